@@ -1,0 +1,45 @@
+# Thin commands over the presets of CMakePresets.json. Each first installs the packages that it needs.
+
+JOBS ?= $(shell nproc)
+CORPUS ?= examples/samples
+FUZZ_SECONDS ?= 10
+
+SOURCES = $(shell find bench examples fuzz include src standins tests -name '*.[ch]pp' -o -name '*.[ch]' 2>/dev/null)
+
+# $(call build,preset,targets)
+build = cmake --preset $(1) --log-level=WARNING && cmake --build build/$(1) -j $(JOBS) --target $(2)
+run_tests = $(call build,$(1),tests) && ctest --test-dir build/$(1) -j $(JOBS) --output-on-failure --no-tests=error
+
+.PHONY: all test check format bench fuzz clean
+.NOTPARALLEL:
+
+all:
+	@tools/install-packages build
+	$(call build,release,all)
+
+test:
+	@tools/install-packages build standins test
+	$(call run_tests,release)
+
+check:
+	@tools/install-packages build standins test format
+	@clang-format --dry-run --Werror $(SOURCES)
+	$(call run_tests,asan)
+	$(call run_tests,tsan)
+
+format:
+	@tools/install-packages format
+	@clang-format -i $(SOURCES)
+
+bench:
+	@tools/install-packages build standins bench
+	$(call build,release,benchmarks)
+	@for program in build/release/bench/*_bench; do CORPUS=$(CORPUS) $$program || exit; done
+
+fuzz:
+	@tools/install-packages build standins fuzz
+	$(call build,fuzz,fuzzers)
+	tools/run-fuzzers $(FUZZ_SECONDS) $(wildcard $(CORPUS))
+
+clean:
+	rm -rf build

@@ -1,0 +1,21 @@
+# Sets `result` to the C++ sources in and below `folder`. A new file needs no entry anywhere.
+function(vorn_sources result folder)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    set(${result} ${sources} PARENT_SCOPE)
+endfunction()
+
+# vorn_add_layer(<folder> [USES <layers>...] [LIBRARIES <outside libraries>...])
+# Makes the static library vorn_<folder>.
+function(vorn_add_layer folder)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;LIBRARIES")
+    list(TRANSFORM arg_USES PREPEND vorn_)
+    vorn_sources(sources ${folder})
+    if(NOT sources)
+        add_library(vorn_${folder} INTERFACE)
+        target_link_libraries(vorn_${folder} INTERFACE ${arg_USES})
+        return()
+    endif()
+    add_library(vorn_${folder} STATIC ${sources})
+    target_include_directories(vorn_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
+    target_link_libraries(vorn_${folder} PUBLIC ${arg_USES} PRIVATE ${arg_LIBRARIES})
+endfunction()

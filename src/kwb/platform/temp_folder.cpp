@@ -1,0 +1,57 @@
+#include "kwb/platform/temp_folder.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+namespace kwb {
+namespace {
+
+constexpr mode_t kOthers = S_IRWXG | S_IRWXO;
+
+// With a trailing slash, lstat would follow a link.
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::optional<mode_t> ModeOfOwnFolder(const std::string& path) {
+    struct stat status;
+    if (lstat(WithoutTrailingSlashes(path).c_str(), &status) != 0) return std::nullopt;
+    if (!S_ISDIR(status.st_mode) || status.st_uid != geteuid()) return std::nullopt;
+    return status.st_mode;
+}
+
+}  // namespace
+
+std::string PrivateFolderPath() {
+    const char* system = secure_getenv("TMPDIR");
+    return WithoutTrailingSlashes(system && *system ? system : "/tmp") + "/vornsdk-" + std::to_string(geteuid()) + "/";
+}
+
+bool IsPrivateFolder(const std::string& path) {
+    const std::optional<mode_t> mode = ModeOfOwnFolder(path);
+    return mode && (*mode & kOthers) == 0;
+}
+
+int MakePrivateFolder(const std::string& path) {
+    if (mkdir(path.c_str(), S_IRWXU) != 0 && errno != EEXIST) return errno;
+    const std::optional<mode_t> mode = ModeOfOwnFolder(path);
+    if (!mode) return EACCES;
+    if ((*mode & ACCESSPERMS) != S_IRWXU && chmod(path.c_str(), S_IRWXU) != 0) return errno;
+    return 0;
+}
+
+std::string GetTempPathString() {
+    std::string path = PrivateFolderPath();
+    if (const int error = MakePrivateFolder(path)) {
+        errno = error;
+        return {};
+    }
+    return path;
+}
+
+}  // namespace kwb

@@ -1,0 +1,74 @@
+#include "kwb/platform/trace_channel.hpp"
+
+#include <endian.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "kwb/platform/process.hpp"
+#include "kwb/platform/system_error.hpp"
+#include "kwb/platform/temp_folder.hpp"
+
+namespace kwb {
+namespace {
+
+constexpr int64_t kLookIntervalMs = 100;
+
+struct [[gnu::packed]] RecordHeader {
+    uint8_t kind = 1;
+    uint32_t processId = htole32(CurrentProcessId());
+    uint32_t threadId = htole32(CurrentThreadId());
+};
+
+// Exact to a few milliseconds, and several times cheaper than the steady clock.
+int64_t CoarseMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+CTraceChannel::CTraceChannel(std::string_view name)
+    : folder_(PrivateFolderPath()), path_(folder_ + std::string(name)) {}
+
+bool CTraceChannel::HasReader() {
+    if (hasReader_) return true;
+    const int64_t now = CoarseMilliseconds();
+    int64_t due = nextLookMs_.load(std::memory_order_relaxed);
+    if (now >= due && nextLookMs_.compare_exchange_strong(due, now + kLookIntervalMs)) LookForReader();
+    return hasReader_;
+}
+
+void CTraceChannel::LookForReader() {
+    const CKeepErrno keepErrno;
+    if (path_.size() >= sizeof sockaddr_un::sun_path || access(path_.c_str(), F_OK) != 0) return;
+    // Traces hold addresses and subjects, so a socket that somebody else could have planted gets none.
+    if (!IsPrivateFolder(folder_)) return;
+    std::call_once(socketOpened_,
+                   [&] { socket_.Attach(socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)); });
+    hasReader_ = true;
+}
+
+bool CTraceChannel::Write(std::string_view text) {
+    if (!HasReader()) return false;
+    const CKeepErrno keepErrno;
+
+    RecordHeader header;
+    char ending[] = "\n";
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    iovec pieces[] = {{&header, sizeof header}, {const_cast<char*>(text.data()), text.size()}, {ending, sizeof ending}};
+
+    sockaddr_un address{.sun_family = AF_UNIX};
+    path_.copy(address.sun_path, sizeof address.sun_path - 1);
+    const msghdr message{
+        .msg_name = &address, .msg_namelen = sizeof address, .msg_iov = pieces, .msg_iovlen = std::size(pieces)};
+    if (sendmsg(socket_.Get(), &message, MSG_NOSIGNAL) >= 0) return true;
+
+    if (errno != EAGAIN && errno != ENOBUFS) hasReader_ = false;
+    return false;
+}
+
+}  // namespace kwb

@@ -1,0 +1,16 @@
+#include "kwb/platform/unique_fd.hpp"
+
+#include <unistd.h>
+
+#include "kwb/platform/system_error.hpp"
+
+namespace kwb {
+
+void CHandle::Attach(int descriptor) noexcept {
+    const int old = std::exchange(descriptor_, descriptor);
+    if (old < 0) return;
+    const CKeepErrno keepErrno;
+    close(old);
+}
+
+}  // namespace kwb
