@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "kwb/io/file.hpp"
+#include "kwb/io/file_map.hpp"
+#include "kwb/io/file_system.hpp"
+#include "kwb/io/path.hpp"
+
+namespace kwb {
+
+// Collects a byte stream of unknown size: in memory up to a limit, and wholly in a private temporary file once it
+// grows beyond. Every failure throws KWBAppExcep. Used by one thread at a time.
+class KWBBigBuffer {
+public:
+    KWBBigBuffer(size_t memoryLimit, TempNaming spillNaming);
+
+    // When the spill file cannot be created, the buffer keeps what it had. Once a write to that file has failed,
+    // GetData fails too: a truncated content is never handed out.
+    void Write(std::string_view bytes);
+
+    // The whole content, valid until the next Write, Close or Clear.
+    std::string_view GetData();
+
+    size_t Size() const { return IsSpilled() ? spilledSize_ : memory_.size(); }
+    bool IsSpilled() const { return spillFile_.IsOpen(); }
+
+    // Deletes the spill file and with it the content. Content that is still in memory stays.
+    void Close() noexcept;
+
+    // Drops the content, wherever it is.
+    void Clear() noexcept;
+
+private:
+    void Spill();
+    void WriteToSpillFile(std::string_view bytes);
+
+    size_t memoryLimit_;
+    TempNaming spillNaming_;
+    std::string memory_;
+    CFileRemover spillPath_;
+    CFile spillFile_;
+    size_t spilledSize_ = 0;
+    KWBFileMap map_;
+};
+
+} // namespace kwb

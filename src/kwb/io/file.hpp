@@ -1,0 +1,112 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "kwb/io/path.hpp"
+
+namespace kwb {
+
+enum class FilePermissions {
+    FromUmask,
+    Private, // 0600
+};
+
+// Owns one buffered stream. Every failure, and every read or write while closed, throws CFile::CException. There is
+// no text mode. Used by one thread at a time. To replace a file that others may read, see CReplacingFile.
+class CFile {
+public:
+    class CException : public std::runtime_error {
+    public:
+        CException(const std::string& message, int32_t error);
+
+        int32_t Error() const { return error_; }
+        std::string FullMessage() const; // "fopen failed (2)"
+
+    private:
+        int32_t error_;
+    };
+
+    struct OpenFlags {
+        bool write = false;
+        bool binary = false;
+    };
+
+    CFile() = default;
+    CFile(std::string_view path, const char* mode) { Open(path, mode); }
+
+    // Each of these first drops a stream that is still open. `mode` is that of fopen; a directory is refused.
+    void Open(std::string_view path, const char* mode);
+    void Open(std::string_view path, OpenFlags flags);
+
+    // Creates a file under a fresh name, opens it for writing and reading, and returns its path. The caller deletes it.
+    std::string CreateTemp(const TempNaming& naming, FilePermissions permissions = FilePermissions::Private);
+
+    // Throws when something written has not reached the file. Discard and the destructor close without a word.
+    void Close();
+    void Discard() noexcept { stream_.reset(); }
+
+    bool IsOpen() const { return stream_ != nullptr; }
+    int Descriptor() const;       // -1 while closed
+    int64_t ModifiedTime() const; // seconds since 1970; 0 while closed
+
+    // The read that meets the end of the file still gives a character, 0xFF; later ones give none.
+    std::optional<char> ReadChar();
+
+    // Reads up to LF into `line`, without the LF and one CR before it. False when the file ended first, which may
+    // leave an unterminated last line in `line`; without `keepEmpty`, also false for an empty line.
+    bool ReadLine(std::string& line, bool keepEmpty);
+
+    // From the current position to the end.
+    std::string ReadAll();
+
+    // Fills `buffer`, or less of it at the end of the file, and returns the number of bytes read.
+    size_t ReadSome(std::span<char> buffer);
+
+    // Fills `buffer` or throws.
+    void ReadExactly(std::span<char> buffer);
+
+    // Integers are stored little-endian, in the width of their type.
+    template <std::integral T> T Read() {
+        T value{};
+        ReadExactly({reinterpret_cast<char*>(&value), sizeof value});
+        return value;
+    }
+    template <std::integral T> void Write(T value) {
+        Write(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+    }
+
+    void Write(std::string_view bytes);
+
+    // Adds CR LF and returns the number of bytes written: 0, without an exception, while closed.
+    size_t WriteLine(std::string_view line);
+
+    // Throws when this or any earlier write fell short.
+    void Flush();
+
+    // Both replace the target in one step, and leave it as it was when they fail.
+    static void Copy(std::string_view from, std::string_view to);
+    static void Move(std::string_view from, std::string_view to);
+
+private:
+    struct StreamCloser {
+        void operator()(std::FILE* stream) const { std::fclose(stream); }
+    };
+
+    std::FILE* OpenStream(const char* messageWhenClosed) const;
+
+    std::unique_ptr<std::FILE, StreamCloser> stream_;
+};
+
+// Throws CFile::CException.
+std::string ReadWholeFile(std::string_view path);
+
+} // namespace kwb

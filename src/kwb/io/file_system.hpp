@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace kwb {
+
+// All of these follow symbolic links, and none throws.
+bool IsDirectory(std::string_view path);
+bool FileExists(std::string_view path); // and is no directory
+std::optional<uint64_t> GetFileSize(std::string_view path);
+std::optional<int64_t> GetModifiedTime(std::string_view path); // of a file or directory, in seconds since 1970
+
+// True when the file is gone afterwards, also when there was none. Otherwise errno says why.
+bool RemoveFile(std::string_view path);
+
+// Deletes a file when it goes out of scope, unless told to keep it.
+class CFileRemover {
+public:
+    CFileRemover() = default;
+    explicit CFileRemover(std::string path) : path_(std::move(path)) {}
+    CFileRemover(const CFileRemover&) = delete;
+    CFileRemover& operator=(const CFileRemover&) = delete;
+    ~CFileRemover() { Reset(); }
+
+    const std::string& Path() const { return path_; }
+
+    // Deletes the file now and takes charge of another, or of none.
+    void Reset(std::string path = {}) noexcept;
+    void Keep() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+} // namespace kwb

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "kwb/net/socket_error.hpp"
+#include "kwb/platform/unique_fd.hpp"
+
+namespace kwb {
+
+enum class SocketType { Stream, Datagram };
+
+struct SocketBinding {
+    SocketType type = SocketType::Stream;
+    std::string_view address = {}; // dotted; empty for every interface
+    uint16_t port = 0;             // 0 for any free one
+};
+
+struct SocketAddress {
+    uint32_t address = 0; // in network byte order; FormatIPv4 gives its text
+    uint16_t port = 0;
+};
+
+struct ReceivedDatagram {
+    size_t size = 0;        // of what is in the buffer; 0 for an empty datagram
+    bool truncated = false; // the datagram was longer than the buffer
+    SocketAddress sender;
+};
+
+// A non-blocking IPv4 socket whose every wait has a time-out and is a cancellation point. A time-out is a result;
+// every failure throws KWBSocketExcep. Used by one thread at a time.
+class KWBSocket {
+public:
+    static constexpr unsigned kNoCallLimit = 0;
+
+    // Closes an open socket, then creates and binds a new one.
+    void Create(const SocketBinding& binding = {});
+    void Close();
+    bool IsOpen() const { return static_cast<bool>(socket_); }
+
+    // `host` is an address or a name for the process-wide resolver. False when the connection is refused or does not
+    // come about in time.
+    bool Connect(std::string_view host, uint16_t port);
+
+    void Listen();
+
+    // Hands the next connection to `connection` and returns its peer; none on time-out.
+    std::optional<SocketAddress> Accept(KWBSocket& connection);
+
+    // Returns the number of bytes received once the buffer is full, `maxCalls` receives have delivered data or one
+    // wait has timed out. A connection that the peer has closed throws kSocketConnectionReset.
+    size_t Recv(std::span<char> buffer, unsigned maxCalls = kNoCallLimit);
+
+    // Returns the number of bytes sent: less than all only after a time-out.
+    size_t Send(std::string_view bytes);
+
+    // One datagram each; none, or 0 bytes sent, on time-out.
+    std::optional<ReceivedDatagram> RecvFrom(std::span<char> buffer);
+    size_t SendTo(std::string_view bytes, SocketAddress receiver);
+
+    SocketAddress GetLocalAddress() const;
+
+    // setsockopt and ioctl on the open socket.
+    void SetOption(int level, int option, int value);
+    void IoControl(unsigned long command, int& argument);
+    void SetNoDelay();
+
+    // These outlast Close and Create.
+    void SetReuseAddress(bool reuse) { reuseAddress_ = reuse; }
+    void SetRecvTimeout(std::chrono::milliseconds timeout) { receiveTimeout_ = timeout; }
+    void SetSendTimeout(std::chrono::milliseconds timeout) { sendTimeout_ = timeout; }
+    void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
+
+private:
+    static constexpr std::chrono::milliseconds kDefaultTimeout{20000};
+
+    CHandle socket_;
+    std::chrono::milliseconds receiveTimeout_ = kDefaultTimeout;
+    std::chrono::milliseconds sendTimeout_ = kDefaultTimeout;
+    std::chrono::milliseconds connectTimeout_ = kDefaultTimeout;
+    bool reuseAddress_ = false;
+};
+
+} // namespace kwb
