@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+#include "kwb/mime/chunk_decoder.hpp"
+#include "kwb/mime/mime_events.hpp"
+#include "kwb/mime/mime_parser_events.hpp"
+
+namespace kwb {
+
+// Scans one entity, opens a child scanner for each of its parts or for the message it embeds, and reports all that
+// they find to one parser.
+//
+// A scanner's level grows with each child it opens, and the child starts from there: the limits bound depth and
+// siblings together. What lies beyond them is dropped silently.
+class KWBRecursiveMimePartScanner final : public KWBBaseMimeEvents {
+public:
+    enum class Role { Message, Part };
+
+    static constexpr int kMaxPartLevel = 100;
+    static constexpr int kMaxEmbeddedMessageLevel = 51;
+
+    KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level, bool stopAfterHeaders = false);
+
+private:
+    void OnHeaders(ptrdiff_t bodyOffset) override;
+    void OnBody(std::string_view data, ptrdiff_t offset) override;
+    void OnFirstBoundary(ptrdiff_t offset) override;
+    void OnPartBegin(ptrdiff_t offset) override;
+    void OnPartData(std::string_view data) override;
+    void OnPartEnd(ptrdiff_t offset) override;
+    void OnLastBoundary(ptrdiff_t offset) override;
+    void Reset() override;
+    void Finish() override;
+
+    void ReportBegin(ptrdiff_t bodyOffset);
+    void OpenChild(Role role, int maxLevel);
+    void CloseChild();
+
+    IMimeParser& parser_;
+    const Role role_;
+    int level_;
+    bool begun_ = false;
+    bool embedsMessage_ = false;
+    KWBChunkDecoder embeddedDecoder_;
+    std::unique_ptr<KWBRecursiveMimePartScanner> child_;
+};
+
+}  // namespace kwb

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kwb {
+
+// The texts are valid during the call only.
+class IUrlExtractorClient {
+public:
+    virtual ~IUrlExtractorClient() = default;
+
+    // A link without its scheme, query and fragment. It may be empty.
+    virtual void OnUrl(std::string_view url) = 0;
+    // At most 50 bytes behind the '@' of a "mailto:" address, or behind the last '@' of a link.
+    virtual void OnEmailDomain(std::string_view domain) = 0;
+};
+
+// Finds links in running text: "http://" and "https://" anywhere, "www." and "mailto:" at the start of a word.
+// The text comes in chunks, and where they are cut makes no difference. One thread per extractor.
+class CUrlExtractor {
+public:
+    explicit CUrlExtractor(IUrlExtractorClient& client);
+
+    void Reset();
+    void Scan(std::string_view chunk);
+    // Reports the link that the text ends in, if any. The link stays open: only Reset forgets it.
+    void Flush();
+
+    enum State : uint8_t;
+
+private:
+    // Each takes what belongs to it from the front of `text`, and returns the rest.
+    std::string_view ScanProse(std::string_view text);
+    std::string_view ScanLink(std::string_view text);
+    std::string_view ScanMailbox(std::string_view text);
+    std::string_view ScanDomain(std::string_view text);
+
+    void KeepWwwPrefix(std::string_view scanned);
+    void ReportUrl(std::string_view url);
+
+    IUrlExtractorClient& client_;
+    State state_;
+    std::string pending_;  // what is known so far of the current link or domain
+};
+
+}  // namespace kwb
