@@ -11,11 +11,15 @@
 
 namespace test {
 
-// Listens on a trace channel. This program's own copy of the foundation is heard from construction on; the copy in
-// libvornsdk.so notices a reader within a tenth of a second, or at once if it has not traced before.
+// Which copy of the foundation a reader listens to.
+enum class Writer {
+    ThisProgram,    // heard from the reader's construction on
+    SharedLibrary,  // notices a reader within a tenth of a second; a burst before its first record is read may be cut
+};
+
 class TraceReader {
 public:
-    explicit TraceReader(std::string_view channel = kwb::kTraceChannelName);
+    explicit TraceReader(Writer writer = Writer::ThisProgram, std::string_view channel = kwb::kTraceChannelName);
     ~TraceReader();
 
     // The records sent so far, whole.

@@ -29,6 +29,15 @@ int64_t CoarseMilliseconds() {
     return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
 }
 
+// The kernel queues only about ten records for a reader, unless that reader connects back to the writer. So the socket
+// takes a name that the kernel picks, and refuses what anybody sends to it.
+CHandle OpenSocket() {
+    CHandle opened(socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    const sockaddr anyName{.sa_family = AF_UNIX};
+    if (bind(opened.Get(), &anyName, sizeof anyName.sa_family) == 0) shutdown(opened.Get(), SHUT_RD);
+    return opened;
+}
+
 }  // namespace
 
 CTraceChannel::CTraceChannel(std::string_view name)
@@ -47,8 +56,7 @@ void CTraceChannel::LookForReader() {
     if (path_.size() >= sizeof sockaddr_un::sun_path || access(path_.c_str(), F_OK) != 0) return;
     // Traces hold addresses and subjects, so a socket that somebody else could have planted gets none.
     if (!IsPrivateFolder(folder_)) return;
-    std::call_once(socketOpened_,
-                   [&] { socket_.Attach(socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)); });
+    std::call_once(socketOpened_, [this] { socket_ = OpenSocket(); });
     hasReader_ = true;
 }
 

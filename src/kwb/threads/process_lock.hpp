@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "kwb/platform/file_lock.hpp"
+
+namespace kwb {
+
+// For a scope, keeps out every other thread and process that names the same lock file. The thread that holds the lock
+// may take it again, and a holder that dies frees it.
+class [[nodiscard]] CProcessLock {
+public:
+    // Waits without limit, as a cancellation point. Throws KWBApiExcep when the file cannot be opened or locked.
+    explicit CProcessLock(std::string lockFile);
+    CProcessLock(const CProcessLock&) = delete;
+    ~CProcessLock();
+
+private:
+    bool IsHeldByOuterScope() const;
+    void Acquire();
+
+    const std::string lockFile_;
+    const CProcessLock* const outer_;
+    std::optional<CFileLock> lock_;
+};
+
+}  // namespace kwb
