@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kwb {
+
+class KWBBigBuffer;
+
+namespace KWBZipUtils {
+
+// One gzip stream of `data`, at the best compression. Fails only for want of memory.
+std::string CompressBuffer(std::string_view data);
+
+// Appends what a gzip stream holds to `out`, and ignores the bytes after its end. Returns 0, or a negative zlib code
+// for an empty, damaged or truncated stream; `out` may then hold a part of the data. The buffer's own KWBAppExcep
+// passes through.
+int UncompressToBuffer(KWBBigBuffer& out, std::string_view gzip);
+
+}  // namespace KWBZipUtils
+}  // namespace kwb

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kwb/archive/zip_reader.hpp"
+#include "kwb/io/file.hpp"
+#include "kwb/io/file_system.hpp"
+
+namespace kwb {
+
+// Takes a zip archive as a stream of bytes and then walks its entries. The bytes go to a private temporary file, which
+// is deleted with the extractor. A damaged archive or a full disk throws nothing: they look like the end of the entries
+// or of the data, and show in HasFailed().
+class KWBZipExtractor {
+public:
+    explicit KWBZipExtractor(TempNaming spoolNaming) : spoolNaming_(std::move(spoolNaming)) {}
+
+    // Creates the temporary file.
+    bool Open();
+    void Write(std::string_view bytes);
+
+    // The names of the entries in turn. FirstEntry() ends the writing.
+    std::optional<std::string> FirstEntry();
+    std::optional<std::string> NextEntry();
+
+    // The data of the entry last named, from its start and then onwards. They return 0 at its end.
+    size_t ReadFirst(std::span<char> buffer);
+    size_t Read(std::span<char> buffer);
+
+    // Whether anything has gone wrong so far, a wrong checksum at the end of an entry included.
+    bool HasFailed() const { return failed_; }
+
+private:
+    template <class Step>
+    bool Attempt(Step step);
+
+    TempNaming spoolNaming_;
+    CFileRemover spoolPath_;
+    CFile spool_;
+    std::optional<ZipReader> reader_;
+    std::optional<ZipReader::Entry> entry_;
+    std::vector<std::string> names_;
+    size_t namesGiven_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace kwb

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kwb/base/ref_count.hpp"
+
+namespace kwb {
+
+class FgrepAutomaton;
+
+// Compiles a set of fixed strings, which are then searched for without regard to ASCII case. Any number of threads may
+// search at once; compiling must not overlap a search. A copy shares the compiled tables.
+class CFgrepCompiler : public CRefCountNumber {
+public:
+    // Each line of `text` is a pattern whose index is its line number; a repeated line keeps its first. A CR before
+    // the LF belongs to the pattern. An empty line, or an empty text, gives a set that never matches.
+    void Compile(std::string_view text);
+
+    // Collects pattern lines one by one. They take effect with CompileOwnText(), which does nothing while there are
+    // none.
+    void AddPattern(std::string_view pattern);
+    void CompileOwnText();
+    const std::string& PatternText() const { return patternText_; }
+
+    // The length of the longest pattern that was ever compiled.
+    size_t Longest() const { return longest_; }
+
+    // Whether any pattern occurs in `text`.
+    bool Contains(std::string_view text) const;
+
+private:
+    friend class CFgrep;
+
+    std::string patternText_;
+    size_t longest_ = 0;
+    std::shared_ptr<const FgrepAutomaton> automaton_;
+};
+
+// Searches buffers with the patterns of a compiler, which must outlive it.
+class CFgrep {
+public:
+    explicit CFgrep(const CFgrepCompiler& compiler) : compiler_(&compiler) {}
+    virtual ~CFgrep() = default;
+
+    // Reports the longest pattern that ends at each position, in the order of the positions, and tells whether there
+    // was any. Takes time in proportion to the buffer's length, whatever it holds, and allocates nothing.
+    bool Search(std::string_view buffer);
+
+protected:
+    // `offset` is where the match starts in the buffer.
+    virtual void OnMatch(uint32_t patternIndex, size_t length, size_t offset) = 0;
+
+private:
+    const CFgrepCompiler* compiler_;
+};
+
+}  // namespace kwb

@@ -1,0 +1,82 @@
+#include "kwb/text/header_iterator.hpp"
+
+#include <algorithm>
+
+#include "kwb/base/ascii.hpp"
+
+namespace kwb {
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// Up to and including the LF; all of the text when it has none.
+size_t LineLength(std::string_view text) {
+    const size_t lineFeed = text.find('\n');
+    return lineFeed == npos ? text.size() : lineFeed + 1;
+}
+
+bool EndsTheBlock(std::string_view rest) { return rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n"); }
+
+// Appends the line without its CRs and its LF.
+void AppendLineContent(std::string& value, std::string_view line) {
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    while (!line.empty()) {
+        const size_t length = std::min(line.find('\r'), line.size());
+        value += line.substr(0, length);
+        line.remove_prefix(std::min(length + 1, line.size()));
+    }
+}
+
+}  // namespace
+
+std::string_view CHeaderIterator::Raw() const {
+    size_t length = LineLength(rest_);
+    while (length < rest_.size() && IsBlank(rest_[length])) length += LineLength(rest_.substr(length));
+    return rest_.substr(0, length);
+}
+
+std::string_view CHeaderIterator::GetName() const {
+    std::string_view name = rest_.substr(0, rest_.find_first_of(":\n"));
+    if (name.ends_with('\r')) name.remove_suffix(1);
+    return TrimRight(name);
+}
+
+std::string CHeaderIterator::GetValue() const {
+    std::string value;
+    const size_t colon = rest_.substr(0, LineLength(rest_)).find(':');
+    if (colon == npos) return value;
+
+    bool afterSemicolon = false;
+    for (std::string_view rest = rest_.substr(colon + 1);; value += ' ') {
+        rest = TrimLeft(rest);
+        const std::string_view line = rest.substr(0, LineLength(rest));
+        AppendLineContent(value, line);
+        rest.remove_prefix(line.size());
+
+        if (const size_t last = line.find_last_not_of(" \t\r\n"); last != npos) afterSemicolon = line[last] == ';';
+        if (EndsTheBlock(rest) || !(IsBlank(rest.front()) || afterSemicolon)) return value;
+    }
+}
+
+bool CHeaderIterator::HasName(std::string_view name) const {
+    return StartsWithNoCase(rest_, name) && TrimLeft(rest_.substr(name.size())).starts_with(':');
+}
+
+CHeaderIterator CHeaderIterator::Find(std::string_view name) const {
+    CHeaderIterator header = *this;
+    while (!header.AtEnd() && !header.HasName(name)) ++header;
+    return header;
+}
+
+CHeaderIterator& CHeaderIterator::operator++() {
+    rest_.remove_prefix(Raw().size());
+    if (EndsTheBlock(rest_)) rest_ = {};
+    return *this;
+}
+
+std::optional<std::string> FindHeaderValue(std::string_view text, std::string_view name) {
+    const CHeaderIterator header = CHeaderIterator(text).Find(name);
+    return header.AtEnd() ? std::nullopt : std::optional(header.GetValue());
+}
+
+}  // namespace kwb

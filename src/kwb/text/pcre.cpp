@@ -1,0 +1,160 @@
+#include "kwb/text/pcre.hpp"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "kwb/base/trace.hpp"
+
+namespace kwb {
+namespace {
+
+static_assert(CPCRE::kNoMatch == PCRE2_ERROR_NOMATCH);
+
+// Address space only: pages are touched as a match needs them.
+constexpr size_t kJitStackStart = 32 * 1024;
+constexpr size_t kJitStackLimit = 1024 * 1024;
+constexpr uint32_t kFewestOffsetPairs = 16;
+
+template <auto Free>
+struct Deleter {
+    void operator()(auto* object) const { Free(object); }
+};
+
+using MatchData = std::unique_ptr<pcre2_match_data, Deleter<pcre2_match_data_free>>;
+
+// What a match needs besides the pattern. Each thread has one for all patterns.
+class Workspace {
+public:
+    Workspace() {
+        // Without these, compiled patterns use a small part of the machine stack.
+        if (context_ && jitStack_) pcre2_jit_stack_assign(context_.get(), nullptr, jitStack_.get());
+    }
+
+    int Match(const pcre2_code* code, uint32_t offsetPairs, std::string_view subject, size_t offset, uint32_t options) {
+        Reserve(offsetPairs);
+        const auto run = [&](uint32_t moreOptions) {
+            const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.empty() ? "" : subject.data());
+            return pcre2_match(code, bytes, subject.size(), offset, options | moreOptions, data_.get(), context_.get());
+        };
+        const int result = run(0);
+        if (result != PCRE2_ERROR_JIT_STACKLIMIT) return result;
+
+        // The interpreter backtracks on the heap, and the match data would hold on to all that it took.
+        offsetPairs_ = 0;
+        return run(PCRE2_NO_JIT);
+    }
+
+    // Valid until the next match.
+    const size_t* Offsets() const { return pcre2_get_ovector_pointer(data_.get()); }
+
+private:
+    void Reserve(uint32_t offsetPairs) {
+        if (offsetPairs <= offsetPairs_) return;
+        offsetPairs = std::max(offsetPairs, kFewestOffsetPairs);
+        MatchData data(pcre2_match_data_create(offsetPairs, nullptr));
+        if (!data) throw std::bad_alloc();
+        data_ = std::move(data);
+        offsetPairs_ = offsetPairs;
+    }
+
+    std::unique_ptr<pcre2_jit_stack, Deleter<pcre2_jit_stack_free>> jitStack_{
+        pcre2_jit_stack_create(kJitStackStart, kJitStackLimit, nullptr)};
+    std::unique_ptr<pcre2_match_context, Deleter<pcre2_match_context_free>> context_{
+        pcre2_match_context_create(nullptr)};
+    MatchData data_;
+    uint32_t offsetPairs_ = 0;
+};
+
+// A plain pointer, because a host may still call in from its own destructors after the thread's objects are gone.
+thread_local Workspace* threadWorkspace = nullptr;
+
+Workspace& ThreadWorkspace() {
+    struct Cleanup {
+        ~Cleanup() { delete std::exchange(threadWorkspace, nullptr); }
+    };
+    if (!threadWorkspace) {
+        thread_local const Cleanup cleanup;
+        threadWorkspace = new Workspace;
+    }
+    return *threadWorkspace;
+}
+
+template <class T>
+T PatternInfo(const pcre2_code* code, uint32_t what) {
+    T value{};
+    pcre2_pattern_info(code, what, &value);
+    return value;
+}
+
+// An entry of the name table is the group's number in two bytes, high byte first, and then its name as a C string.
+std::vector<CPCRE::NamedGroup> ReadNameTable(const pcre2_code* code) {
+    const auto entrySize = PatternInfo<uint32_t>(code, PCRE2_INFO_NAMEENTRYSIZE);
+    const auto* entry = PatternInfo<PCRE2_SPTR>(code, PCRE2_INFO_NAMETABLE);
+
+    std::vector<CPCRE::NamedGroup> groups(PatternInfo<uint32_t>(code, PCRE2_INFO_NAMECOUNT));
+    for (CPCRE::NamedGroup& group : groups) {
+        group.number = static_cast<uint32_t>(entry[0] << 8 | entry[1]);
+        group.name = reinterpret_cast<const char*>(entry + 2);
+        entry += entrySize;
+    }
+    return groups;
+}
+
+[[noreturn]] void FailCompilation(int error) {
+    const std::string text =
+        FormatString("CPCRE:CPCRE(sPattern, nOptions):Compilation failed  - PCRE2 error number: %d", error);
+    KwbTrace("%s", text.c_str());
+    throw CPCREException(text);
+}
+
+}  // namespace
+
+std::string_view CPCREMatch::Group(size_t number) const {
+    if (number >= offsets_.size() / 2) return {};
+    const size_t begin = offsets_[2 * number];
+    const size_t end = offsets_[2 * number + 1];
+    return begin < end ? subject_.substr(begin, end - begin) : std::string_view();
+}
+
+void CPCRE::CodeDeleter::operator()(pcre2_code* code) const { pcre2_code_free(code); }
+
+void CPCRE::Compile(std::string_view pattern, uint32_t options) {
+    code_.reset();
+    namedGroups_.clear();
+
+    const std::string text(pattern);
+    int error = 0;
+    size_t errorOffset = 0;
+    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.c_str()), PCRE2_ZERO_TERMINATED, options, &error,
+                              &errorOffset, nullptr));
+    if (!code_) FailCompilation(error);
+
+    // Where this fails, pcre2_match() interprets the pattern.
+    pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE);
+    offsetPairs_ = PatternInfo<uint32_t>(code_.get(), PCRE2_INFO_CAPTURECOUNT) + 1;
+    namedGroups_ = ReadNameTable(code_.get());
+}
+
+int CPCRE::Match(std::string_view subject) const {
+    return code_ ? ThreadWorkspace().Match(code_.get(), offsetPairs_, subject, 0, 0) : kNoMatch;
+}
+
+CPCREMatch CPCRE::MatchAt(std::string_view subject, size_t offset, Mode mode) const {
+    CPCREMatch match;
+    if (!code_) return match;
+
+    Workspace& workspace = ThreadWorkspace();
+    const uint32_t options = mode == Mode::AnchoredNotEmpty ? PCRE2_ANCHORED | PCRE2_NOTEMPTY : 0;
+    match.code_ = workspace.Match(code_.get(), offsetPairs_, subject, offset, options);
+    if (match) {
+        match.subject_ = subject;
+        match.offsets_.assign(workspace.Offsets(), workspace.Offsets() + 2 * match.code_);
+    }
+    return match;
+}
+
+}  // namespace kwb
