@@ -1,0 +1,16 @@
+#include "standins/center/cache_sync.hpp"
+#include "standins/center/center.hpp"
+#include "standins/center/ip_reputation.hpp"
+#include "standins/center/login.hpp"
+#include "standins/center/reports.hpp"
+
+namespace standin {
+
+void Center::AddServices() {
+    Add<Login>();
+    Add<IpReputation>();
+    Add<CacheSync>();
+    Add<Reports>();
+}
+
+}  // namespace standin
