@@ -1,0 +1,37 @@
+#include "core/stats_collector.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace VORNSDK {
+namespace {
+
+TEST(StatCounter, LosesNothingWithMoreThreadsThanStripesAndWraps) {
+    StatCounter counter;
+    counter += 0xFFFFFFFF;
+    {
+        std::vector<std::jthread> threads(40);
+        for (auto& thread : threads) {
+            thread = std::jthread([&] {
+                for (int i = 0; i < 1000; ++i) counter += 3, counter -= 1;
+            });
+        }
+    }
+    EXPECT_EQ(counter.Value(), 79999u);
+}
+
+TEST(StatsCollector, CountsEachKindOfThresholdOnce) {
+    CStatsCollector stats;
+    for (const uint32_t bits : {0xEu, 0x82u, 0x200010u, 0xFFC00001u, 0u}) stats.CountOutboundResult(bits);
+
+    EXPECT_EQ(stats.outBoundTotalSuspectedThresholdCrossed.Value(), 2u);
+    EXPECT_EQ(stats.outBoundTotalMessagesThresholdCrossed.Value(), 1u);
+    EXPECT_EQ(stats.outBoundTotalSpamThresholdCrossed.Value(), 1u);
+    EXPECT_EQ(stats.outBoundTotalVirusThresholdCrossed.Value(), 1u);
+    EXPECT_EQ(stats.outBoundTotalBulkThresholdCrossed.Value(), 0u);
+}
+
+}  // namespace
+}  // namespace VORNSDK
