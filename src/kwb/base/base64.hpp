@@ -11,8 +11,8 @@ namespace kwb {
 // The digit table of one base64 alphabet, with its reverse map. Immutable, so any number of threads may share one.
 class CBase64Codec {
 public:
-    static constexpr uint8_t kPad = 64;         // the value of the pad character
-    static constexpr uint8_t kNotADigit = 0xFF; // the value of every byte outside the alphabet
+    static constexpr uint8_t kPad = 64;          // the value of the pad character
+    static constexpr uint8_t kNotADigit = 0xFF;  // the value of every byte outside the alphabet
     static constexpr size_t kGroupDigits = 4;
     static constexpr size_t kGroupBytes = 3;
 
@@ -47,9 +47,7 @@ private:
 // The alphabet of RFC 4648.
 inline constexpr CBase64Codec kStandardBase64{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="};
 
-inline std::string Base64Encode(std::string_view bytes) {
-    return kStandardBase64.Encode(bytes);
-}
+inline std::string Base64Encode(std::string_view bytes) { return kStandardBase64.Encode(bytes); }
 
 // Decodes the four characters at `quad` into `out`, which has room for three bytes, and returns how many count: one
 // when the third character is the pad (the fourth is then ignored), two when the fourth is, else three. A group with
@@ -65,11 +63,13 @@ inline size_t DecodeBase64Quad(const char* quad, char* out, const CBase64Codec& 
         return 3;
     }
     out[0] = static_cast<char>(first << 2 | second >> 4);
-    if (third == kPad) [[unlikely]] return 1;
+    if (third == kPad) [[unlikely]]
+        return 1;
     out[1] = static_cast<char>(second << 4 | third >> 2);
-    if (fourth == kPad) [[unlikely]] return 2;
+    if (fourth == kPad) [[unlikely]]
+        return 2;
     out[2] = static_cast<char>(third << 6 | fourth);
     return 3;
 }
 
-} // namespace kwb
+}  // namespace kwb

@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "kwb/base/ascii.hpp"
+
 namespace kwb {
 
 enum class DigestKind { MD5, SHA256 };
 
 // Accumulates the digest of bytes that arrive in pieces of any size. Copyable; never allocates.
-template <DigestKind kKind> class CDigest {
+template <DigestKind kKind>
+class CDigest {
 public:
     using Bytes = std::array<uint8_t, kKind == DigestKind::MD5 ? 16 : 32>;
     static constexpr size_t kBlockSize = 64;
@@ -32,7 +35,7 @@ public:
     static std::string Compute(std::string_view bytes);
 
 private:
-    alignas(uint64_t) std::byte context_[128]; // Nettle's, kept opaque so that its headers stay out of ours
+    alignas(uint64_t) std::byte context_[128];  // Nettle's, kept opaque so that its headers stay out of ours
     uint64_t byteCount_ = 0;
 };
 
@@ -40,18 +43,14 @@ using KWBMD5 = CDigest<DigestKind::MD5>;
 using KWBSHA256 = CDigest<DigestKind::SHA256>;
 
 // 24 characters, ending in "==".
-inline std::string MD5Base64(std::string_view bytes) {
-    return KWBMD5::Compute(bytes);
-}
+inline std::string MD5Base64(std::string_view bytes) { return KWBMD5::Compute(bytes); }
 
 // The same over the part of `text` before its first NUL.
-inline std::string MD5Base64OfText(std::string_view text) {
-    return MD5Base64(text.substr(0, text.find('\0')));
-}
+inline std::string MD5Base64OfText(std::string_view text) { return MD5Base64(UpToNul(text)); }
 
 // Hexadecimal, in lower case unless the name says otherwise.
 std::string MD5Hex(std::string_view bytes);
 std::string SHA256Hex(std::string_view bytes);
 std::string SHA256HexUpper(std::string_view bytes);
 
-} // namespace kwb
+}  // namespace kwb

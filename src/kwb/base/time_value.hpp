@@ -13,7 +13,7 @@ namespace kwb {
 // Seconds since 1970-01-01 00:00:00 UTC.
 class CTimeValue {
 public:
-    CTimeValue(); // now
+    CTimeValue();  // now
     explicit CTimeValue(int64_t seconds) : seconds_(seconds) {}
 
     int64_t Value() const { return seconds_; }
@@ -36,4 +36,4 @@ std::optional<int64_t> ParseHttpDate(std::string_view text);
 // Every other character of the format must match exactly.
 std::optional<size_t> StrPTime(std::string_view text, std::string_view format, std::tm& time);
 
-} // namespace kwb
+}  // namespace kwb

@@ -34,7 +34,7 @@ public:
     void Clear() noexcept;
 
 private:
-    void Spill();
+    void CreateSpillFile();
     void WriteToSpillFile(std::string_view bytes);
 
     size_t memoryLimit_;
@@ -46,4 +46,4 @@ private:
     KWBFileMap map_;
 };
 
-} // namespace kwb
+}  // namespace kwb

@@ -12,10 +12,10 @@ int MakeDirRecursive(std::string_view path);
 
 struct ListOptions {
     bool fullPaths = false;
-    std::vector<std::string_view> excludedNames = {}; // compared exactly; applies to full paths only
+    std::vector<std::string_view> excludedNames = {};  // compared exactly; applies to full paths only
 };
 
 // The files and subdirectories, sorted by name without regard to case. Empty when the directory cannot be read.
 std::vector<std::string> ListFiles(std::string_view directory, const ListOptions& options = {});
 
-} // namespace kwb::KWBDirectoryUtils
+}  // namespace kwb::KWBDirectoryUtils

@@ -17,7 +17,7 @@ namespace kwb {
 
 enum class FilePermissions {
     FromUmask,
-    Private, // 0600
+    Private,  // 0600
 };
 
 // Owns one buffered stream. Every failure, and every read or write while closed, throws CFile::CException. There is
@@ -29,7 +29,7 @@ public:
         CException(const std::string& message, int32_t error);
 
         int32_t Error() const { return error_; }
-        std::string FullMessage() const; // "fopen failed (2)"
+        std::string FullMessage() const;  // "fopen failed (2)"
 
     private:
         int32_t error_;
@@ -52,11 +52,11 @@ public:
 
     // Throws when something written has not reached the file. Discard and the destructor close without a word.
     void Close();
-    void Discard() noexcept { stream_.reset(); }
+    void Discard() noexcept;
 
     bool IsOpen() const { return stream_ != nullptr; }
-    int Descriptor() const;       // -1 while closed
-    int64_t ModifiedTime() const; // seconds since 1970; 0 while closed
+    int Descriptor() const;        // -1 while closed
+    int64_t ModifiedTime() const;  // seconds since 1970; 0 while closed
 
     // The read that meets the end of the file still gives a character, 0xFF; later ones give none.
     std::optional<char> ReadChar();
@@ -75,12 +75,14 @@ public:
     void ReadExactly(std::span<char> buffer);
 
     // Integers are stored little-endian, in the width of their type.
-    template <std::integral T> T Read() {
+    template <std::integral T>
+    T Read() {
         T value{};
         ReadExactly({reinterpret_cast<char*>(&value), sizeof value});
         return value;
     }
-    template <std::integral T> void Write(T value) {
+    template <std::integral T>
+    void Write(T value) {
         Write(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
     }
 
@@ -102,11 +104,13 @@ private:
     };
 
     std::FILE* OpenStream(const char* messageWhenClosed) const;
+    [[noreturn]] void FailWrite();
 
     std::unique_ptr<std::FILE, StreamCloser> stream_;
+    int writeError_ = 0;  // the errno of the first write that fell short
 };
 
 // Throws CFile::CException.
 std::string ReadWholeFile(std::string_view path);
 
-} // namespace kwb
+}  // namespace kwb

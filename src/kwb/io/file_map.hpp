@@ -18,15 +18,15 @@ public:
 
     // Both drop an earlier map and throw KWBFileMapExcep on failure; an empty file cannot be mapped.
     void Open(std::string_view path, MapAccess access = MapAccess::Read);
-    void Attach(int descriptor, MapAccess access = MapAccess::Read); // the descriptor stays the caller's
+    void Attach(int descriptor, MapAccess access = MapAccess::Read);  // the descriptor stays the caller's
     void Close() noexcept;
 
     // Empty while nothing is mapped.
     std::string_view Data() const { return {view_.data(), view_.size()}; }
-    std::span<char> WritableData() { return view_; } // needs MapAccess::ReadWrite
+    std::span<char> WritableData() { return view_; }  // needs MapAccess::ReadWrite
 
 private:
     std::span<char> view_;
 };
 
-} // namespace kwb
+}  // namespace kwb

@@ -10,9 +10,9 @@ namespace kwb {
 
 // All of these follow symbolic links, and none throws.
 bool IsDirectory(std::string_view path);
-bool FileExists(std::string_view path); // and is no directory
+bool FileExists(std::string_view path);  // and is no directory
 std::optional<uint64_t> GetFileSize(std::string_view path);
-std::optional<int64_t> GetModifiedTime(std::string_view path); // of a file or directory, in seconds since 1970
+std::optional<int64_t> GetModifiedTime(std::string_view path);  // of a file or directory, in seconds since 1970
 
 // True when the file is gone afterwards, also when there was none. Otherwise errno says why.
 bool RemoveFile(std::string_view path);
@@ -36,4 +36,4 @@ private:
     std::string path_;
 };
 
-} // namespace kwb
+}  // namespace kwb

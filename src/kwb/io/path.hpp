@@ -7,10 +7,10 @@ namespace kwb {
 
 // Views into the path, each cut to 255 characters.
 struct PathParts {
-    std::string_view drive;     // "C:"
-    std::string_view directory; // with its last separator
+    std::string_view drive;      // "C:"
+    std::string_view directory;  // with its last separator
     std::string_view name;
-    std::string_view extension; // from the last '.' of the last component; ".zip" is all extension
+    std::string_view extension;  // from the last '.' of the last component; ".zip" is all extension
 };
 
 // These three also take apart the names of attachments and archive entries, so both '/' and '\' separate.
@@ -26,10 +26,10 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 struct TempNaming {
     std::string directory = {};
     std::string prefix = {};
-    std::string suffix = {}; // with or without its dot; may be empty
+    std::string suffix = {};  // with or without its dot; may be empty
 };
 
 // <directory>/<prefix><hexadecimal digits>.<suffix>, different at each call. Creates nothing.
 std::string MakeUniqueTempName(const TempNaming& naming);
 
-} // namespace kwb
+}  // namespace kwb

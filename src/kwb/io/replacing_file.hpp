@@ -16,7 +16,7 @@ public:
     explicit CReplacingFile(std::string_view path, FilePermissions permissions = FilePermissions::FromUmask);
 
     CFile& File() { return file_; }
-    const std::string& AsidePath() const { return aside_.Path(); } // empty once committed
+    const std::string& AsidePath() const { return aside_.Path(); }  // empty once committed
 
     void Commit();
 
@@ -30,4 +30,4 @@ private:
 void WriteWholeFile(std::string_view path, std::string_view content,
                     FilePermissions permissions = FilePermissions::FromUmask);
 
-} // namespace kwb
+}  // namespace kwb

@@ -14,7 +14,7 @@ enum class AddressFamily { IPv4, IPv6 };
 
 struct IPAddress {
     AddressFamily family = AddressFamily::IPv4;
-    std::array<uint8_t, 16> bytes{}; // in network order; IPv4 uses the first four
+    std::array<uint8_t, 16> bytes{};  // in network order; IPv4 uses the first four
 };
 
 // IPv4 is exactly four decimal parts, in which leading zeros mean nothing; so is the dotted tail of an IPv6 text.
@@ -36,4 +36,4 @@ std::optional<std::string> NormalizeIPAddress(std::string_view text);
 // Appends, for each prefix length, the network of an IPv6 address in that same form. Nothing for any other text.
 void AddIPv6Prefixes(std::string_view text, std::span<const uint32_t> prefixLengths, std::vector<std::string>& out);
 
-} // namespace kwb
+}  // namespace kwb

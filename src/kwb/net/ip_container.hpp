@@ -44,8 +44,8 @@ private:
 
     void StartRange(Range range);
 
-    std::map<Span, uint32_t> networks_; // until Compress
-    std::vector<Range> ranges_;         // afterwards: the whole address space, in order
+    std::map<Span, uint32_t> networks_;  // until Compress
+    std::vector<Range> ranges_;          // afterwards: the whole address space, in order
 };
 
-} // namespace kwb
+}  // namespace kwb

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
-#include "kwb/net/socket_error.hpp"
+#include "kwb/platform/clock.hpp"
 #include "kwb/platform/unique_fd.hpp"
 
 namespace kwb {
@@ -16,18 +15,18 @@ enum class SocketType { Stream, Datagram };
 
 struct SocketBinding {
     SocketType type = SocketType::Stream;
-    std::string_view address = {}; // dotted; empty for every interface
-    uint16_t port = 0;             // 0 for any free one
+    std::string_view address = {};  // dotted; empty for every interface
+    uint16_t port = 0;              // 0 for any free one
 };
 
 struct SocketAddress {
-    uint32_t address = 0; // in network byte order; FormatIPv4 gives its text
+    uint32_t address = 0;  // in network byte order; FormatIPv4 gives its text
     uint16_t port = 0;
 };
 
 struct ReceivedDatagram {
-    size_t size = 0;        // of what is in the buffer; 0 for an empty datagram
-    bool truncated = false; // the datagram was longer than the buffer
+    size_t size = 0;         // of what is in the buffer; 0 for an empty datagram
+    bool truncated = false;  // the datagram was longer than the buffer
     SocketAddress sender;
 };
 
@@ -52,7 +51,7 @@ public:
     std::optional<SocketAddress> Accept(KWBSocket& connection);
 
     // Returns the number of bytes received once the buffer is full, `maxCalls` receives have delivered data or one
-    // wait has timed out. A connection that the peer has closed throws kSocketConnectionReset.
+    // wait has timed out. A connection that the peer has closed throws kSocketPeerClosed.
     size_t Recv(std::span<char> buffer, unsigned maxCalls = kNoCallLimit);
 
     // Returns the number of bytes sent: less than all only after a time-out.
@@ -71,18 +70,18 @@ public:
 
     // These outlast Close and Create.
     void SetReuseAddress(bool reuse) { reuseAddress_ = reuse; }
-    void SetRecvTimeout(std::chrono::milliseconds timeout) { receiveTimeout_ = timeout; }
-    void SetSendTimeout(std::chrono::milliseconds timeout) { sendTimeout_ = timeout; }
-    void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
+    void SetRecvTimeout(Milliseconds timeout) { receiveTimeout_ = timeout; }
+    void SetSendTimeout(Milliseconds timeout) { sendTimeout_ = timeout; }
+    void SetConnectTimeout(Milliseconds timeout) { connectTimeout_ = timeout; }
 
 private:
-    static constexpr std::chrono::milliseconds kDefaultTimeout{20000};
+    static constexpr Milliseconds kDefaultTimeout{20000};
 
     CHandle socket_;
-    std::chrono::milliseconds receiveTimeout_ = kDefaultTimeout;
-    std::chrono::milliseconds sendTimeout_ = kDefaultTimeout;
-    std::chrono::milliseconds connectTimeout_ = kDefaultTimeout;
+    Milliseconds receiveTimeout_ = kDefaultTimeout;
+    Milliseconds sendTimeout_ = kDefaultTimeout;
+    Milliseconds connectTimeout_ = kDefaultTimeout;
     bool reuseAddress_ = false;
 };
 
-} // namespace kwb
+}  // namespace kwb

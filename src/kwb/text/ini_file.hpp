@@ -37,4 +37,4 @@ private:
     SectionMap sections_;
 };
 
-} // namespace kwb
+}  // namespace kwb

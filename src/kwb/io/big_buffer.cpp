@@ -1,0 +1,70 @@
+#include "kwb/io/big_buffer.hpp"
+
+#include <utility>
+
+#include "kwb/base/exceptions.hpp"
+#include "kwb/base/trace.hpp"
+
+namespace kwb {
+namespace {
+
+[[noreturn]] void ThrowAsAppError(const CFile::CException& failure) {
+    throw KWBAppExcep(failure.FullMessage(), failure.Error());
+}
+
+}  // namespace
+
+KWBBigBuffer::KWBBigBuffer(size_t memoryLimit, TempNaming spillNaming)
+    : memoryLimit_(memoryLimit), spillNaming_(std::move(spillNaming)) {}
+
+void KWBBigBuffer::Write(std::string_view bytes) {
+    if (!IsSpilled()) {
+        if (bytes.size() <= memoryLimit_ - memory_.size()) {
+            memory_.append(bytes);
+            return;
+        }
+        CreateSpillFile();
+        WriteToSpillFile(std::exchange(memory_, {}));
+    }
+    WriteToSpillFile(bytes);
+}
+
+std::string_view KWBBigBuffer::GetData() try {
+    if (!IsSpilled()) return memory_;
+    spillFile_.Flush();
+    if (map_.Data().size() != spilledSize_) map_.Attach(spillFile_.Descriptor());
+    return map_.Data();
+} catch (const CFile::CException& failure) {
+    ThrowAsAppError(failure);
+} catch (const KWBFileMapExcep& failure) {
+    KwbTrace("KWBBigBuffer: Error creating mmap (%s)", failure.what());
+    throw KWBAppExcep(failure.what(), failure.Error());
+}
+
+void KWBBigBuffer::Close() noexcept {
+    map_.Close();
+    spillFile_.Discard();
+    spillPath_.Reset();
+    spilledSize_ = 0;
+}
+
+void KWBBigBuffer::Clear() noexcept {
+    Close();
+    memory_.clear();
+}
+
+void KWBBigBuffer::CreateSpillFile() try {
+    spillPath_.Reset(spillFile_.CreateTemp(spillNaming_));
+} catch (const CFile::CException& failure) {
+    KwbTrace("KWBBigBuffer: Error creating file (%s)", failure.FullMessage().c_str());
+    ThrowAsAppError(failure);
+}
+
+void KWBBigBuffer::WriteToSpillFile(std::string_view bytes) try {
+    spillFile_.Write(bytes);
+    spilledSize_ += bytes.size();
+} catch (const CFile::CException& failure) {
+    ThrowAsAppError(failure);
+}
+
+}  // namespace kwb

@@ -1,0 +1,158 @@
+#include "kwb/io/file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <bit>
+#include <cerrno>
+#include <utility>
+
+#include "kwb/io/file_system.hpp"
+#include "kwb/platform/unique_fd.hpp"
+
+namespace kwb {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "integers are stored as they lie in memory");
+
+constexpr int kTempNameTries = 4;
+constexpr size_t kReadChunk = 16 * 1024;
+constexpr char kShortWrite[] = "CFile::Write() - fwrite return less then expected";
+constexpr char kWriteWhileClosed[] = "CFile::Write() - fp is NULL";
+
+// All zero for a closed file.
+struct stat StatusOf(int descriptor) {
+    struct stat status {};
+    fstat(descriptor, &status);
+    return status;
+}
+
+// The next byte, or EOF at the end of the file.
+int NextByte(std::FILE* stream) {
+    const int byte = getc_unlocked(stream);
+    if (byte == EOF && ferror_unlocked(stream)) throw CFile::CException("kwb::CFile::ReadChar() - fgetc failed", errno);
+    return byte;
+}
+
+}  // namespace
+
+CFile::CException::CException(const std::string& message, int32_t error) : runtime_error(message), error_(error) {}
+
+std::string CFile::CException::FullMessage() const { return std::string(what()) + " (" + std::to_string(error_) + ")"; }
+
+void CFile::Open(std::string_view path, const char* mode) {
+    Discard();
+    const std::string closeOnExecMode = std::string(mode) + 'e';
+    stream_.reset(std::fopen(std::string(path).c_str(), closeOnExecMode.c_str()));
+    if (!stream_) throw CException("fopen failed", errno);
+    if (S_ISDIR(StatusOf(Descriptor()).st_mode)) {
+        Discard();
+        throw CException("fopen failed", EISDIR);
+    }
+}
+
+void CFile::Open(std::string_view path, OpenFlags flags) {
+    Open(path, flags.write ? (flags.binary ? "wb" : "w") : (flags.binary ? "rb" : "r"));
+}
+
+std::string CFile::CreateTemp(const TempNaming& naming, FilePermissions permissions) {
+    Discard();
+    const mode_t mode = permissions == FilePermissions::Private ? 0600 : 0666;
+    int error = 0;
+    for (int tries = 0; tries < kTempNameTries; ++tries) {
+        std::string path = MakeUniqueTempName(naming);
+        CHandle descriptor(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (descriptor) stream_.reset(fdopen(descriptor.Get(), "w+b"));
+        if (stream_) {
+            (void)descriptor.Detach();
+            return path;
+        }
+        error = errno;
+        if (descriptor) RemoveFile(path);
+    }
+    throw CException("open failed", error);
+}
+
+void CFile::Close() {
+    if (!stream_) return;
+    int error = std::exchange(writeError_, 0);
+    if (std::fclose(stream_.release()) != 0 && error == 0) error = errno;
+    if (error != 0) throw CException(kShortWrite, error);
+}
+
+void CFile::Discard() noexcept {
+    stream_.reset();
+    writeError_ = 0;
+}
+
+int CFile::Descriptor() const { return stream_ ? fileno(stream_.get()) : -1; }
+
+int64_t CFile::ModifiedTime() const { return StatusOf(Descriptor()).st_mtime; }
+
+std::optional<char> CFile::ReadChar() {
+    std::FILE* stream = OpenStream("kwb::CFile::ReadChar() - fp is NULL");
+    if (std::feof(stream)) return std::nullopt;
+    return static_cast<char>(NextByte(stream));
+}
+
+bool CFile::ReadLine(std::string& line, bool keepEmpty) {
+    std::FILE* stream = OpenStream("kwb::CFile::ReadLine() - fp is NULL");
+    line.clear();
+    int byte;
+    while ((byte = NextByte(stream)) != EOF && byte != '\n') line += static_cast<char>(byte);
+    if (line.ends_with('\r')) line.pop_back();
+    return byte != EOF && (keepEmpty || !line.empty());
+}
+
+std::string CFile::ReadAll() {
+    if (!stream_) throw CException("kwb::CFile::ReadAll() - m_pFile is null", -1);
+    std::string content;
+    content.reserve(static_cast<size_t>(StatusOf(Descriptor()).st_size));
+    char chunk[kReadChunk];
+    while (const size_t count = std::fread(chunk, 1, sizeof chunk, stream_.get())) content.append(chunk, count);
+    if (const int flag = std::ferror(stream_.get())) throw CException("kwb::CFile-ReadAll() - fread failed", flag);
+    return content;
+}
+
+size_t CFile::ReadSome(std::span<char> buffer) {
+    std::FILE* stream = OpenStream("CFile::Read() - fp is NULL");
+    if (buffer.empty()) return 0;
+    const size_t count = std::fread(buffer.data(), 1, buffer.size(), stream);
+    if (std::ferror(stream)) throw CException("CFile::Read() - fread failed", errno);
+    return count;
+}
+
+void CFile::ReadExactly(std::span<char> buffer) {
+    if (ReadSome(buffer) < buffer.size()) throw CException("CFile::Read() - unexpected end of file", ENODATA);
+}
+
+void CFile::Write(std::string_view bytes) {
+    std::FILE* stream = OpenStream(kWriteWhileClosed);
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream) < bytes.size()) FailWrite();
+}
+
+size_t CFile::WriteLine(std::string_view line) {
+    constexpr std::string_view kLineEnd = "\r\n";
+    if (!stream_) return 0;
+    Write(line);
+    Write(kLineEnd);
+    return line.size() + kLineEnd.size();
+}
+
+void CFile::Flush() {
+    if (std::fflush(OpenStream(kWriteWhileClosed)) != 0 || writeError_ != 0) FailWrite();
+}
+
+std::FILE* CFile::OpenStream(const char* messageWhenClosed) const {
+    if (!stream_) throw CException(messageWhenClosed, EBADF);
+    return stream_.get();
+}
+
+void CFile::FailWrite() {
+    if (writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
+    throw CException(kShortWrite, writeError_);
+}
+
+std::string ReadWholeFile(std::string_view path) { return CFile(path, "rb").ReadAll(); }
+
+}  // namespace kwb

@@ -1,0 +1,47 @@
+#include "kwb/io/file_system.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kwb/platform/system_error.hpp"
+
+namespace kwb {
+namespace {
+
+std::optional<struct stat> StatusOf(std::string_view path) {
+    struct stat status;
+    if (stat(std::string(path).c_str(), &status) != 0) return std::nullopt;
+    return status;
+}
+
+}  // namespace
+
+bool IsDirectory(std::string_view path) {
+    const auto status = StatusOf(path);
+    return status && S_ISDIR(status->st_mode);
+}
+
+bool FileExists(std::string_view path) {
+    const auto status = StatusOf(path);
+    return status && !S_ISDIR(status->st_mode);
+}
+
+std::optional<uint64_t> GetFileSize(std::string_view path) {
+    if (const auto status = StatusOf(path)) return status->st_size;
+    return std::nullopt;
+}
+
+std::optional<int64_t> GetModifiedTime(std::string_view path) {
+    if (const auto status = StatusOf(path)) return status->st_mtime;
+    return std::nullopt;
+}
+
+bool RemoveFile(std::string_view path) { return unlink(std::string(path).c_str()) == 0 || errno == ENOENT; }
+
+void CFileRemover::Reset(std::string path) noexcept {
+    const CKeepErrno keepErrno;
+    if (!path_.empty()) unlink(path_.c_str());
+    path_ = std::move(path);
+}
+
+}  // namespace kwb
