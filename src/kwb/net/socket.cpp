@@ -88,7 +88,7 @@ bool KWBSocket::Connect(std::string_view host, uint16_t port) {
     return error == 0;
 }
 
-void KWBSocket::Listen() { Checked(listen(socket_.Get(), SOMAXCONN)); }
+void KWBSocket::Listen(int backlog) { Checked(listen(socket_.Get(), backlog)); }
 
 std::optional<SocketAddress> KWBSocket::Accept(KWBSocket& connection) {
     NativeAddress peer;

@@ -45,7 +45,7 @@ public:
     // come about in time.
     bool Connect(std::string_view host, uint16_t port);
 
-    void Listen();
+    void Listen(int backlog = 128);
 
     // Hands the next connection to `connection` and returns its peer; none on time-out.
     std::optional<SocketAddress> Accept(KWBSocket& connection);

@@ -1,0 +1,161 @@
+#include "kwb/io/file.hpp"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "kwb/io/replacing_file.hpp"
+#include "tests/support/full_disk.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace kwb {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr char kDiskFull[] = "CFile::Write() - fwrite return less then expected (27)";
+
+std::string FailureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const CFile::CException& failure) {
+        return failure.FullMessage();
+    }
+    return "none";
+}
+
+mode_t PermissionsOf(const std::string& path) {
+    return static_cast<mode_t>(std::filesystem::status(path).permissions());
+}
+
+class File : public testing::Test {
+protected:
+    test::TempFolder folder_;
+};
+
+TEST_F(File, ReadLineTellsTheEndAndOptionallyAnEmptyLine) {
+    const std::string path = folder_.Write("f", "a\r\n\nb\r\r\n\xff\r");
+    for (const bool keepEmpty : {false, true}) {
+        CFile file(path, "r");
+        const std::pair<std::string, bool> expected[] = {
+            {"a", true}, {"", keepEmpty}, {"b\r", true}, {"\xff", false}, {"", false}};
+        std::string line = "stale";
+        for (const auto& [text, result] : expected) {
+            EXPECT_EQ(file.ReadLine(line, keepEmpty), result) << text;
+            EXPECT_EQ(line, text);
+        }
+    }
+}
+
+TEST_F(File, ReadCharGivesOneCharacterForTheEnd) {
+    CFile file(folder_.Write("f", "x"), "r");
+    EXPECT_EQ(file.ReadChar(), 'x');
+    EXPECT_EQ(file.ReadChar(), '\xff');
+    EXPECT_EQ(file.ReadChar(), std::nullopt);
+}
+
+TEST_F(File, StoresValuesLittleEndianAndLinesWithCrLf) {
+    CFile file(folder_.Path("f"), "wb");
+    EXPECT_TRUE(fcntl(file.Descriptor(), F_GETFD) & FD_CLOEXEC);
+    file.Write(int32_t{0x34333231});
+    file.Write(uint8_t{'5'});
+    EXPECT_EQ(file.WriteLine("6"), 3u);
+    file.Close();
+    EXPECT_EQ(folder_.Read("f"), "123456\r\n");
+
+    file.Open(folder_.Path("f"), CFile::OpenFlags{});
+    EXPECT_EQ(file.Read<int32_t>(), 0x34333231);
+    EXPECT_EQ(file.Read<uint8_t>(), '5');
+    EXPECT_THROW(file.Read<int32_t>(), CFile::CException);
+}
+
+TEST_F(File, ReportsWhatCannotBeOpenedOrRead) {
+    CFile file(folder_.Path("f"), "w");
+    std::string line;
+    EXPECT_EQ(FailureOf([&] { file.ReadLine(line, true); }), "kwb::CFile::ReadChar() - fgetc failed (9)");
+    EXPECT_EQ(FailureOf([&] { file.ReadAll(); }), "kwb::CFile-ReadAll() - fread failed (1)");
+    EXPECT_EQ(FailureOf([&] { file.Open(folder_.Path("absent"), "r"); }), "fopen failed (2)");
+    EXPECT_EQ(FailureOf([&] { file.Open(folder_.Path(), "r"); }), "fopen failed (21)");
+    EXPECT_EQ(FailureOf([&] { file.ReadAll(); }), "kwb::CFile::ReadAll() - m_pFile is null (-1)");
+    EXPECT_EQ(FailureOf([&] { file.Write(1); }), "CFile::Write() - fp is NULL (9)");
+    EXPECT_EQ(file.WriteLine("x"), 0u);
+}
+
+TEST_F(File, AFullDiskFailsEveryWriterAndLeavesTheOldFile) {
+    const std::string large(100'000, 'n');
+    const std::string source = folder_.Write("source", large);
+    const std::string live = folder_.Write("live", "old");
+    std::vector<std::string> failures;
+    {
+        const test::FullDisk fullDisk(10);
+        CFile file(folder_.Path("plain"), "w");
+        failures.push_back(FailureOf([&] { file.WriteLine(large); }));
+        failures.push_back(FailureOf([&] { file.Close(); }));
+        failures.push_back(FailureOf([&] { WriteWholeFile(live, large); }));
+        failures.push_back(FailureOf([&] { WriteWholeFile(live, "noticed only when closing"); }));
+        failures.push_back(FailureOf([&] { CFile::Copy(source, live); }));
+    }
+    EXPECT_THAT(failures, ElementsAre(kDiskFull, kDiskFull, kDiskFull, kDiskFull, "copy file failed (27)"));
+    EXPECT_EQ(folder_.Read("live"), "old");
+    EXPECT_THAT(folder_.Files(), ElementsAre("live", "plain", "source"));
+}
+
+TEST_F(File, CopyAndMoveReplaceTheTargetOnlyWhenTheySucceed) {
+    const std::string content(200'000, 'c');
+    const std::string live = folder_.Write("live", "old");
+    EXPECT_EQ(FailureOf([&] { CFile::Copy(folder_.Path("absent"), live); }), "copy file failed (2)");
+    EXPECT_EQ(FailureOf([&] { CFile::Move(folder_.Path("absent"), live); }), "move file failed (2)");
+    EXPECT_EQ(ReadWholeFile(live), "old");
+
+    CFile::Copy(folder_.Write("source", content), live);
+    EXPECT_EQ(ReadWholeFile(live), content);
+    CFile::Move(folder_.Write("source", ""), live);
+    EXPECT_EQ(ReadWholeFile(live), "");
+    EXPECT_THAT(folder_.Files(), ElementsAre("live"));
+}
+
+TEST_F(File, MovesAcrossFileSystemsAndStaysPrivate) {
+    if (!IsDirectory("/dev/shm")) GTEST_SKIP() << "no second file system";
+    CFile file;
+    const CFileRemover source(file.CreateTemp({.directory = "/dev/shm", .prefix = "vornsdk_test"}));
+    file.Write("secret");
+    file.Close();
+    CFile::Move(source.Path(), folder_.Write("live", "old"));
+    EXPECT_EQ(folder_.Read("live"), "secret");
+    EXPECT_EQ(PermissionsOf(folder_.Path("live")), 0600u);
+    EXPECT_FALSE(FileExists(source.Path()));
+}
+
+TEST_F(File, AReplacementShowsOnlyOnceCommitted) {
+    const std::string live = folder_.Write("live", "old");
+    CReplacingFile(live).File().Write("abandoned");
+    EXPECT_THAT(folder_.Files(), ElementsAre("live"));
+
+    CReplacingFile replacement(live);
+    replacement.File().Write("new");
+    replacement.File().Flush();
+    EXPECT_EQ(folder_.Read("live"), "old");
+    replacement.Commit();
+    EXPECT_EQ(folder_.Read("live"), "new");
+    EXPECT_THAT(folder_.Files(), ElementsAre("live"));
+}
+
+TEST_F(File, AReplacementFollowsTheUmaskUnlessPrivate) {
+    const mode_t previous = umask(002);
+    WriteWholeFile(folder_.Path("shared"), "x");
+    WriteWholeFile(folder_.Write("ticket", "old"), "x", FilePermissions::Private);
+    umask(previous);
+    EXPECT_EQ(PermissionsOf(folder_.Path("shared")), 0664u);
+    EXPECT_EQ(PermissionsOf(folder_.Path("ticket")), 0600u);
+}
+
+TEST_F(File, OnlyAPlainFileIsReplaced) {
+    ASSERT_EQ(mkfifo(folder_.Path("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(FailureOf([&] { WriteWholeFile(folder_.Path("pipe"), "x"); }), "fopen failed (22)");
+    EXPECT_EQ(FailureOf([&] { WriteWholeFile(folder_.Path("absent/f"), "x"); }), "fopen failed (2)");
+}
+
+}  // namespace
+}  // namespace kwb
