@@ -8,7 +8,8 @@ namespace VORNSDK {
 
 // Everything that one engine counts, under the names that the statistics publish. It outlives the services, which
 // count into it from any thread. "CurrRequests" are calls in progress; "Time" is in milliseconds.
-struct CStatsCollector {
+class CStatsCollector {
+public:
     // Message classification.
     StatCounter vornTotalClassifyMessageRequests;
     StatCounter vornTotalClassifyMessageCenterRequests;
