@@ -1,0 +1,133 @@
+#include "kwb/http/curl_easy.hpp"
+
+#include <curl/curl.h>
+#include <sys/socket.h>
+
+#include "kwb/base/trace.hpp"
+
+namespace kwb::http {
+namespace {
+
+static_assert(kCurlOk == CURLE_OK && kCurlCouldNotConnect == CURLE_COULDNT_CONNECT &&
+              kCurlTimedOut == CURLE_OPERATION_TIMEDOUT);
+
+constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; Win32; Orvanta Http Client (curl))";
+
+// An empty value keeps libcurl from spending a round trip on "Expect: 100-continue".
+constexpr char kNoExpectHeader[] = "Expect:";
+
+size_t StoreResponse(char* data, size_t size, size_t count, void* request) noexcept {
+    try {
+        static_cast<CCURLWrapperRequest*>(request)->ResponseBody().Write({data, size * count});
+        return size * count;
+    } catch (const std::exception&) {
+        KwbTrace("CCURLWrapper::writer failed to store message");
+        return 0;
+    }
+}
+
+// libcurl's own sockets would be inherited by the programs that the host starts.
+curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* peer) noexcept {
+    return socket(peer->family, peer->socktype | SOCK_CLOEXEC, peer->protocol);
+}
+
+unsigned long AuthenticationMethods(ProxyMode mode) {
+    switch (mode) {
+        case ProxyMode::Ntlm:
+            return CURLAUTH_NTLM;
+        case ProxyMode::Basic:
+            return CURLAUTH_BASIC;
+        default:
+            return CURLAUTH_ANY;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<CurlEasy> CurlEasy::Create(const CurlOptions& options) {
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
+    if (easy) return std::unique_ptr<CurlEasy>(new CurlEasy(easy.release(), options));
+    KwbTrace("CCURLWrapper::HandleRequest failed to init handler");
+    return nullptr;
+}
+
+CurlEasy::CurlEasy(NativeCurlHandle easy, const CurlOptions& options) : easy_(easy), options_(options) {
+    curl_easy_setopt(easy_, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, long{options.transferTimeoutMs});
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long{options.connectTimeoutMs});
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_PORT, long{options.port});
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, StoreResponse);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    SetProxy();
+}
+
+CurlEasy::~CurlEasy() {
+    curl_easy_cleanup(easy_);
+    curl_slist_free_all(headers_);
+}
+
+void CurlEasy::Prepare(CCURLWrapperRequest& request, const CurlTarget& target) {
+    const std::string url = "http://" + (options_.proxy.InUse() ? target.hostName : target.address) + options_.path;
+    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+    SetHeaders(target.hostName);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &request);
+
+    // Given a null body, libcurl would read one from the host's standard input.
+    const std::string_view body = request.RequestBody().GetData();
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.empty() ? "" : body.data());
+}
+
+int32_t CurlEasy::Perform() {
+    CurlMulti& multi = ownMulti_ ? *ownMulti_ : ownMulti_.emplace(options_.maxConnections);
+    if (!multi.Add(easy_, this)) return CURLE_FAILED_INIT;
+    const struct Removal {
+        CurlMulti& multi;
+        NativeCurlHandle easy;
+        ~Removal() { multi.Remove(easy); }
+    } removal{multi, easy_};
+
+    while (multi.PerformMulti()) {
+        if (const auto finished = multi.NextFinished()) return finished->result;
+        multi.Wait();
+    }
+    return CURLE_OUT_OF_MEMORY;
+}
+
+int32_t CurlEasy::HttpStatus() const {
+    long status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    return static_cast<int32_t>(status);
+}
+
+void CurlEasy::SetProxy() {
+    // The empty texts keep http_proxy and no_proxy in the host's environment from overruling the settings.
+    const CProxySettings& proxy = options_.proxy;
+    curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.InUse() ? proxy.host.c_str() : "");
+    curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
+    if (!proxy.InUse()) return;
+
+    curl_easy_setopt(easy_, CURLOPT_PROXYPORT, long{proxy.port});
+    if (proxy.mode == ProxyMode::NoAuth) return;
+    curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, AuthenticationMethods(proxy.mode));
+}
+
+// Through a proxy, the URL names the host and libcurl derives the header from it.
+void CurlEasy::SetHeaders(const std::string& hostName) {
+    if (headers_ && headersHostName_ == hostName) return;
+
+    const std::string hostLine = "Host: " + hostName;
+    headersHostName_ = hostName;
+    curl_slist_free_all(headers_);
+    headers_ = options_.proxy.InUse() ? nullptr : curl_slist_append(nullptr, hostLine.c_str());
+    if (curl_slist* const complete = curl_slist_append(headers_, kNoExpectHeader)) headers_ = complete;
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+}
+
+}  // namespace kwb::http

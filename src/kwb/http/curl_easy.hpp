@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kwb/http/curl_multi.hpp"
+#include "kwb/http/curl_options.hpp"
+#include "kwb/http/curl_request.hpp"
+
+struct curl_slist;
+
+namespace kwb::http {
+
+// A libcurl easy handle, set up once and then used for one POST after another.
+class CurlEasy {
+public:
+    // Null when libcurl has no handle to give. `options` must outlive the handle.
+    static std::unique_ptr<CurlEasy> Create(const CurlOptions& options);
+    CurlEasy(const CurlEasy&) = delete;
+    ~CurlEasy();
+
+    // The request must stay as it is until the transfer has ended. Throws KWBAppExcep when its body cannot be read.
+    void Prepare(CCURLWrapperRequest& request, const CurlTarget& target);
+
+    // Runs the prepared transfer on this thread and returns libcurl's result. A cancellation point.
+    int32_t Perform();
+    int32_t HttpStatus() const;
+
+    NativeCurlHandle Native() const { return easy_; }
+
+private:
+    CurlEasy(NativeCurlHandle easy, const CurlOptions& options);
+
+    void SetProxy();
+    void SetHeaders(const std::string& hostName);
+
+    const NativeCurlHandle easy_;
+    const CurlOptions& options_;
+    curl_slist* headers_ = nullptr;
+    std::string headersHostName_;
+    std::optional<CurlMulti> ownMulti_;  // For Perform: unlike curl_easy_perform, its wait can be interrupted.
+};
+
+}  // namespace kwb::http
