@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,7 +32,7 @@ private:
     std::array<char, 4> quad_{};
     size_t quadLength_ = 0;
     Escape escape_ = Escape::None;
-    uint8_t highDigit_ = 0;
+    char highDigit_ = 0;
     std::string output_;
 };
 

@@ -54,6 +54,7 @@ private:
     enum class Phase { Headers, Body, Preamble, Part, Epilogue };
     enum class LineKind { Content, Delimiter, ClosingDelimiter };
 
+    ptrdiff_t Offset() const { return static_cast<ptrdiff_t>(position_); }
     std::optional<std::string_view> ReadLine();
     void DropCarry();
 
@@ -63,10 +64,12 @@ private:
 
     void ScanMultipart();
     LineKind Classify(std::string_view lineText) const;
+    void BeginFirstPart();
     void AddPartLine(std::string_view line);
-    void CrossDelimiter(LineKind kind, size_t lineLength);
+    void EndPart(LineKind delimiter, size_t lineLength);
     void ReportRun();
-    void ReportHeldLineEnd();
+    void ReportAfterHeldLineEnd(std::string_view text);
+    void ReportUnfinishedLine();
 
     MimeEntity entity_;
     Phase phase_ = Phase::Headers;
@@ -75,10 +78,10 @@ private:
     std::string headerText_;
 
     std::string_view chunk_;
-    size_t position_ = 0;           // bytes of the chunk that have been read
-    std::string carry_;             // a line that began in an earlier chunk
-    std::string_view run_;          // whole lines of the part, in this chunk, that are not reported yet
-    std::string_view heldLineEnd_;  // belongs to the part unless a delimiter line comes next
+    size_t position_ = 0;                  // bytes of the chunk that have been read
+    std::string carry_;                    // a line that began in an earlier chunk
+    std::optional<std::string_view> run_;  // whole lines of the part, in this chunk, that are not reported yet
+    std::string_view heldLineEnd_;         // belongs to the part unless a delimiter line comes next
 };
 
 }  // namespace kwb

@@ -41,7 +41,6 @@ private:
     const Role role_;
     int level_;
     bool begun_ = false;
-    bool embedsMessage_ = false;
     KWBChunkDecoder embeddedDecoder_;
     std::unique_ptr<KWBRecursiveMimePartScanner> child_;
 };

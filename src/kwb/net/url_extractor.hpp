@@ -29,20 +29,18 @@ public:
     // Reports the link that the text ends in, if any. The link stays open: only Reset forgets it.
     void Flush();
 
-    enum State : uint8_t;
-
 private:
-    // Each takes what belongs to it from the front of `text`, and returns the rest.
-    std::string_view ScanProse(std::string_view text);
-    std::string_view ScanLink(std::string_view text);
-    std::string_view ScanMailbox(std::string_view text);
-    std::string_view ScanDomain(std::string_view text);
+    // Each takes what belongs to it from the front of `text`, and returns its length.
+    size_t ScanProse(std::string_view text);
+    size_t ScanLink(std::string_view text);
+    size_t ScanMailbox(std::string_view text);
+    size_t ScanDomain(std::string_view text);
 
-    void KeepWwwPrefix(std::string_view scanned);
-    void ReportUrl(std::string_view url);
+    void KeepLatest(std::string_view scanned, size_t count);
+    void ReportUrl();
 
     IUrlExtractorClient& client_;
-    State state_;
+    uint8_t state_;        // see url_automaton.hpp
     std::string pending_;  // what is known so far of the current link or domain
 };
 

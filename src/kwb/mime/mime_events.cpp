@@ -1,0 +1,181 @@
+#include "kwb/mime/mime_events.hpp"
+
+#include <utility>
+
+#include "kwb/base/ascii.hpp"
+#include "kwb/base/trace.hpp"
+
+namespace kwb {
+namespace {
+
+constexpr std::string_view kDashes = "--";
+constexpr size_t kTypicalHeaderBytes = 4096;
+// Every level of nesting carries its own copy of a long line, so none may hold on to the room for one.
+constexpr size_t kMaxIdleCarryBytes = 16384;
+
+// The result outlives the line.
+std::string_view LineEndOf(std::string_view line) { return line.ends_with("\r\n") ? "\r\n" : "\n"; }
+
+std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, line.size() - LineEndOf(line).size()); }
+
+}  // namespace
+
+void KWBBaseMimeEvents::Reset() {
+    phase_ = Phase::Headers;
+    collectHeaders_ = true;
+    headerText_.clear();
+    DropCarry();
+    run_.reset();
+    heldLineEnd_ = {};
+}
+
+void KWBBaseMimeEvents::ProcessData(std::string_view chunk) {
+    chunk_ = chunk;
+    position_ = 0;
+    if (phase_ == Phase::Headers) {
+        if (!FindRFC822Headers()) return;
+        CompleteHeaders();
+        if (std::exchange(stopAfterHeaders_, false)) return;
+    }
+    if (phase_ == Phase::Body) {
+        OnBody(chunk.substr(position_), Offset());
+    } else {
+        ScanMultipart();
+    }
+}
+
+void KWBBaseMimeEvents::End() {
+    if (phase_ == Phase::Part && !carry_.empty()) ReportUnfinishedLine();
+    DropCarry();
+    Finish();
+}
+
+// The next line with its line end. A line that the chunk does not finish waits in the carry, and is returned from
+// there once it is complete; the caller then drops the carry.
+std::optional<std::string_view> KWBBaseMimeEvents::ReadLine() {
+    const std::string_view rest = chunk_.substr(position_);
+    const size_t lineFeed = rest.find('\n');
+    if (lineFeed == rest.npos) {
+        carry_ += rest;
+        position_ = chunk_.size();
+        return std::nullopt;
+    }
+    const std::string_view line = rest.substr(0, lineFeed + 1);
+    position_ += line.size();
+    if (carry_.empty()) return line;
+    return carry_ += line;
+}
+
+void KWBBaseMimeEvents::DropCarry() {
+    carry_.clear();
+    if (carry_.capacity() > kMaxIdleCarryBytes) carry_.shrink_to_fit();
+}
+
+bool KWBBaseMimeEvents::FindRFC822Headers() {
+    headerText_.reserve(kTypicalHeaderBytes);
+    while (const auto line = ReadLine()) {
+        if (collectHeaders_) CollectHeaderLine(*line);
+        const bool isEmpty = WithoutLineEnd(*line).empty();
+        DropCarry();
+        if (isEmpty) return true;
+    }
+    return false;
+}
+
+void KWBBaseMimeEvents::CollectHeaderLine(std::string_view line) {
+    const size_t room = kMaxHeaderBytes - headerText_.size();
+    if (line.size() > room) {
+        KwbTrace("KWBBaseMimeEvents::FindRFC822Headers - headers accumulated are too large, skipping...");
+        collectHeaders_ = room > 0;
+    }
+    headerText_ += line.substr(0, room);
+}
+
+void KWBBaseMimeEvents::CompleteHeaders() {
+    entity_.headers.SetText(headerText_);
+    entity_.contentType = ParseContentType(entity_.headers, chunk_);
+    phase_ = entity_.contentType.IsMultipart() ? Phase::Preamble : Phase::Body;
+    OnHeaders(Offset());
+}
+
+void KWBBaseMimeEvents::ScanMultipart() {
+    while (phase_ != Phase::Epilogue) {
+        const auto line = ReadLine();
+        if (!line) break;
+        const LineKind kind = Classify(WithoutLineEnd(*line));
+        if (phase_ == Phase::Preamble) {
+            if (kind == LineKind::Delimiter) BeginFirstPart();
+        } else if (kind == LineKind::Content) {
+            AddPartLine(*line);
+        } else {
+            EndPart(kind, line->size());
+        }
+        DropCarry();
+    }
+    ReportRun();
+}
+
+KWBBaseMimeEvents::LineKind KWBBaseMimeEvents::Classify(std::string_view lineText) const {
+    const std::string& boundary = entity_.contentType.boundary;
+    if (!lineText.starts_with(kDashes) || !lineText.substr(kDashes.size()).starts_with(boundary)) {
+        return LineKind::Content;
+    }
+    const std::string_view rest = TrimRight(lineText.substr(kDashes.size() + boundary.size()));
+    if (rest.empty()) return LineKind::Delimiter;
+    return rest == kDashes ? LineKind::ClosingDelimiter : LineKind::Content;
+}
+
+void KWBBaseMimeEvents::BeginFirstPart() {
+    phase_ = Phase::Part;
+    OnFirstBoundary(Offset());
+    OnPartBegin(Offset());
+}
+
+// Rules look at a body piece by piece, so the pieces are part of the contract: at the start of a chunk the held line
+// end, then the first line, then all further lines in one run.
+void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
+    const std::string_view text = WithoutLineEnd(line);
+    const std::string_view lineEnd = LineEndOf(line);
+    if (run_) {
+        run_ = std::string_view(run_->data(), text.data() + text.size());
+    } else if (carry_.empty() && heldLineEnd_.empty()) {
+        run_ = text;
+    } else {
+        ReportAfterHeldLineEnd(text);
+        const bool lineEndIsInChunk = position_ >= lineEnd.size();
+        if (lineEndIsInChunk) run_ = chunk_.substr(position_ - lineEnd.size(), 0);
+    }
+    heldLineEnd_ = lineEnd;
+}
+
+void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
+    ReportRun();
+    heldLineEnd_ = {};
+    const ptrdiff_t lineOffset = Offset() - static_cast<ptrdiff_t>(lineLength);
+    OnPartEnd(lineOffset);
+    if (delimiter == LineKind::Delimiter) {
+        OnPartBegin(Offset());
+    } else {
+        phase_ = Phase::Epilogue;
+        OnLastBoundary(lineOffset);
+    }
+}
+
+void KWBBaseMimeEvents::ReportRun() {
+    const auto run = std::exchange(run_, std::nullopt);
+    if (run && !run->empty()) OnPartData(*run);
+}
+
+void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text) {
+    if (!heldLineEnd_.empty()) OnPartData(heldLineEnd_);
+    OnPartData(text);
+}
+
+// Leaving out the last line end and the closing delimiter must not hide a part's last line from the scan.
+void KWBBaseMimeEvents::ReportUnfinishedLine() {
+    std::string_view text = carry_;
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    if (Classify(text) == LineKind::Content) ReportAfterHeldLineEnd(carry_);
+}
+
+}  // namespace kwb

@@ -1,0 +1,62 @@
+#include "kwb/text/iconv_facet.hpp"
+
+#include <iconv.h>
+
+#include <bit>
+#include <cstdint>
+
+namespace kwb {
+namespace {
+
+// A descriptor holds shift state, so each conversion opens its own.
+class CIconv {
+public:
+    explicit CIconv(const char* from) : descriptor_(iconv_open(kWideEncoding, from)) {}
+    ~CIconv() {
+        if (IsOpen()) iconv_close(descriptor_);
+    }
+    CIconv(const CIconv&) = delete;
+    CIconv& operator=(const CIconv&) = delete;
+
+    bool Append(std::string_view bytes, std::u16string& wide) {
+        if (!IsOpen()) return false;
+        // None of our character sets makes more than one unit of a byte.
+        const size_t start = wide.size();
+        wide.resize(start + bytes.size());
+        char* in = const_cast<char*>(bytes.data());
+        char* out = reinterpret_cast<char*>(wide.data() + start);
+        size_t inLeft = bytes.size();
+        size_t outLeft = bytes.size() * sizeof(char16_t);
+        const bool converted = iconv(descriptor_, &in, &inLeft, &out, &outLeft) != kFailed &&
+                               iconv(descriptor_, nullptr, nullptr, &out, &outLeft) != kFailed;
+        wide.resize(wide.size() - outLeft / sizeof(char16_t));
+        return converted;
+    }
+
+private:
+    static constexpr const char* kWideEncoding = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+    static constexpr size_t kFailed = SIZE_MAX;
+
+    bool IsOpen() const { return reinterpret_cast<intptr_t>(descriptor_) != -1; }
+
+    const iconv_t descriptor_;
+};
+
+}  // namespace
+
+std::optional<std::u16string> IconvToWide(const char* iconvName, std::string_view bytes) {
+    std::u16string wide;
+    if (!bytes.empty() && !CIconv(iconvName).Append(bytes, wide)) return std::nullopt;
+    return wide;
+}
+
+std::optional<std::u16string> IconvEachByteToWide(const char* iconvName, std::string_view bytes) {
+    CIconv converter(iconvName);
+    std::u16string wide;
+    for (const char& byte : bytes) {
+        if (!converter.Append({&byte, 1}, wide)) return std::nullopt;
+    }
+    return wide;
+}
+
+}  // namespace kwb
