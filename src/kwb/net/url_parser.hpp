@@ -77,14 +77,16 @@ private:
         std::string_view In(const std::string& text) const { return {text.data() + offset, length}; }
     };
 
-    static Span SpanOf(std::string_view part, const std::string& text);
+    Span RawSpan(std::string_view part) const;
     Span NormalizedSince(size_t start) const;
 
-    void Split(size_t escapedLength);
-    void SplitAuthority(std::string_view authority);
-    void SplitAfterAuthority(std::string_view rest, size_t escapedRestLength);
+    void Split(bool shortened);
+    // Returns the host and the port.
+    std::string_view SplitCredentials(std::string_view authority);
+    void SplitHostAndPort(std::string_view text);
+    void SplitAfterAuthority(std::string_view rest, bool shortened);
     void BuildNormalizedUrl(bool validateHost);
-    void AppendHost(bool validateHost);
+    void NormalizeHost(bool validateHost);
 
     std::string raw_;
     std::string normalized_;

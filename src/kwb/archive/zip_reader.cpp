@@ -1,0 +1,75 @@
+#include "kwb/archive/zip_reader.hpp"
+
+#include <zip.h>
+
+#include <cerrno>
+
+#include "kwb/base/ascii.hpp"
+#include "kwb/base/exceptions.hpp"
+#include "kwb/platform/system_error.hpp"
+
+namespace kwb {
+namespace {
+
+constexpr struct {
+    int code;
+    const char* text;
+} kOpenErrors[] = {
+    {ZIP_ER_SEEK, "cannot seek file"},        {ZIP_ER_READ, "error reading from file"},
+    {ZIP_ER_NOENT, "file not found"},         {ZIP_ER_EXISTS, "file already exists"},
+    {ZIP_ER_MEMORY, "out of memory"},         {ZIP_ER_INVAL, "the provided path is NULL"},
+    {ZIP_ER_NOZIP, "file is no zip archive"}, {ZIP_ER_INCONS, "file has inconsistencies"},
+};
+
+std::string ErrorText(int code, int systemError) {
+    if (code == ZIP_ER_OPEN) return "file could not be opened (" + SystemErrorText(systemError) + ")";
+    for (const auto& error : kOpenErrors) {
+        if (error.code == code) return error.text;
+    }
+    return "unknown error";
+}
+
+}  // namespace
+
+void ZipReader::Closer::operator()(zip* archive) const { zip_discard(archive); }
+
+void ZipReader::Entry::Closer::operator()(zip_file* file) const { zip_fclose(file); }
+
+ZipReader::ZipReader(const std::string& path) {
+    int code = ZIP_ER_OK;
+    archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    const int systemError = errno;
+    if (!archive_) throw KWBExcep("cannot open '" + path + "': " + ErrorText(code, systemError));
+}
+
+std::vector<std::string> ZipReader::ListEntries() const {
+    const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
+    if (count < 0) throw KWBExcep("zip_get_num_entries failed");
+
+    std::vector<std::string> names;
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+        const char* name = zip_get_name(archive_.get(), index, 0);
+        if (!name) {
+            throw KWBExcep("zip_get_name failed for index " + std::to_string(index) + ": " +
+                           zip_strerror(archive_.get()));
+        }
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+ZipReader::Entry ZipReader::OpenContainedFile(uint64_t index) {
+    if (zip_file* file = zip_fopen_index(archive_.get(), index, 0)) return Entry(file);
+
+    const std::string reason = zip_strerror(archive_.get());
+    const std::string name(OrEmpty(zip_get_name(archive_.get(), index, 0)));
+    throw KWBExcep("cannot open contained file '" + name + "': " + reason);
+}
+
+size_t ZipReader::Entry::Read(std::span<char> buffer) {
+    const zip_int64_t count = zip_fread(file_.get(), buffer.data(), buffer.size());
+    if (count < 0) throw KWBExcep("failure while reading file");
+    return static_cast<size_t>(count);
+}
+
+}  // namespace kwb

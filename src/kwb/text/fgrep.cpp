@@ -1,0 +1,53 @@
+#include "kwb/text/fgrep.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "kwb/text/fgrep_automaton.hpp"
+
+namespace kwb {
+namespace {
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    do {
+        lines.push_back(text.substr(0, text.find('\n')));
+        text.remove_prefix(std::min(lines.back().size() + 1, text.size()));
+    } while (!text.empty());
+    return lines;
+}
+
+}  // namespace
+
+void CFgrepCompiler::Compile(std::string_view text) {
+    const std::vector<std::string_view> patterns = SplitLines(text);
+    const auto [shortest, longest] = std::ranges::minmax(patterns, {}, &std::string_view::size);
+    automaton_ = shortest.empty() ? nullptr : std::make_shared<const FgrepAutomaton>(patterns);
+    longest_ = std::max(longest_, longest.size());
+}
+
+void CFgrepCompiler::AddPattern(std::string_view pattern) { patternText_.append(pattern).append("\n"); }
+
+void CFgrepCompiler::CompileOwnText() {
+    if (!patternText_.empty()) Compile(patternText_);
+}
+
+bool CFgrepCompiler::Contains(std::string_view text) const {
+    FgrepAutomaton::Cursor cursor;
+    return automaton_ && automaton_->FindNext(text, cursor);
+}
+
+bool CFgrep::Search(std::string_view buffer) {
+    const FgrepAutomaton* const automaton = compiler_->automaton_.get();
+    if (!automaton) return false;
+
+    bool found = false;
+    FgrepAutomaton::Cursor cursor;
+    while (const FgrepAutomaton::Hit* hit = automaton->FindNext(buffer, cursor)) {
+        OnMatch(hit->patternIndex, hit->length, cursor.position - hit->length);
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace kwb

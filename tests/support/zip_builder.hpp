@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct ZipEntry {
+    std::string name;
+    std::string content;
+    bool deflated = true;
+};
+
+// The bytes of a zip archive. Written by hand, so that it takes any names, repeated ones too.
+std::string MakeZip(const std::vector<ZipEntry>& entries);
+
+}  // namespace test
