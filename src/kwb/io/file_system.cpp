@@ -26,6 +26,11 @@ bool FileExists(std::string_view path) {
     return status && !S_ISDIR(status->st_mode);
 }
 
+bool IsRegularFile(std::string_view path) {
+    const auto status = StatusOf(path);
+    return status && S_ISREG(status->st_mode);
+}
+
 std::optional<uint64_t> GetFileSize(std::string_view path) {
     if (const auto status = StatusOf(path)) return status->st_size;
     return std::nullopt;

@@ -11,6 +11,7 @@ namespace kwb {
 // All of these follow symbolic links, and none throws.
 bool IsDirectory(std::string_view path);
 bool FileExists(std::string_view path);  // and is no directory
+bool IsRegularFile(std::string_view path);
 std::optional<uint64_t> GetFileSize(std::string_view path);
 std::optional<int64_t> GetModifiedTime(std::string_view path);  // of a file or directory, in seconds since 1970
 

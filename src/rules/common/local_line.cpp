@@ -1,0 +1,26 @@
+#include "rules/common/local_line.hpp"
+
+#include "kwb/base/trace.hpp"
+
+namespace VORNSDK {
+
+bool LocalLine::CheckComplete() const { return line_.tokens.size() >= 3 || Refuse("Failed to load " + line_.text); }
+
+bool LocalLine::ApplyScore(RuleRecord* rule) const {
+    if (!IsScoreText(Value())) return Refuse("Invalid score value " + line_.text);
+    if (!rule) return false;
+    kwb::KwbTrace("%s::LV() Adding score for rule %s ", owner_, Name().c_str());
+    rule->localScore = ParseScore(Value());
+    rule->localView = true;
+    return true;
+}
+
+bool LocalLine::Refuse(const std::string& message) const {
+    report_.AddLine(message);
+    kwb::KwbTrace("%s::LV() %s", owner_, message.c_str());
+    return false;
+}
+
+void LocalLine::TraceAdded() const { kwb::KwbTrace("%s::LV() Add new Local Rule %s ", owner_, Name().c_str()); }
+
+}  // namespace VORNSDK

@@ -1,0 +1,47 @@
+#include "rules/compound/compound_rule_set.hpp"
+
+#include "kwb/text/escaped_token_list.hpp"
+#include "rules/common/local_file.hpp"
+#include "rules/common/local_line.hpp"
+
+namespace VORNSDK {
+namespace {
+
+constexpr int32_t kLocalRulesScanMode = 1;
+constexpr LocalFileTraceNames kTraceNames = {.reading = "CCompoundRuleInstances::LoadLocalViewRules()",
+                                             .unknownError = "CCompoundRuleInstances::LoadInstance()"};
+
+}  // namespace
+
+bool CCompoundRuleInstanceSettings::ParseRule(std::string_view record) {
+    const std::vector<std::string> fields = kwb::SplitEscapedList(record);
+    if (fields.size() < 1 + kRuleFieldCount) return false;
+    rules_.Add({MakeDownloadedRule(std::span(fields).subspan(1)), fields[0]});
+    return true;
+}
+
+bool CCompoundRuleInstanceSettings::LV(const RuleLine& line, RuleReport& report) {
+    const LocalLine local("CCompoundRuleInstanceSettings", line, report);
+    if (!local.CheckComplete()) return false;
+    CompoundRule* known = rules_.Find(local.Name());
+    if (line.type == LineType::Score) return local.ApplyScore(known);
+    if (line.type != LineType::Meta) {
+        report.AddLine("Unknown rule type,failed to load " + line.text);
+        return false;
+    }
+    if (known) return local.Refuse("Overwrite with Local Rule Ignore the local rule " + local.Name() + ' ');
+    rules_.Add({MakeLocalRule(local.Name()), local.Value()});
+    local.TraceAdded();
+    return true;
+}
+
+bool CCompoundRuleInstanceSettings::LoadLocalViewRules(const std::string& path,
+                                                       const SetsByScanMode<CCompoundRuleInstanceSettings>& sets,
+                                                       RuleReport& report) {
+    const auto apply = [&](const RuleLine& line) {
+        if (line.type == LineType::Meta || line.type == LineType::Score) sets.at(kLocalRulesScanMode)->LV(line, report);
+    };
+    return ReadLocalRuleFile(path, kTraceNames, apply) != LocalFileResult::Failed;
+}
+
+}  // namespace VORNSDK

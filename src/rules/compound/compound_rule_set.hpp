@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rules/common/rule_line.hpp"
+#include "rules/common/rule_list.hpp"
+#include "rules/common/rule_record.hpp"
+#include "rules/common/rule_report.hpp"
+
+namespace VORNSDK {
+
+struct CompoundRule : RuleRecord {
+    std::string expression;
+};
+
+// The compound rules of one scan mode. Filled on one thread, then shared read-only.
+class CCompoundRuleInstanceSettings {
+public:
+    // Adds a rule of the Center: expression, name, action, priority, flag bits, score. A shorter record is skipped.
+    bool ParseRule(std::string_view record);
+
+    // Applies a local "meta" or "score" line. True when it changed the set.
+    bool LV(const RuleLine& line, RuleReport& report);
+
+    // Applies a local rule file to the set of scan mode 1, which must exist. False when the file cannot be read.
+    static bool LoadLocalViewRules(const std::string& path, const SetsByScanMode<CCompoundRuleInstanceSettings>& sets,
+                                   RuleReport& report);
+
+    const RuleList<CompoundRule>& Rules() const { return rules_; }
+
+private:
+    RuleList<CompoundRule> rules_;
+};
+
+}  // namespace VORNSDK

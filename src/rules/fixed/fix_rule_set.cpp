@@ -1,0 +1,87 @@
+#include "rules/fixed/fix_rule_set.hpp"
+
+#include <utility>
+
+#include "kwb/base/ascii.hpp"
+#include "kwb/base/numbers.hpp"
+#include "kwb/text/escaped_token_list.hpp"
+#include "rules/common/body_markers.hpp"
+#include "rules/common/local_file.hpp"
+#include "rules/common/local_line.hpp"
+
+namespace VORNSDK {
+namespace {
+
+constexpr int32_t kDecodedTextScanMode = 1;
+constexpr int32_t kRawScanMode = 2;
+constexpr size_t kFetchFieldCount = 4;
+constexpr LocalFileTraceNames kTraceNames = {.reading = "CCFixRuleInstanceSettings::LoadLocalViewRules()",
+                                             .unknownError = "CCFixRuleInstanceSettings::LoadInstance()"};
+
+std::string AnchorsToMarkers(std::string pattern) {
+    if (pattern.starts_with('^')) pattern.replace(0, 1, kBeginBodyMarker);
+    if (pattern.ends_with('$')) pattern.replace(pattern.size() - 1, 1, kEndBodyMarker);
+    return pattern;
+}
+
+}  // namespace
+
+// The searcher takes one pattern per line: an empty line would switch it off, and an extra one shift the indexes.
+bool CFixRuleInstanceSettings::Add(CRuleInfo rule) {
+    if (rule.pattern.empty() || kwb::Contains(rule.pattern, '\n')) return false;
+    patterns_.AddPattern(rule.pattern);
+    rules_.Add(std::move(rule));
+    return true;
+}
+
+bool CFixRuleInstanceSettings::ParseRule(std::string_view record) {
+    const std::vector<std::string> fields = kwb::SplitEscapedList(record);
+    if (fields.size() < 1 + kRuleFieldCount) return false;
+    return Add({MakeDownloadedRule(std::span(fields).subspan(1)), fields[0], std::nullopt});
+}
+
+bool CFixRuleInstanceSettings::AddFetchRule(std::string_view record) {
+    std::vector<std::string> fields = kwb::SplitEscapedList(record);
+    fields.resize(kFetchFieldCount);
+    CRuleInfo rule;
+    rule.pattern = fields[0];
+    rule.name = fields[1];
+    rule.downloaded = true;
+    rule.capture = CaptureLimits{.maxLength = kwb::ParseInt32(fields[3])};
+    if (const std::string& stop = fields[2]; !stop.empty())
+        rule.capture->stopCharacter = stop.size() > 1 ? stop[1] : '\0';
+    return Add(std::move(rule));
+}
+
+bool CFixRuleInstanceSettings::LV(const RuleLine& line, RuleReport& report) {
+    const LocalLine local("CFixRuleInstanceSettings", line, report);
+    if (!local.CheckComplete()) return false;
+    CRuleInfo* known = rules_.Find(local.Name());
+    if (line.type == LineType::Score) return local.ApplyScore(known);
+    if (line.type != LineType::Raw && line.type != LineType::HeaderBody) return false;
+    if (local.Value().empty() || IsRegexText(local.Value())) return false;
+    if (known) return local.Refuse("Overwrite with Local Rule " + local.Name() + " - Ignore the Local rule ");
+
+    std::string pattern = UnescapeLiteral(local.Value());
+    if (line.type == LineType::HeaderBody) pattern = AnchorsToMarkers(std::move(pattern));
+    if (!Add({MakeLocalRule(local.Name()), std::move(pattern), std::nullopt})) return false;
+    local.TraceAdded();
+    return true;
+}
+
+bool CFixRuleInstanceSettings::LoadLocalViewRules(const std::string& path,
+                                                  const SetsByScanMode<CFixRuleInstanceSettings>& sets,
+                                                  RuleReport& report) {
+    const auto apply = [&](const RuleLine& line) {
+        if (line.type == LineType::Raw) {
+            sets.at(kRawScanMode)->LV(line, report);
+        } else if (line.type == LineType::HeaderBody) {
+            sets.at(kDecodedTextScanMode)->LV(line, report);
+        } else if (line.type == LineType::Score) {
+            for (const auto& [scanMode, set] : sets) set->LV(line, report);
+        }
+    };
+    return ReadLocalRuleFile(path, kTraceNames, apply) != LocalFileResult::Failed;
+}
+
+}  // namespace VORNSDK

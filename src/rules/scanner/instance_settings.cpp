@@ -1,0 +1,106 @@
+#include "rules/scanner/instance_settings.hpp"
+
+#include <stdexcept>
+#include <utility>
+
+#include "kwb/base/exceptions.hpp"
+#include "kwb/base/numbers.hpp"
+#include "kwb/base/trace.hpp"
+#include "kwb/io/file_map.hpp"
+#include "kwb/text/escaped_token_list.hpp"
+#include "kwb/text/header_block.hpp"
+#include "rules/common/local_file.hpp"
+#include "rules/common/local_line.hpp"
+#include "rules/scanner/data_file.hpp"
+
+namespace VORNSDK::rules::ragel {
+namespace {
+
+constexpr char kLoadInstance[] = "rules::ragel::InstanceSettings::LoadInstance()";
+constexpr char kLoadLocalRules[] = "rules::ragel::Instances::LoadCustomLocalViewRules";
+constexpr size_t kSkippedRecord = SIZE_MAX;
+
+bool HasRequiredHeaders(const kwb::CHeaderBlock& headers) {
+    for (const char* name : {"RuleDataID", "ScanMode", "RuleActions"}) {
+        if (headers.Has(name)) continue;
+        kwb::KwbTrace("%s - Could not find %s\n", kLoadInstance, name);
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<InstanceSettings> LoadInstance(const std::string& path) {
+    try {
+        kwb::KWBFileMap file;
+        file.Open(path);
+        return InstanceSettings::Parse(file.Data());
+    } catch (const kwb::KWBFileMapExcep& error) {
+        kwb::KwbTrace("%s - File maping failed %s for file %s  err=%d", kLoadInstance, error.what(), path.c_str(),
+                      error.Error());
+    } catch (const std::exception&) {
+        kwb::KwbTrace("%s - Unknown error", kLoadInstance);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+InstanceSettings::InstanceSettings(Tables tables) : machine_(std::move(tables)) {}
+
+std::shared_ptr<InstanceSettings> InstanceSettings::Parse(std::string_view file) {
+    const auto headerSize = kwb::FindBlankLine(file);
+    if (!headerSize) {
+        kwb::KwbTrace("%s - Read Headers failed\n", kLoadInstance);
+        return nullptr;
+    }
+    const kwb::CHeaderBlock headers(file.substr(0, *headerSize));
+    if (!HasRequiredHeaders(headers)) return nullptr;
+    std::optional<Tables> tables = ReadTables(file);
+    if (!tables) return nullptr;
+
+    std::shared_ptr<InstanceSettings> settings(new InstanceSettings(std::move(*tables)));
+    settings->ruleDataId_ = *headers.GetValue("RuleDataID");
+    settings->scanMode_ = kwb::ParseInt32(*headers.GetValue("ScanMode"));
+    if (const auto maxScan = headers.GetValue("MaxScan")) settings->maxScan_ = kwb::ParseInt32(*maxScan);
+    settings->LoadActions(*headers.GetValue("RuleActions"));
+    return settings;
+}
+
+void InstanceSettings::LoadActions(std::string_view ruleActions) {
+    for (const std::string& record : kwb::SplitEscapedList(ruleActions)) {
+        const std::vector<std::string> fields = kwb::SplitEscapedList(record);
+        const bool complete = fields.size() >= kRuleFieldCount;
+        if (positionOfAction_.size() < kMaxActions)
+            positionOfAction_.push_back(complete ? rules_.size() : kSkippedRecord);
+        if (complete) rules_.Add(MakeDownloadedRule(fields));
+    }
+}
+
+const RuleRecord* InstanceSettings::RuleOfAction(int32_t action) const {
+    if (action < 0 || action >= std::ssize(positionOfAction_)) return nullptr;
+    const size_t position = positionOfAction_[action];
+    return position == kSkippedRecord ? nullptr : &rules_[position];
+}
+
+bool InstanceSettings::LV(const RuleLine& line, RuleReport& report) {
+    const LocalLine local("rules::ragel::InstanceSettings", line, report);
+    return local.CheckComplete() && line.type == LineType::Score && local.ApplyScore(rules_.Find(local.Name()));
+}
+
+std::shared_ptr<InstanceSettings> LoadInstanceFile(const std::string& path) {
+    kwb::KwbTrace("%s - Loading %s...\n", kLoadInstance, path.c_str());
+    std::shared_ptr<InstanceSettings> settings = LoadInstance(path);
+    if (!settings) throw std::runtime_error(kLoadingFailed + path);
+    kwb::KwbTrace("%s - Loading %s succeeded... \n", kLoadInstance, path.c_str());
+    return settings;
+}
+
+bool LoadCustomLocalViewRules(const std::string& path, const InstancesByName& instances, RuleReport& report) {
+    const auto apply = [&](const RuleLine& line) {
+        if (line.type != LineType::Score) return;
+        for (const auto& [name, instance] : instances) instance->LV(line, report);
+    };
+    return ReadLocalRuleFile(path, {kLoadLocalRules, kLoadLocalRules}, apply) != LocalFileResult::Failed;
+}
+
+}  // namespace VORNSDK::rules::ragel
