@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "wire/stream.hpp"
 
@@ -25,6 +26,21 @@ void WriteNetUInt32(QVStream& stream, uint32_t value);
 
 // Writes the 16-bit count of a list and returns it: the caller writes that many items, 65535 at most.
 uint16_t WriteItemCount(QVStream& stream, size_t count);
+
+// A 16-bit count, then the items. Memory grows with the items that are there, not with the count announced.
+template <class ReadItem>
+auto ReadList16(QVStream& stream, ReadItem readItem) {
+    std::vector<decltype(readItem(stream))> items;
+    for (uint16_t left = ReadNetUInt16(stream); left > 0; --left) items.push_back(readItem(stream));
+    return items;
+}
+
+// Items beyond the first 65535 stay behind.
+template <class Items, class WriteItem>
+void WriteList16(QVStream& stream, const Items& items, WriteItem writeItem) {
+    const size_t count = WriteItemCount(stream, items.size());
+    for (size_t index = 0; index < count; ++index) writeItem(stream, items[index]);
+}
 
 // Exactly these bytes, with no length before them. Reading allocates nothing unless the stream holds `count` bytes.
 std::string ReadRawBytes(QVStream& stream, size_t count);

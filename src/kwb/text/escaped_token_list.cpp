@@ -11,9 +11,9 @@ namespace {
 constexpr char kEscape = '\\';
 constexpr char kComma = ',';
 
-size_t FieldLength(std::string_view text) {
+size_t FieldLength(std::string_view text, char delimiter = kComma) {
     size_t length = 0;
-    while (length < text.size() && text[length] != kComma) length += text[length] == kEscape ? 2 : 1;
+    while (length < text.size() && text[length] != delimiter) length += text[length] == kEscape ? 2 : 1;
     return std::min(length, text.size());
 }
 
@@ -105,6 +105,16 @@ std::vector<std::string> SplitEscapedList(std::string_view text) {
     std::vector<std::string> fields;
     for (CEscapedTokenIterator field(text); !field.AtEnd(); ++field) fields.push_back(field.GetString());
     return fields;
+}
+
+std::vector<std::string> SplitEscapedString(std::string_view text, char delimiter) {
+    std::vector<std::string> pieces;
+    for (;;) {
+        const size_t length = FieldLength(text, delimiter);
+        pieces.push_back(UnescapeToken(text.substr(0, length)));
+        if (length == text.size()) return pieces;
+        text.remove_prefix(length + 1);
+    }
 }
 
 std::optional<std::string> FindKeyValue(std::string_view text, std::string_view key) {

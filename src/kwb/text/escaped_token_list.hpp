@@ -83,6 +83,9 @@ private:
 // Every field of a list text, unescaped and trimmed.
 std::vector<std::string> SplitEscapedList(std::string_view text);
 
+// The same for any delimiter, without trimming. There is always a last piece, even when it is empty.
+std::vector<std::string> SplitEscapedString(std::string_view text, char delimiter);
+
 // The text after the '=' of the first field that *begins with* `key`, in any case: trimmed, then unescaped. Fields are
 // not trimmed for the comparison, so a blank after a comma hides the key.
 std::optional<std::string> FindKeyValue(std::string_view text, std::string_view key);

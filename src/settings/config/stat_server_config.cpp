@@ -1,0 +1,20 @@
+#include "settings/config/stat_server_config.hpp"
+
+#include "settings/config/group_readers.hpp"
+
+namespace VORNSDK {
+
+StatServerConfig ReadStatServer(const kwb::CKeyValueList& keys, const FolderConfig& folders) {
+    StatServerConfig config;
+    ReadKeys(keys, {{"StatServerDisabled", &config.disabled}});
+    if (config.disabled) return config;
+
+    config.port = folders.temp + "dravik_stats";
+    ReadKeys(keys, {
+                       {"StatServerPort", &config.port},
+                       {"StatsServerBindingAddress", &config.bindingAddress},
+                   });
+    return config;
+}
+
+}  // namespace VORNSDK
