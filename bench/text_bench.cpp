@@ -1,0 +1,66 @@
+#include <random>
+#include <set>
+
+#include "bench/support/corpus.hpp"
+#include "bench/support/yardstick.hpp"
+#include "kwb/base/ascii.hpp"
+#include "kwb/net/url_parser.hpp"
+#include "kwb/text/fgrep.hpp"
+
+namespace {
+
+constexpr size_t kChunkSize = 4096;
+
+// Phrases of 6 to 24 bytes out of the mail itself, so that the search keeps meeting their beginnings. As with real
+// rules, few occur whole: nine in ten get another last letter.
+std::string MakePatterns(size_t count) {
+    std::mt19937 random(1);
+    std::set<std::string> patterns;
+    while (patterns.size() < count) {
+        const std::string& message = bench::Corpus()[random() % bench::Corpus().size()];
+        const size_t wordStart = message.find(' ', random() % (message.size() + 1)) + 1;
+        std::string phrase = message.substr(wordStart, 6 + random() % 19);
+        if (phrase.size() < 6 || kwb::Contains(phrase, '\n') || kwb::Contains(phrase, "  ")) continue;
+        if (random() % 10 != 0) phrase.back() = static_cast<char>('a' + random() % 26);
+        patterns.insert(phrase);
+    }
+
+    std::string text;
+    for (const std::string& pattern : patterns) text += pattern + '\n';
+    return text;
+}
+
+struct MatchCounter : kwb::CFgrep {
+    using CFgrep::CFgrep;
+    void OnMatch(uint32_t, size_t, size_t) override { ++matches; }
+
+    size_t matches = 0;
+};
+
+void FixedStringSearch(benchmark::State& state) {
+    kwb::CFgrepCompiler compiler;
+    compiler.Compile(MakePatterns(state.range(0)));
+    MatchCounter counter(compiler);
+    for (auto _ : state) {
+        for (const std::string_view message : bench::Corpus()) {
+            for (size_t i = 0; i < message.size(); i += kChunkSize) counter.Search(message.substr(i, kChunkSize));
+        }
+    }
+    state.counters["matches"] = benchmark::Counter(counter.matches, benchmark::Counter::kAvgIterations);
+    bench::ReportAgainstYardstick(state, bench::CorpusBytes());
+}
+BENCHMARK(FixedStringSearch)->Arg(100)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void FixedStringCompile(benchmark::State& state) {
+    const std::string patterns = MakePatterns(state.range(0));
+    for (auto _ : state) kwb::CFgrepCompiler().Compile(patterns);
+}
+BENCHMARK(FixedStringCompile)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void ParseUrl(benchmark::State& state, std::string_view url) {
+    for (auto _ : state) benchmark::DoNotOptimize(kwb::CNewUrlParser(url).GetPathTokenCount());
+}
+BENCHMARK_CAPTURE(ParseUrl, path, "http://www.Example.com/news/2024/world/story.html");
+BENCHMARK_CAPTURE(ParseUrl, query, "https://shop.example.co.uk/cart/add?item=4711&ref=mail%2Dspring&colour=Red#top");
+
+}  // namespace

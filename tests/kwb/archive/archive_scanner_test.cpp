@@ -1,0 +1,139 @@
+#include "kwb/archive/archive_scanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kwb/archive/recursive_archive_scanner.hpp"
+#include "kwb/archive/simple_archive_scanner.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tests/support/zip_builder.hpp"
+
+namespace kwb {
+namespace {
+
+using test::MakeZip;
+using Texts = std::vector<std::string>;
+
+class ArchiveScanner : public testing::Test, public IArchiveScannerClient {
+protected:
+    bool OnEntryBegin(std::string_view name) override {
+        names.emplace_back(name);
+        contents.emplace_back();
+        return name != "unwanted";
+    }
+    void OnEntryData(std::string_view bytes) override {
+        contents.back() += bytes;
+        emptyChunks += bytes.empty();
+    }
+    bool OnEntryEnd() override {
+        ++ends;
+        return names.back() != "last";
+    }
+
+    ArchiveScanOptions Options() const { return {.spool = {folder.Path(), "scan", "tmp"}}; }
+
+    void Feed(KWBArchiveScanner&& scanner, std::string_view zip, size_t chunkSize = 100) {
+        names.clear();
+        contents.clear();
+        scanner.ScanFile("attachment.zip");
+        for (size_t i = 0; i < zip.size(); i += chunkSize) scanner.ScanBuffer(zip.substr(i, chunkSize));
+        scanner.Scan();
+        EXPECT_EQ(folder.Files(), Texts{});
+    }
+
+    test::TempFolder folder;
+    Texts names;
+    Texts contents;
+    int emptyChunks = 0;
+    int ends = 0;
+};
+
+TEST_F(ArchiveScanner, KnowsAZipByItsNameAlone) {
+    KWBArchiveScanner scanner(*this, Options());
+    EXPECT_FALSE(scanner.IsArchive() || scanner.IsNotArchive());
+    scanner.ScanBuffer(MakeZip({}));
+    EXPECT_TRUE(scanner.IsNotArchive());
+    scanner.ScanFile("report.ZIP");
+    EXPECT_TRUE(scanner.IsArchive());
+    scanner.ScanFile("archive.zip.txt");
+    EXPECT_TRUE(scanner.IsNotArchive());
+    EXPECT_EQ(folder.Files(), Texts{});
+
+    KWBArchiveScanner homeless(*this, {.spool = {.directory = folder.Path("missing")}});
+    homeless.ScanFile("report.zip");
+    EXPECT_TRUE(homeless.IsNotArchive());
+}
+
+TEST_F(ArchiveScanner, HeedsTheClientsAnswers) {
+    Feed(KWBArchiveScanner(*this, Options()), MakeZip({{"unwanted", "1"}, {"empty", ""}, {"last", "3"}, {"d", "4"}}));
+    EXPECT_EQ(names, (Texts{"unwanted", "empty", "last"}));
+    EXPECT_EQ(contents, (Texts{"", "", "3"}));
+    EXPECT_EQ(emptyChunks, 1);
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(ArchiveScanner, CutsLargeEntriesAtAWholeChunk) {
+    const std::string zip = MakeZip({{"fits", std::string(524287, 'a')}, {"cut", std::string(524288, 'b')}});
+    Feed(KWBArchiveScanner(*this, Options()), zip);
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_EQ(contents[0].size(), 524287u);
+    EXPECT_EQ(contents[1].size(), 522240u);
+}
+
+TEST_F(ArchiveScanner, GoesOnAfterAnEntryThatDoesNotOpen) {
+    std::string zip = MakeZip({{"odd", "1"}, {"b", "2"}});
+    constexpr size_t kMethodOffset = 10;
+    zip[zip.find("PK\x01\x02") + kMethodOffset] = 77;
+    Feed(KWBArchiveScanner(*this, Options()), zip);
+    EXPECT_EQ(contents, (Texts{"", "2"}));
+    EXPECT_EQ(emptyChunks, 1);
+}
+
+TEST_F(ArchiveScanner, YieldsEveryEntryOfNestedZipsWithRepeatedNames) {
+    const std::string zip = MakeZip({{"a", "1"},
+                                     {"in.zip", MakeZip({{"a", "2"}, {"a", "3"}})},
+                                     {"broken.zip", "no zip"},
+                                     {"in.zip", MakeZip({{"a", "4"}})},
+                                     {"a", "5"}});
+    Feed(KWBRecursiveArchiveScanner(*this, Options(), {}), zip);
+    EXPECT_EQ(contents, (Texts{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(ends, 5);
+}
+
+TEST_F(ArchiveScanner, ReportsZipsBeyondALimitAsPlainEntries) {
+    const std::string zip =
+        MakeZip({{"a", ""}, {"1.zip", MakeZip({{"2.zip", MakeZip({{"b", ""}})}})}, {"3.zip", MakeZip({{"c", ""}})}});
+    const struct {
+        ArchiveNestingLimits limits;
+        int32_t countedBefore;
+        Texts names;
+    } cases[] = {
+        {{.maxDepth = 0}, 0, {"a", "1.zip", "3.zip"}},   {{.maxDepth = 1}, 0, {"a", "2.zip", "c"}},
+        {{.maxDepth = 2}, 0, {"a", "b", "c"}},           {{.maxEntries = 3}, 0, {"a", "b", "3.zip"}},
+        {{.maxEntries = 3}, 1, {"a", "2.zip", "3.zip"}},
+    };
+    for (const auto& c : cases) {
+        int32_t counter = c.countedBefore;
+        Feed(KWBRecursiveArchiveScanner(*this, Options(), c.limits, &counter), zip);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_F(ArchiveScanner, StopsAtEveryDepthWhenTheClientHasHadEnough) {
+    const std::string zip = MakeZip({{"in.zip", MakeZip({{"last", ""}, {"b", ""}})}, {"c", ""}});
+    Feed(KWBRecursiveArchiveScanner(*this, Options(), {}), zip);
+    EXPECT_EQ(names, Texts{"last"});
+}
+
+TEST_F(ArchiveScanner, SimpleScannerReadsNamesHoweverTheBytesAreCut) {
+    const std::string longName(400, 'n');
+    const std::string zip = MakeZip({{"last", "1"}, {"", "2"}, {longName, "PK\x01P", false}});
+    for (const size_t chunkSize : {1, 2, 3, 47, 10'000}) {
+        KWBSimpleArchiveScanner scanner(*this);
+        scanner.ScanBuffer("PK\x01\x02 an earlier attachment broke off here");
+        Feed(std::move(scanner), zip, chunkSize);
+        EXPECT_EQ(names, (Texts{"last", longName})) << chunkSize;
+    }
+}
+
+}  // namespace
+}  // namespace kwb

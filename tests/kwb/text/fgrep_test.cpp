@@ -1,0 +1,108 @@
+#include "kwb/text/fgrep.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
+
+#include "kwb/base/ascii.hpp"
+#include "kwb/text/fgrep_automaton.hpp"
+
+namespace kwb {
+namespace {
+
+// Pattern index, length and offset.
+using Matches = std::vector<std::tuple<uint32_t, size_t, size_t>>;
+
+struct Recorder : CFgrep {
+    using CFgrep::CFgrep;
+    void OnMatch(uint32_t index, size_t length, size_t offset) override { matches.emplace_back(index, length, offset); }
+
+    Matches matches;
+};
+
+Matches BruteForce(const std::vector<std::string_view>& patterns, std::string_view text) {
+    Matches matches;
+    for (size_t end = 1; end <= text.size(); ++end) {
+        uint32_t best = 0;
+        size_t length = 0;
+        for (uint32_t i = 0; i < patterns.size(); ++i) {
+            if (patterns[i].size() <= length || !EndsWithNoCase(text.substr(0, end), patterns[i])) continue;
+            best = i;
+            length = patterns[i].size();
+        }
+        if (length > 0) matches.emplace_back(best, length, end - length);
+    }
+    return matches;
+}
+
+TEST(Fgrep, ReportsTheLongestLineThatEndsAtEachPosition) {
+    const struct {
+        const char* patterns;
+        const char* text;
+        Matches matches;
+    } cases[] = {
+        {"abc\nbc\n", "xxabcxxbc", {{0, 3, 2}, {1, 2, 7}}},
+        {"ab\nCD", "ABcd", {{0, 2, 0}, {1, 2, 2}}},
+        {"x\nab\nAB", "ab", {{1, 2, 0}}},
+        {"x\r\ny", "x y x\r", {{1, 1, 2}, {0, 2, 4}}},
+        {"\xC9", "\xE9\xC9", {{0, 1, 1}}},
+        {"abc", "ab", {}},
+        {"a\n\nb", "ab", {}},
+        {"", "ab", {}},
+    };
+    for (const auto& c : cases) {
+        CFgrepCompiler compiler;
+        Recorder recorder(compiler);
+        EXPECT_FALSE(recorder.Search(c.text));
+        compiler.Compile(c.patterns);
+        EXPECT_EQ(recorder.Search(c.text), !c.matches.empty()) << c.patterns;
+        EXPECT_EQ(recorder.matches, c.matches) << c.patterns;
+        EXPECT_EQ(compiler.Contains(c.text), !c.matches.empty()) << c.patterns;
+    }
+}
+
+TEST(Fgrep, ACopyIsRecompiledWithoutChangingTheOriginal) {
+    CFgrepCompiler original;
+    original.AddPattern("one");
+    original.CompileOwnText();
+    CFgrepCompiler copy = original;
+    copy.AddPattern("three");
+    copy.CompileOwnText();
+
+    EXPECT_TRUE(copy.Contains("one") && copy.Contains("three"));
+    EXPECT_EQ(copy.Longest(), 5u);
+    EXPECT_FALSE(original.Contains("three"));
+}
+
+TEST(Fgrep, AgreesWithBruteForceWhateverTheSizeOfItsTable) {
+    std::mt19937 random(1);
+    const auto randomText = [&](size_t length) {
+        constexpr std::string_view kAlphabet("aAb\0\xFF", 5);
+        std::string text;
+        while (text.size() < length) text += kAlphabet[random() % kAlphabet.size()];
+        return text;
+    };
+
+    for (int round = 0; round < 200; ++round) {
+        const std::string text = randomText(random() % 400);
+        std::vector<std::string> owned(1 + random() % 20);
+        for (std::string& pattern : owned) pattern = randomText(1 + random() % 7);
+        if (text.size() > 300) owned.push_back(text.substr(20, 270));
+        const std::vector<std::string_view> patterns(owned.begin(), owned.end());
+        const Matches expected = BruteForce(patterns, text);
+
+        for (const size_t tableEntries : {0, 40, 100'000}) {
+            const FgrepAutomaton automaton(patterns, tableEntries);
+            Matches found;
+            FgrepAutomaton::Cursor cursor;
+            while (const auto* hit = automaton.FindNext(text, cursor)) {
+                found.emplace_back(hit->patternIndex, hit->length, cursor.position - hit->length);
+            }
+            ASSERT_EQ(found, expected) << "round " << round << ", " << tableEntries << " entries";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kwb

@@ -1,0 +1,77 @@
+#include "kwb/text/pcre.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace kwb {
+namespace {
+
+TEST(Pcre, GivesGroupsAndOffsets) {
+    const CPCRE pattern("(?<user>[a-z]+)(x)?@(?<host>[0-9]+)(y)?");
+    const CPCREMatch match = pattern.MatchAt("a@1 bob@22 ", 3);
+    ASSERT_EQ(match.Code(), 4);
+    EXPECT_EQ(match.Begin(), 4u);
+    EXPECT_EQ(match.End(), 10u);
+    const char* groups[] = {"bob@22", "bob", "", "22", "", ""};
+    for (size_t i = 0; i < std::size(groups); ++i) EXPECT_EQ(match.Group(i), groups[i]) << i;
+
+    ASSERT_EQ(pattern.NamedGroups().size(), 2u);
+    EXPECT_EQ(pattern.NamedGroups()[0].name, "host");
+    EXPECT_EQ(pattern.NamedGroups()[0].number, 3u);
+    EXPECT_EQ(pattern.Match({}), CPCRE::kNoMatch);
+}
+
+TEST(Pcre, RetriesAnEmptyMatchInPlace) {
+    const CPCRE pattern("a*?");
+    EXPECT_EQ(pattern.MatchAt("ba", 1).End(), 1u);
+    EXPECT_EQ(pattern.MatchAt("ba", 1, CPCRE::Mode::AnchoredNotEmpty).End(), 2u);
+    EXPECT_FALSE(pattern.MatchAt("ba", 0, CPCRE::Mode::AnchoredNotEmpty));
+}
+
+TEST(Pcre, HoldsNothingAfterABadPattern) {
+    CPCRE pattern("a");
+    try {
+        pattern.Compile("(");
+        FAIL();
+    } catch (const CPCREException& error) {
+        EXPECT_STREQ(error.what(), "CPCRE:CPCRE(sPattern, nOptions):Compilation failed  - PCRE2 error number: 114");
+    }
+    EXPECT_FALSE(pattern.IsCompiled());
+    EXPECT_EQ(pattern.Match("a"), CPCRE::kNoMatch);
+    EXPECT_FALSE(pattern.MatchAt("a"));
+}
+
+TEST(Pcre, MatchesWhatOverflowsTheStackOfCompiledCode) {
+    const std::string subject = std::string(100'000, 'a') + "c";
+    const CPCREMatch match = CPCRE("^(a|b)*(c)").MatchAt(subject);
+    ASSERT_TRUE(match) << match.Code();
+    EXPECT_EQ(match.Group(2), "c");
+}
+
+TEST(Pcre, GivesUpOnRunawayBacktracking) {
+    EXPECT_LT(CPCRE("^(a+)+$").Match(std::string(64, 'a') + "b"), CPCRE::kNoMatch);
+}
+
+TEST(Pcre, ServesManyThreadsWithPatternsOfAnySize) {
+    std::string manyGroups;
+    for (int i = 0; i < 300; ++i) manyGroups += "(x)?";
+    const CPCRE small("([0-9]+)");
+    const CPCRE large(manyGroups + "(?<last>[0-9]+)");
+    ASSERT_EQ(large.NamedGroups().at(0).number, 301u);
+
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const std::string number = std::to_string(t * 1000 + i);
+                const CPCREMatch first = small.MatchAt(number);
+                ASSERT_EQ(large.MatchAt(number).Group(301), number);
+                ASSERT_EQ(first.Group(1), number);
+            }
+        });
+    }
+}
+
+}  // namespace
+}  // namespace kwb
