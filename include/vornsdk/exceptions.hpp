@@ -19,6 +19,8 @@ enum e_VORNErrors : int32_t {
     kErrorRequestTimeout = 204,
     kErrorAuthentication = 300,
     kErrorAuthenticationRefused = 301,
+    kErrorAuthenticationWithdrawn = 302,
+    kErrorCenterStatus = 400,
 };
 
 // The root of every failure that reaches a host. Its subclass tells the kind.
