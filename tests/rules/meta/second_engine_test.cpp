@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "rules/meta/meta_rule_compiler.hpp"
+#include "tests/rules/registry.hpp"
+
+namespace VORNSDK {
+namespace {
+
+using secondengine::MissingNames;
+using test::BasicRule;
+using test::RegistryOf;
+
+constexpr CSecondEngineInstance::Counting kBoth = {.score = true, .localScore = true};
+
+bool AddMeta(CSecondEngine& engine, const RuleRecord& record, std::string_view expression) {
+    MissingNames missing;
+    return engine.AddMetaRule(record, expression, missing);
+}
+
+TEST(SecondEngine, ListsTheFirstRuleOfEachNameThatScores) {
+    const auto engine =
+        RegistryOf({BasicRule("b", 1), BasicRule("a", 0, 2), BasicRule("c"), BasicRule("c", 5), BasicRule("", 1)});
+    EXPECT_EQ(engine->Rules().GetHitRuleNames(), "a,b,");
+}
+
+TEST(SecondEngine, TheFirstHitThatCountsDecidesTheTotals) {
+    CSecondEngineInstance hits(RegistryOf({BasicRule("b", 1, 10), BasicRule("a", 2, 20), BasicRule("c", 4, 40)}));
+    hits.AddMatch("b", {.score = false, .localScore = false});
+    EXPECT_EQ(test::HitNames(hits), "");
+    hits.AddMatch("b", {.score = true, .localScore = false});
+    for (const char* name : {"b", "a", "a", "unknown"}) hits.AddMatch(name, kBoth);
+    EXPECT_EQ(hits.ScoreTotal(), 3);
+    EXPECT_EQ(hits.LocalScoreTotal(), 20);
+    EXPECT_EQ(test::HitNames(hits), "a,b,");
+}
+
+TEST(MetaRule, FollowsItsOwnPrecedence) {
+    // T and U hit, F does not.
+    const struct {
+        const char* expression;
+        bool hit;
+    } cases[] = {
+        {"(T && U)", true},
+        {"(T && F)", false},
+        {"(F || T)", true},
+        {"(T || U && F)", false},
+        {"(T || (U && F))", true},
+        {"(T - U - T + 1)", false},
+        {"(!F + T)", false},
+        {"(!T < 0.5)", true},
+        {"(!!T)", true},
+        {"(T + U > 1)", true},
+        {"(T + F > 1)", false},
+        {"(F && T < 2)", false},
+        {"(T + U < 3x)", true},
+        {"(1 0 > 9)", true},
+        {"(T) && (F)", true},
+        {"(T) # && F", true},
+        {"(T &&)", true},
+        {"(!)", false},
+        {"()", false},
+    };
+    for (const auto& c : cases) {
+        const auto engine = RegistryOf({BasicRule("T"), BasicRule("U"), BasicRule("F")});
+        ASSERT_TRUE(AddMeta(*engine, BasicRule("R", 5), c.expression)) << c.expression;
+        CSecondEngineInstance hits(engine);
+        hits.AddMatch("T", kBoth);
+        hits.AddMatch("U", kBoth);
+        EXPECT_EQ(hits.EvaluateRule("R"), c.hit) << c.expression;
+        EXPECT_EQ(test::HitNames(hits), c.hit ? "R,T,U," : "T,U,") << c.expression;
+        EXPECT_EQ(hits.ScoreTotal(), 0);
+    }
+}
+
+TEST(MetaRule, FailsWithoutATraceAndNamesWhatIsMissing) {
+    const struct {
+        const char* expression;
+        MissingNames missing;
+    } cases[] = {
+        {"(X && (A || Y) && Z)", {"X", "Y", "Z"}},
+        {"(A > 0)", {"0"}},
+        {"(INFO_X || NANO || 0x10)", {"INFO_X", "NANO", "0x10"}},
+        {"(A >= 1)", {"=1"}},
+        {"(R)", {"R"}},
+        {"A && A", {}},
+        {"(A & A)", {}},
+        {"(A", {}},
+        {"(A) S (A) |", {}},
+    };
+    for (const auto& c : cases) {
+        const auto engine = RegistryOf({BasicRule("A")});
+        MissingNames missing;
+        EXPECT_FALSE(engine->AddMetaRule(BasicRule("R"), c.expression, missing)) << c.expression;
+        EXPECT_EQ(missing, c.missing) << c.expression;
+        EXPECT_EQ(engine->Rules().size(), 1u) << c.expression;
+    }
+}
+
+TEST(MetaRule, OnATakenNameChangesOnlyTheValuesAndOnlyWhenItCompiles) {
+    const auto engine = RegistryOf({BasicRule("A", 1), BasicRule("B", 2), BasicRule("F")});
+    EXPECT_FALSE(AddMeta(*engine, BasicRule("A", 10), "(X)"));
+    EXPECT_TRUE(AddMeta(*engine, BasicRule("B", 20), "(F)"));
+    CSecondEngineInstance hits(engine);
+    hits.AddMatch("A", kBoth);
+    hits.AddMatch("B", kBoth);
+    EXPECT_TRUE(hits.EvaluateRule("B"));
+    EXPECT_EQ(hits.ScoreTotal(), 21);
+}
+
+TEST(MetaRule, GivesItsNumberUntilItWasEvaluatedItself) {
+    const auto engine = RegistryOf({BasicRule("A")});
+    AddMeta(*engine, BasicRule("SUM"), "(A + A)");
+    AddMeta(*engine, BasicRule("BIG"), "(SUM > 1.5)");
+    CSecondEngineInstance hits(engine);
+    hits.AddMatch("A", kBoth);
+    EXPECT_TRUE(hits.EvaluateRule("BIG"));
+    EXPECT_EQ(test::HitNames(hits), "A,BIG,");
+    EXPECT_TRUE(hits.EvaluateRule("SUM"));
+    EXPECT_FALSE(hits.EvaluateRule("BIG"));
+}
+
+TEST(MetaRuleCompiler, CompilesSeveralLines) {
+    secondengine::RuleCollection rules;
+    secondengine::MetaRuleCompiler compiler(rules);
+    MissingNames missing;
+    ASSERT_TRUE(compiler.CompileLine("meta R (1)\nscore R 2.5\naction R Bulk\n# the end\nscore R 9\n", missing));
+    EXPECT_EQ(rules[0].score, 2.5);
+    EXPECT_EQ(rules[0].action, RuleAction::Bulk);
+    for (const char* text : {"score R 1", "score X 1\n", "action R bulk\n", "body R x\n"}) {
+        EXPECT_FALSE(compiler.CompileLine(text, missing)) << text;
+    }
+}
+
+}  // namespace
+}  // namespace VORNSDK
