@@ -33,20 +33,19 @@ void CFgrepCompiler::CompileOwnText() {
 }
 
 bool CFgrepCompiler::Contains(std::string_view text) const {
-    FgrepAutomaton::Cursor cursor;
-    return automaton_ && automaton_->FindNext(text, cursor);
+    bool found = false;
+    if (automaton_) automaton_->Search(text, [&](uint32_t, size_t, size_t) { found = true; });
+    return found;
 }
 
 bool CFgrep::Search(std::string_view buffer) {
-    const FgrepAutomaton* const automaton = compiler_->automaton_.get();
-    if (!automaton) return false;
+    if (!compiler_->automaton_) return false;
 
     bool found = false;
-    FgrepAutomaton::Cursor cursor;
-    while (const FgrepAutomaton::Hit* hit = automaton->FindNext(buffer, cursor)) {
-        OnMatch(hit->patternIndex, hit->length, cursor.position - hit->length);
+    compiler_->automaton_->Search(buffer, [&](uint32_t patternIndex, size_t length, size_t offset) {
+        OnMatch(patternIndex, length, offset);
         found = true;
-    }
+    });
     return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "kwb/base/ascii.hpp"
 
@@ -108,14 +109,13 @@ private:
     // The parent's fallback is nearer to the root, so its transitions are complete.
     uint32_t FallbackOfChild(uint32_t parent, uint8_t label) const {
         if (parent == 0) return 0;
-        const uint32_t place = automaton_.Step(automaton_.states_[parent].fallback, label);
-        return place >= kByNumber ? place - kByNumber : place / automaton_.classCount_;
+        return automaton_.StateAt(automaton_.StepFromState(automaton_.states_[parent].fallback, label));
     }
 
     void FillRow(uint32_t state) {
         const uint32_t width = automaton_.classCount_;
         const State& own = automaton_.states_[state];
-        uint32_t* const row = &automaton_.rows_[state * width];
+        Place* const row = &automaton_.rows_[state * width];
         if (state != 0) std::copy_n(&automaton_.rows_[own.fallback * width], width, row);
         for (uint32_t child = own.firstChild; child < StateCount(); ++child) {
             row[automaton_.labels_[child]] = automaton_.PlaceOf(child);
@@ -131,11 +131,11 @@ FgrepAutomaton::FgrepAutomaton(std::span<const std::string_view> patterns, size_
     Builder(*this, patterns).Build(tableEntries);
 }
 
-uint32_t FgrepAutomaton::PlaceOf(uint32_t state) const {
-    return state < rowCount_ && states_[state].hit.length == 0 ? state * classCount_ : state + kByNumber;
+FgrepAutomaton::Place FgrepAutomaton::PlaceOf(uint32_t state) const {
+    return (state < rowCount_ ? state * classCount_ : state | kHasNoRow) | (states_[state].hit.length ? kHasHit : 0);
 }
 
-uint32_t FgrepAutomaton::Step(uint32_t state, uint8_t byteClass) const {
+FgrepAutomaton::Place FgrepAutomaton::StepFromState(uint32_t state, uint8_t byteClass) const {
     for (; state >= rowCount_; state = states_[state].fallback) {
         for (uint32_t child = states_[state].firstChild; child < states_[state + 1].firstChild; ++child) {
             if (labels_[child] == byteClass) return PlaceOf(child);
@@ -144,18 +144,39 @@ uint32_t FgrepAutomaton::Step(uint32_t state, uint8_t byteClass) const {
     return rows_[state * classCount_ + byteClass];
 }
 
-const FgrepAutomaton::Hit* FgrepAutomaton::FindNext(std::string_view text, Cursor& cursor) const {
-    uint32_t place = cursor.place;
-    for (size_t position = cursor.position; position < text.size();) {
-        const uint8_t byteClass = classOf_[static_cast<uint8_t>(text[position++])];
-        place = place < kByNumber ? (rows_.data() + byteClass)[place] : Step(place - kByNumber, byteClass);
-        if (place >= kByNumber && states_[place - kByNumber].hit.length != 0) [[unlikely]] {
-            cursor = {.position = position, .place = place};
-            return &states_[place - kByNumber].hit;
+inline FgrepAutomaton::Place FgrepAutomaton::Step(Place place, char byte) const {
+    const uint8_t byteClass = classOf_[static_cast<uint8_t>(byte)];
+    if (place & kHasNoRow) [[unlikely]]
+        return StepFromState(place & kIndexMask, byteClass);
+    return rows_[(place & kIndexMask) + byteClass];
+}
+
+// Each step waits for the load of the one before, so the block is cut into lanes that are walked side by side. A lane
+// starts at the root, which is a guess. It is then walked again from where the lane before it really ended, until the
+// two walks meet: within a few bytes as a rule, and always within the length of a pattern.
+FgrepAutomaton::Place FgrepAutomaton::Walk(std::string_view block, Place start, Place* places) const {
+    constexpr size_t kLanes = 4;
+    const size_t laneLength = block.size() / kLanes;
+
+    std::array<Place, kLanes> lanes{start};
+    for (size_t i = 0; i < laneLength; ++i) {
+#pragma GCC unroll kLanes
+        for (size_t lane = 0; lane < kLanes; ++lane) {
+            const size_t at = lane * laneLength + i;
+            places[at] = lanes[lane] = Step(lanes[lane], block[at]);
         }
     }
-    cursor = {.position = text.size(), .place = place};
-    return nullptr;
+
+    for (size_t laneStart = laneLength; laneStart < kLanes * laneLength; laneStart += laneLength) {
+        for (size_t at = laneStart; at < laneStart + laneLength; ++at) {
+            const Place place = Step(places[at - 1], block[at]);
+            if (std::exchange(places[at], place) == place) break;
+        }
+    }
+
+    Place place = laneLength > 0 ? places[kLanes * laneLength - 1] : start;
+    for (size_t at = kLanes * laneLength; at < block.size(); ++at) places[at] = place = Step(place, block[at]);
+    return place;
 }
 
 }  // namespace kwb

@@ -8,7 +8,7 @@
 
 namespace kwb {
 
-// An Aho-Corasick automaton that ignores ASCII case. It takes one step per byte, so no text can slow it down.
+// An Aho-Corasick automaton that ignores ASCII case. Its time is linear in the text, whatever that holds.
 //
 // States are numbered breadth first. The first ones, where nearly all text stays, have a full row of transitions; the
 // others keep only their children and a fallback, which bounds the memory that a large set needs.
@@ -16,25 +16,33 @@ class FgrepAutomaton {
 public:
     static constexpr size_t kDefaultTableEntries = 4 << 20;
 
+    // No pattern may be empty. Of equal patterns, the first counts.
+    explicit FgrepAutomaton(std::span<const std::string_view> patterns, size_t tableEntries = kDefaultTableEntries);
+
+    // Calls onMatch(patternIndex, length, offset) for the longest pattern that ends at each position, in their order.
+    template <class OnMatch>
+    void Search(std::string_view text, OnMatch onMatch) const {
+        std::array<Place, kBlockSize> places;
+        Place last = kRoot;
+        for (size_t start = 0; start < text.size(); start += kBlockSize) {
+            const std::string_view block = text.substr(start, kBlockSize);
+            last = Walk(block, last, places.data());
+            for (size_t i = 0; i < block.size(); ++i) {
+                if (!(places[i] & kHasHit)) [[likely]]
+                    continue;
+                const Hit hit = states_[StateAt(places[i])].hit;
+                onMatch(hit.patternIndex, size_t{hit.length}, start + i + 1 - hit.length);
+            }
+        }
+    }
+
+private:
+    class Builder;
+
     struct Hit {
         uint32_t patternIndex = 0;
         uint32_t length = 0;  // 0 when no pattern ends here
     };
-
-    // Where a scan stands between two calls.
-    struct Cursor {
-        size_t position = 0;
-        uint32_t place = 0;
-    };
-
-    // No pattern may be empty. Of equal patterns, the first counts.
-    explicit FgrepAutomaton(std::span<const std::string_view> patterns, size_t tableEntries = kDefaultTableEntries);
-
-    // Moves on to the next position at which a pattern ends, and gives the longest such pattern; null at the end.
-    const Hit* FindNext(std::string_view text, Cursor& cursor) const;
-
-private:
-    class Builder;
 
     struct State {
         uint32_t firstChild = 0;  // Its children run up to the next state's first child.
@@ -42,17 +50,28 @@ private:
         Hit hit;
     };
 
-    // A place names a state. It is the offset of the state's row, unless the state has a hit or no row: then it is the
-    // state's number with this bit set. So the common step is one load and one test.
-    static constexpr uint32_t kByNumber = 1u << 31;
+    // Names a state by the offset of its row, so that the common step is one load; a state without a row, by its
+    // number.
+    using Place = uint32_t;
+    static constexpr Place kRoot = 0;
+    static constexpr Place kHasNoRow = 1u << 31;
+    static constexpr Place kHasHit = 1u << 30;
+    static constexpr Place kIndexMask = kHasHit - 1;
 
-    uint32_t PlaceOf(uint32_t state) const;
-    uint32_t Step(uint32_t state, uint8_t byteClass) const;
+    static constexpr size_t kBlockSize = 4096;
+
+    Place PlaceOf(uint32_t state) const;
+    uint32_t StateAt(Place place) const { return (place & kIndexMask) / (place & kHasNoRow ? 1 : classCount_); }
+
+    Place Step(Place place, char byte) const;
+    Place StepFromState(uint32_t state, uint8_t byteClass) const;
+    // Writes the place after each byte of `block`, and returns the last.
+    Place Walk(std::string_view block, Place start, Place* places) const;
 
     std::array<uint8_t, 256> classOf_{};  // 0 for the bytes that no pattern holds
     uint32_t classCount_ = 1;
     uint32_t rowCount_ = 0;
-    std::vector<uint32_t> rows_;   // places, by state and class
+    std::vector<Place> rows_;      // by state and class
     std::vector<State> states_;    // with one more at the end
     std::vector<uint8_t> labels_;  // the class that leads to each state from its parent
 };

@@ -85,20 +85,17 @@ TEST(Fgrep, AgreesWithBruteForceWhateverTheSizeOfItsTable) {
     };
 
     for (int round = 0; round < 200; ++round) {
-        const std::string text = randomText(random() % 400);
+        const std::string text = randomText(round % 50 == 0 ? 8195 : random() % 400);
         std::vector<std::string> owned(1 + random() % 20);
         for (std::string& pattern : owned) pattern = randomText(1 + random() % 7);
-        if (text.size() > 300) owned.push_back(text.substr(20, 270));
+        if (text.size() > 300) owned.push_back(text.substr(text.size() - 270));
         const std::vector<std::string_view> patterns(owned.begin(), owned.end());
         const Matches expected = BruteForce(patterns, text);
 
         for (const size_t tableEntries : {0, 40, 100'000}) {
             const FgrepAutomaton automaton(patterns, tableEntries);
             Matches found;
-            FgrepAutomaton::Cursor cursor;
-            while (const auto* hit = automaton.FindNext(text, cursor)) {
-                found.emplace_back(hit->patternIndex, hit->length, cursor.position - hit->length);
-            }
+            automaton.Search(text, [&](auto... match) { found.emplace_back(match...); });
             ASSERT_EQ(found, expected) << "round " << round << ", " << tableEntries << " entries";
         }
     }
