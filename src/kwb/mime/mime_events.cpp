@@ -1,5 +1,6 @@
 #include "kwb/mime/mime_events.hpp"
 
+#include <cstring>
 #include <utility>
 
 #include "kwb/base/ascii.hpp"
@@ -100,6 +101,7 @@ void KWBBaseMimeEvents::CompleteHeaders() {
 
 void KWBBaseMimeEvents::ScanMultipart() {
     while (phase_ != Phase::Epilogue) {
+        if (run_) ExtendRun();
         const auto line = ReadLine();
         if (!line) break;
         const LineKind kind = Classify(WithoutLineEnd(*line));
@@ -127,6 +129,7 @@ KWBBaseMimeEvents::LineKind KWBBaseMimeEvents::Classify(std::string_view lineTex
 
 void KWBBaseMimeEvents::BeginFirstPart() {
     phase_ = Phase::Part;
+    delimiterStart_ = "\n--" + entity_.contentType.boundary;
     OnFirstBoundary(Offset());
     OnPartBegin(Offset());
 }
@@ -146,6 +149,17 @@ void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
         if (lineEndIsInChunk) run_ = chunk_.substr(position_ - lineEnd.size(), 0);
     }
     heldLineEnd_ = lineEnd;
+}
+
+// Takes, in one step, all lines up to the next that begins like a delimiter. Each level of nesting goes over the same
+// bytes again, so this search is what bounds the cost of a deep message.
+void KWBBaseMimeEvents::ExtendRun() {
+    const std::string_view rest = chunk_.substr(position_ - 1);  // from the last line's LF on
+    const void* found = memmem(rest.data(), rest.size(), delimiterStart_.data(), delimiterStart_.size());
+    if (!found) found = memrchr(rest.data(), '\n', rest.size());
+    const std::string_view lines(rest.data() + 1, static_cast<const char*>(found) + 1);
+    position_ += lines.size();
+    if (!lines.empty()) AddPartLine(lines);
 }
 
 void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {

@@ -66,6 +66,7 @@ private:
     LineKind Classify(std::string_view lineText) const;
     void BeginFirstPart();
     void AddPartLine(std::string_view line);
+    void ExtendRun();
     void EndPart(LineKind delimiter, size_t lineLength);
     void ReportRun();
     void ReportAfterHeldLineEnd(std::string_view text);
@@ -76,6 +77,7 @@ private:
     bool stopAfterHeaders_;
     bool collectHeaders_ = true;
     std::string headerText_;
+    std::string delimiterStart_;  // LF, two dashes and the boundary
 
     std::string_view chunk_;
     size_t position_ = 0;                  // bytes of the chunk that have been read

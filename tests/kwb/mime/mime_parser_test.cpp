@@ -1,0 +1,144 @@
+#include "kwb/mime/mime_parser.hpp"
+
+#include <gmock/gmock.h>
+
+#include "kwb/base/ascii.hpp"
+#include "tests/support/chunking.hpp"
+#include "tests/support/trace_reader.hpp"
+
+namespace kwb {
+namespace {
+
+using testing::ElementsAre;
+
+// Writes the events as one text: M(type) ... M. and P(type) ... P. around the decoded bytes of messages and parts,
+// ^ [ ] $ for the delimiters, and @ for an embedded message.
+struct Recorder : KWBMimeParser {
+    using KWBMimeParser::KWBMimeParser;
+
+    void OnMessageBegin(const MimeEntity& entity, ptrdiff_t) override { Begin("M", entity); }
+    void OnMessageEnd() override { log += "M."; }
+    void OnPartBegin(const MimeEntity& entity, ptrdiff_t) override { Begin("P", entity); }
+    void OnPartEnd() override { log += "P."; }
+    void OnPreambleEnd(const MimeEntity&, ptrdiff_t position) override { Delimit('^', position); }
+    void OnMultipartPartBegin(const MimeEntity&, ptrdiff_t position) override { Delimit('[', position); }
+    void OnMultipartPartEnd(const MimeEntity&, ptrdiff_t position) override { Delimit(']', position); }
+    void OnEpilogue(const MimeEntity&, ptrdiff_t position) override { Delimit('$', position); }
+    void OnEmbeddedMessage() override { log += '@'; }
+    void OnDecodedData(std::string_view data) override { log += pieces.emplace_back(data); }
+
+    void Begin(const std::string& kind, const MimeEntity& entity) {
+        log += kind + "(" + entity.contentType.subtype + ")";
+        headerText = entity.headers.Text();
+    }
+    void Delimit(char mark, ptrdiff_t position) {
+        log += mark;
+        positions.push_back(position);
+    }
+    Recorder& Parse(const test::Chunks& chunks) {
+        Root().Begin();
+        for (const auto chunk : chunks) Root().ProcessData(chunk);
+        Root().End();
+        return *this;
+    }
+
+    std::string log;
+    std::string headerText;
+    std::vector<std::string> pieces;
+    std::vector<ptrdiff_t> positions;
+};
+
+std::string Events(std::string_view message) { return Recorder().Parse({message}).log; }
+
+std::string Repeat(std::string_view text, int count) {
+    std::string repeated;
+    while (count-- > 0) repeated += text;
+    return repeated;
+}
+
+const std::string kMixed = "Content-Type: multipart/mixed; boundary=b\n\n";
+const std::string kAlternative = "Content-Type: multipart/alternative; boundary=Alt\n\n";
+const std::string kEmbedded = "Content-Type: message/rfc822\n\n";
+
+TEST(MimeParser, ReportsTheStructure) {
+    const struct {
+        std::string message;
+        std::string events;
+    } cases[] = {
+        {"Content-Type: Text/Plain\r\n\r\nbody\r\n", "M(plain)body\r\nM."},
+        {"Subject: the header never ends\n", ""},
+        {kMixed + "preamble\n--b--\n--b \t\r\n\r\none\r\n--bx\r\n--B\r\n\r\n--b\n\ntwo\n--b-- \nepilogue\n--b\n\nx\n",
+         "M(mixed)^[P()one\r\n--bx\r\n--B\r\nP.][P()twoP.]$M."},
+        {kMixed + "--b\n--b\nA: no empty line\n\n--b--\n", "M(mixed)^[][]$M."},
+        {kMixed + "--b\n\na\rb\n--b--\n", "M(mixed)^[P()a\rbP.]$M."},
+        {kMixed + "--b\n" + kAlternative + "--Alt\nContent-Type: text/html\n\nx\n--Alt--\n\n--b--\n",
+         "M(mixed)^[^[P(html)xP.]$]$M."},
+        {kMixed + "--b\n" + kAlternative + "--Alt\n\nx\n--Alt--\n--b--\n", "M(mixed)^[^[P()xP.]$M."},
+        {kMixed + "--b\nContent-Transfer-Encoding: base64\n\nSGk=\nQ\n--b\n\nSGk=\n--b--\n",
+         "M(mixed)^[P()HiP.][P()SGk=P.]$M."},
+        // Cut off inside a part.
+        {kMixed + "--b\n\none\ntwo", "M(mixed)^[P()one\ntwoP."},
+        {kMixed + "--b\n\none\n--b--\r", "M(mixed)^[P()oneP."},
+        {kEmbedded + "Content-Type: text/plain\n\ninner", "@M(plain)innerM."},
+        {"Content-Transfer-Encoding: base64\nContent-Type: message/partial\n\nQTogMQoKaW5uZXI=\n", "@M()innerM."},
+        {kMixed + "--b\nContent-Type: text/rfc822-headers\n\nA: 1\n--b--\n", "M(mixed)^[P(rfc822-headers)@A: 1P.]$M."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Events(c.message), c.events) << c.message;
+}
+
+TEST(MimeParser, GivesTheSameEventsHoweverTheMessageIsCut) {
+    std::mt19937 random(1);
+    for (int round = 0; round < 150; ++round) {
+        const std::string message = kMixed + "--b\r\n" +
+                                    test::RandomText(random,
+                                                     {"\r\n", "\r\n", "\n", "\n", "\r", "text", "=4", "-", "\n--b\n",
+                                                      "\r\n--b \r\n", "--b--", "\n--Alt\r\n", "\n--Alt--", kAlternative,
+                                                      kEmbedded, "Content-Transfer-Encoding: quoted-printable\n"},
+                                                     30);
+        const std::string whole = Events(message);
+        for (const auto& chunks : test::Chunkings(message)) {
+            ASSERT_EQ(Recorder().Parse(chunks).log, whole) << testing::PrintToString(chunks);
+        }
+    }
+}
+
+TEST(MimeParser, KeepsThePiecesAndOffsetsThatRulesSee) {
+    Recorder recorder;
+    recorder.Parse({kMixed, "--b\n\n1\n2\n3", "3\n4\n5\n--", "b\n\n\n--b--\n"});
+    // The last, empty piece is all that an empty attachment gets.
+    EXPECT_THAT(recorder.pieces, ElementsAre("1\n2", "\n", "33", "\n4\n5", ""));
+    EXPECT_THAT(recorder.positions, ElementsAre(4, 4, -2, 2, 4, 4));
+}
+
+TEST(MimeParser, StopsAfterTheHeaderOnceWhenAsked) {
+    Recorder recorder(true);
+    recorder.Root().ProcessData("A: 1\r\n\r");
+    EXPECT_EQ(recorder.BodyStart(), 0u);
+    recorder.Root().ProcessData("\nbody");
+    EXPECT_EQ(recorder.BodyStart(), 1u);
+    recorder.Root().ProcessData("body");
+    recorder.Root().ProcessData(" and an unfinished line");
+    EXPECT_EQ(recorder.Parse({"B: 2\n\nnext"}).log, "M()body and an unfinished lineM()nextM.");
+    EXPECT_EQ(recorder.headerText, "B: 2\n\n");
+}
+
+TEST(MimeParser, CutsAnOverlongHeaderAndStillFindsItsEnd) {
+    test::TraceReader trace;
+    for (const size_t size : {9998, 9999, 10000, 12000}) {
+        const std::string message = "A: " + std::string(size - 5, 'a') + "\r\n\r\nbody";
+        Recorder recorder;
+        EXPECT_EQ(recorder.Parse({message}).log, "M()bodyM.") << size;
+        EXPECT_EQ(recorder.headerText, message.substr(0, 10000)) << size;
+        EXPECT_EQ(Contains(trace.Text(), "headers accumulated are too large, skipping..."), size > 9998);
+    }
+}
+
+TEST(MimeParser, DropsWhatLiesBeyondTheLevelLimits) {
+    EXPECT_EQ(Events(kMixed + Repeat("--b\n\nx\n", 150) + "--b--\n"),
+              "M(mixed)^" + Repeat("[P()xP.]", 100) + Repeat("[]", 50) + "$M.");
+    EXPECT_EQ(Events(Repeat(kEmbedded, 51) + "\nx"), Repeat("@", 51) + "M()xM.");
+    EXPECT_EQ(Events(Repeat(kEmbedded, 52) + "\nx"), Repeat("@", 52));
+}
+
+}  // namespace
+}  // namespace kwb
