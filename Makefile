@@ -10,12 +10,17 @@ SOURCES = $(shell find bench examples fuzz include src standins tests -name '*.[
 build = cmake --preset $(1) --log-level=WARNING && cmake --build build/$(1) -j $(JOBS) --target $(2)
 run_tests = $(call build,$(1),tests) && ctest --test-dir build/$(1) -j $(JOBS) --output-on-failure --no-tests=error
 
-.PHONY: all test check format bench fuzz clean
+.PHONY: all demo test check format bench fuzz clean
 .NOTPARALLEL:
 
 all:
 	@tools/install-packages build
 	$(call build,release,all)
+
+demo:
+	@tools/install-packages build standins
+	$(call build,release,host serve_standins)
+	@tools/run-demo
 
 test:
 	@tools/install-packages build standins test

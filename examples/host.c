@@ -1,0 +1,73 @@
+/*
+ * A small host: starts an engine, hands it what the command line names, and prints the verdicts.
+ *
+ *     host "ServerAddress=center.example;Port=80" --ip 192.0.2.25
+ */
+#include <stdbool.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <vornsdk/zsdk.h>
+
+/* Prints this thread's error record. Returns false, for the caller to pass on. */
+static bool report_failure(const char* what) {
+    zsdkstring description = ZSDKException_GetErrorDescription();
+    fprintf(stderr, "%s: %s (type %d, code %d)\n", what, zsdkstring_getstring(description), ZSDKException_GetType(),
+            ZSDKException_GetErrorCode());
+    zsdkstring_close(description);
+    return false;
+}
+
+/* Prints a text that the engine returned, and frees it. */
+static bool print_text(const char* kind, const char* subject, zsdkstring text) {
+    if (!text) return report_failure(subject);
+    printf("%-8s %-34s %s\n", kind, subject, zsdkstring_getstring(text));
+    zsdkstring_close(text);
+    return true;
+}
+
+static bool log_in(ZSDKMain* engine) {
+    if (ZSDKMain_Authenticate(engine) != 0) return report_failure("login");
+    return print_text("engine", "logged in", ZSDKMain_GetVersion(engine));
+}
+
+static bool rate_address(ZSDKMain* engine, const char* address) {
+    return print_text("address", address, ZSDKMain_ClassifyIP(engine, address));
+}
+
+static const struct Command {
+    const char* option;
+    const char* argument;
+    bool (*run)(ZSDKMain* engine, const char* argument);
+} commands[] = {
+    {"--ip", "ADDRESS", rate_address},
+};
+
+enum { command_count = sizeof commands / sizeof commands[0] };
+
+static bool print_usage(void) {
+    fputs("usage: host CONFIGURATION", stderr);
+    for (int i = 0; i < command_count; ++i) fprintf(stderr, " [%s %s]", commands[i].option, commands[i].argument);
+    fputs("...\n", stderr);
+    return false;
+}
+
+static bool run_command(ZSDKMain* engine, const char* option, const char* argument) {
+    for (int i = 0; i < command_count; ++i) {
+        if (strcmp(option, commands[i].option) == 0) return commands[i].run(engine, argument);
+    }
+    return print_usage();
+}
+
+static bool run(int argc, char** argv) {
+    if (argc % 2 != 0) return print_usage();
+    ZSDKMain* engine = ZSDKMain_Create(argv[1]);
+    if (!engine) return report_failure("start-up");
+
+    bool ok = log_in(engine);
+    for (int i = 2; ok && i < argc; i += 2) ok = run_command(engine, argv[i], argv[i + 1]);
+    ZSDKMain_Close(engine);
+    return ok;
+}
+
+int main(int argc, char** argv) { return run(argc, argv) ? EXIT_SUCCESS : EXIT_FAILURE; }

@@ -1,0 +1,57 @@
+#include "engine/services.hpp"
+
+#include "vornsdk/zsdk.h"
+
+namespace VORNSDK {
+
+void Services::OnCenterSettings([[maybe_unused]] const CPtr<CSettings>& settings) {}
+
+void Services::RunEssentialSteps([[maybe_unused]] const ServiceCycle& cycle) {}
+
+// A step that throws puts off those behind it until the next cycle.
+void Services::RunSyncSteps([[maybe_unused]] const ServiceCycle& cycle) {
+    // The statistics server.
+
+    // The URL cache.
+
+    // Local custom categories.
+
+    // The top-level domains.
+
+    // The anti-spam cache, and with it the rules.
+}
+
+bool Services::ReportCounters() { return false; }
+
+uint32_t Services::GetEnabledServices() {
+    const CPtr<CSession> session = context_.Broker().GetSession();
+    const CSettings& settings = *session->GetSettings();
+    uint32_t enabled = SwitchedOnServices(settings);
+    const OutboundConfig& outbound = settings.Config().outbound;
+    if (outbound.cacheMaxEntries == 0 && outbound.patternsCacheMaxEntries == 0) enabled &= ~ZSDK_SERVICE_OUTBOUND_SPAM;
+    return enabled;
+}
+
+void Services::StopSenders() noexcept {}
+
+void Services::Stop() noexcept {
+    // The statistics server.
+
+    // Custom categories.
+
+    // URL categories.
+
+    // The rule descriptions.
+}
+
+uint32_t SwitchedOnServices(const CSettings& settings) {
+    uint32_t services = ZSDK_SERVICE_URL_CATEGORIES | ZSDK_SERVICE_IP_REPUTATION;
+    if (settings.IsAntiSpamEnabled()) services |= ZSDK_SERVICE_ANTI_SPAM;
+    if (settings.IsVodEnabled()) services |= ZSDK_SERVICE_VIRUS_OUTBREAK;
+    if (settings.Ext().outbound.enabled) services |= ZSDK_SERVICE_OUTBOUND_SPAM;
+    if (settings.IsCustomCategoriesEnabled()) services |= ZSDK_SERVICE_CUSTOM_CATEGORIES;
+    if (settings.IsAVEnabled()) services |= ZSDK_SERVICE_ANTI_VIRUS;
+    return services;
+}
+
+}  // namespace VORNSDK

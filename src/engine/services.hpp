@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine_context.hpp"
+#include "engine/service_cycle.hpp"
+
+namespace VORNSDK {
+
+// The services of one engine, and the order in which they take their turns. Each is a class of its own that gets the
+// context and the services it calls. They are built in the order of the members, which must neither touch the network
+// nor start a thread, and are destroyed in reverse.
+class Services {
+public:
+    explicit Services(EngineContext& context) : context_(context) {}
+
+    // Before a session with other Center-sent settings than the last one's is handed out.
+    void OnCenterSettings(const CPtr<CSettings>& settings);
+
+    // The service-manager thread's work: what goes on in sleep mode too, and the rest.
+    void RunEssentialSteps(const ServiceCycle& cycle);
+    void RunSyncSteps(const ServiceCycle& cycle);
+
+    // The reporting thread's work. True when the Center took the report.
+    bool ReportCounters();
+
+    // The ZSDKService bits of the services that are switched on and can run, each of them started.
+    uint32_t GetEnabledServices();
+
+    // Shut-down: first the threads that send through the broker's transport, and after that has stopped, all others.
+    void StopSenders() noexcept;
+    void Stop() noexcept;
+
+private:
+    EngineContext& context_;
+
+public:
+    // Rules and their descriptions.
+
+    // Virus scanning.
+
+    // Messages, outbound tracking and reports.
+
+    // URL categories.
+
+    // Custom categories.
+
+    // Statistics.
+};
+
+// The ZSDKService bits that these settings switch on.
+uint32_t SwitchedOnServices(const CSettings& settings);
+
+}  // namespace VORNSDK

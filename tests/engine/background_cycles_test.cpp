@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine_context.hpp"
+#include "engine/report_schedule.hpp"
+#include "engine/service_manager.hpp"
+#include "kwb/base/ref_count.hpp"
+
+namespace VORNSDK {
+namespace {
+
+using namespace std::chrono_literals;
+using kwb::http::ActivityWatch;
+
+CPtr<CSettings> SettingsWith(const char* centerText) {
+    return CSettings::Create("ServerAddress=center.invalid")->WithExtSettings(CExtSettings::Parse(centerText));
+}
+
+TEST(ServiceManager, InSleepModeWorksOnlyAfterActivityAndUntilACycleSucceeds) {
+    CSessionBroker broker;
+    const auto session =
+        kwb::MakeRef<CSession>(broker, kwb::http::CurlTarget{}, SettingsWith("X-EnableSleepMode: 1\r\n"));
+    std::string steps;
+    bool fails = false;
+    ServiceManager manager({.essential = [&](const ServiceCycle&) { steps += 'e'; },
+                            .whileAwake =
+                                [&](const ServiceCycle&) {
+                                    steps += 'w';
+                                    if (std::exchange(fails, false)) throw std::runtime_error("step failed");
+                                }});
+    const auto twoCycles = [&] {
+        manager.RunCycle(session);
+        manager.RunCycle(session);
+        return std::exchange(steps, "");
+    };
+
+    EXPECT_EQ(twoCycles(), "ee");
+    manager.MarkActive();
+    EXPECT_EQ(twoCycles(), "ewe");
+
+    ActivityWatch::Mark();
+    fails = true;
+    EXPECT_THROW(manager.RunCycle(session), std::runtime_error);
+    EXPECT_EQ(twoCycles(), "ewewe");
+}
+
+TEST(ReportSchedule, NeedsActivityAndTheIntervalAndRetriesAFailedReport) {
+    const auto every5 = SettingsWith("X-ReportCountersEnabled: 1\r\nX-ReportCountersIntervalMin: 5\r\n");
+    const auto off = SettingsWith("X-ReportCountersEnabled: 0\r\n");
+    const struct {
+        const char* name;
+        std::chrono::minutes passed;
+        bool classified;
+        const CSettings& settings;
+        bool accepted;
+        bool reports;
+    } cycles[] = {
+        {"too early", 4min, true, *every5, true, false},      {"due, but refused", 1min, false, *every5, false, true},
+        {"retried", 0min, false, *every5, true, true},        {"idle", 60min, false, *every5, true, false},
+        {"switched off", 60min, true, *off, true, false},     {"on again", 0min, false, *every5, true, true},
+        {"too soon after", 4min, true, *every5, true, false},
+    };
+    bool accepted = false;
+    bool reported = false;
+    ReportSchedule schedule([&] { return reported = true, accepted; });
+    for (const auto& cycle : cycles) {
+        kwb::Clock::Advance(cycle.passed);
+        if (cycle.classified) ActivityWatch::Mark();
+        accepted = cycle.accepted;
+        schedule.RunCycle(cycle.settings);
+        EXPECT_EQ(std::exchange(reported, false), cycle.reports) << cycle.name;
+    }
+}
+
+}  // namespace
+}  // namespace VORNSDK
