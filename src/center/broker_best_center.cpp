@@ -34,7 +34,9 @@ std::optional<uint32_t> CSessionBroker::MeasureCenter(int32_t index) {
     const int64_t timedPings = std::max(static_cast<int32_t>(Config().broker.bestCenterTestRetries), 1);
     kwb::Clock::TimePoint::duration total{};
     for (int64_t ping = 0; ping <= timedPings; ++ping) {
-        if (wakeEvent_.Wait(kwb::Milliseconds(0))) return std::nullopt;
+        // A time-out wakes this thread but leaves the session up. Only a finished pass gets away from such a centre,
+        // so steady traffic must not cut the pass short.
+        if (!IsConnected() && wakeEvent_.Wait(kwb::Milliseconds(0))) return std::nullopt;
         KwbTrace("[%s:%d] [CSessionBroker::FindBestCenter()] Trying center %d [%d]", KWB_HERE, index,
                  static_cast<int32_t>(ping + 1));
         const kwb::Clock::TimePoint start = kwb::Clock::Now();

@@ -42,7 +42,8 @@ public:
     // Where the operation's reply is read to. Null for a report, whose answer is not looked at.
     virtual CProtocolResponseOP* Reply() = 0;
 
-    // Reply() has been read and both statuses were 0. An exception from here leads to OnFailure.
+    // Reply() has been read and both statuses were 0. An exception from here, cancellation included, leads to
+    // OnFailure, so telling the host of the success must come last.
     virtual void OnReply(CSession& session) = 0;
 
     virtual void OnFailure(const ExchangeFailure& failure) = 0;

@@ -65,7 +65,7 @@ public:
     // The two halves of the network thread's cycle. Only for one thread at a time.
     // Fails over if the session is down, refreshes the addresses and renews a ticket that is about to end.
     void DoBackgroundActivity();
-    // Measures every centre and moves to a faster one. False when a wake-up cut it short.
+    // Measures every centre and moves to a faster one. False when it gave way to a wake-up that calls for failover.
     bool FindBestCenter();
 
     void WakeThread() override;
