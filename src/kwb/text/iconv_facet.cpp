@@ -4,6 +4,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "kwb/base/singleton.hpp"
 
 namespace kwb {
 namespace {
@@ -17,6 +21,8 @@ public:
     }
     CIconv(const CIconv&) = delete;
     CIconv& operator=(const CIconv&) = delete;
+
+    bool IsOpen() const { return reinterpret_cast<intptr_t>(descriptor_) != -1; }
 
     bool Append(std::string_view bytes, std::u16string& wide) {
         if (!IsOpen()) return false;
@@ -37,20 +43,33 @@ private:
     static constexpr const char* kWideEncoding = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
     static constexpr size_t kFailed = SIZE_MAX;
 
-    bool IsOpen() const { return reinterpret_cast<intptr_t>(descriptor_) != -1; }
-
     const iconv_t descriptor_;
 };
+
+// The C library unloads a character set's module soon after its last descriptor closes. A header that took turns
+// between a few sets would load one for every word, which costs 200 times the conversion.
+void KeepModuleLoaded(const char* iconvName) {
+    struct Modules {
+        std::mutex mutex;
+        std::map<std::string_view, CIconv> idleDescriptors;
+    };
+    auto& [mutex, idleDescriptors] = KWBSingleton<Modules>::Instance();
+    const std::lock_guard lock(mutex);
+    const auto idle = idleDescriptors.try_emplace(iconvName, iconvName).first;
+    if (!idle->second.IsOpen()) idleDescriptors.erase(idle);
+}
 
 }  // namespace
 
 std::optional<std::u16string> IconvToWide(const char* iconvName, std::string_view bytes) {
+    KeepModuleLoaded(iconvName);
     std::u16string wide;
     if (!bytes.empty() && !CIconv(iconvName).Append(bytes, wide)) return std::nullopt;
     return wide;
 }
 
 std::optional<std::u16string> IconvEachByteToWide(const char* iconvName, std::string_view bytes) {
+    KeepModuleLoaded(iconvName);
     CIconv converter(iconvName);
     std::u16string wide;
     for (const char& byte : bytes) {
