@@ -19,15 +19,19 @@ constexpr kwb::Milliseconds kPauseAfterFailedCenter{10};
 constexpr int64_t kRenewalLeadSeconds = 900;
 
 // For use inside a catch-all.
-void ReportCycleFailure() try { throw; } catch (const CAuthError& error) {
-    KwbTraceDiag(kDiagError, "CMain::WorkerThread() - Caught CException: %s\n", error.Text());
-} catch (const CException& error) {
-    KwbTraceDiag(kDiagError, "CSessionBroker::WorkerThread() - %s\n", error.Text());
-} catch (const std::exception& error) {
-    KwbTraceDiag(kDiagError, "CMain::WorkerThread() - Caught exception: %s\n", error.what());
-} catch (...) {
-    kwb::RethrowIfCancellation();
-    KwbTraceDiag(kDiagError, "CSessionBroker::WorkerThread() - Got unknown exception");
+void ReportCycleFailure() {
+    try {
+        throw;
+    } catch (const CAuthError& error) {
+        KwbTraceDiag(kDiagError, "CMain::WorkerThread() - Caught CException: %s\n", error.Text());
+    } catch (const CException& error) {
+        KwbTraceDiag(kDiagError, "CSessionBroker::WorkerThread() - %s\n", error.Text());
+    } catch (const std::exception& error) {
+        KwbTraceDiag(kDiagError, "CMain::WorkerThread() - Caught exception: %s\n", error.what());
+    } catch (...) {
+        kwb::RethrowIfCancellation();
+        KwbTraceDiag(kDiagError, "CSessionBroker::WorkerThread() - Got unknown exception");
+    }
 }
 
 }  // namespace
