@@ -5,7 +5,8 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-bool IsEmptyLine(std::string_view line) { return line == "\n" || line == "\r\n"; }
+// The text may break off in the middle of it.
+bool IsEmptyLine(std::string_view line) { return line == "\n" || line == "\r\n" || line == "\r"; }
 
 bool DetectCrlf(std::string_view text) {
     const size_t lineFeed = text.find('\n');

@@ -71,6 +71,7 @@ TEST(HeaderBlock, AppendsWhereLookupsWillFindIt) {
         {"A: 1\r\n x\r\n\r\n", "A: 1\r\n x\r\nB: 2\r\n\r\n"},
         {"A: 1\n", "A: 1\nB: 2\n"},
         {"A: 1\n\n\n", "A: 1\nB: 2\n\n\n"},
+        {"A: 1\n\r", "A: 1\nB: 2\n\r"},
         {"A: cut", "A: cut\r\nB: 2\r\n"},
     };
     for (const auto& c : cases) {
