@@ -31,7 +31,7 @@ std::optional<uint32_t> CSessionBroker::MeasureCenter(int32_t index) {
     const CPtr<CSession> probe = NewSession(centers_[index].target);
     lock.Unlock();
 
-    const int64_t timedPings = std::max(static_cast<int32_t>(Config().broker.bestCenterTestRetries), 1);
+    const int64_t timedPings = std::max(Config().broker.bestCenterTestRetries, 1);
     kwb::Clock::TimePoint::duration total{};
     for (int64_t ping = 0; ping <= timedPings; ++ping) {
         // A time-out wakes this thread but leaves the session up. Only a finished pass gets away from such a centre,

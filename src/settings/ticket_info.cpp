@@ -21,44 +21,48 @@ struct FieldSpec {
     int64_t fallback = 0;
 };
 
-constexpr FieldSpec Hex(int64_t fallback = 0) { return {.fallback = fallback}; }
+constexpr FieldSpec Hex(int64_t fallback) { return {.fallback = fallback}; }
+constexpr FieldSpec ShortHex(int64_t fallback) { return {.width = 4, .fallback = fallback}; }
+constexpr FieldSpec Text(size_t width) { return {.form = Form::Text, .width = width}; }
+constexpr FieldSpec PaddedText(size_t width) { return {.form = Form::PaddedText, .width = width}; }
 
+constexpr FieldSpec kSignedHex = {.form = Form::SignedHex};
 constexpr FieldSpec kDecimal = {.form = Form::Decimal};
 constexpr FieldSpec kFlag = {.form = Form::Flag, .width = 1, .fallback = 1};
 
 constexpr std::array<FieldSpec, CTicketInfo::kFieldCount> kFields = {
-    Hex(),                               // 1
-    Hex(),                               // 2, the marker
-    kDecimal,                            // 3
-    FieldSpec{.form = Form::SignedHex},  // 4
-    Hex(0xFFFFFFFF),
-    Hex(0xFFFFFFFF),
-    Hex(9),
-    kFlag,  // 5 to 8
-    Hex(100),
-    Hex(100),
-    Hex(),
-    kFlag,  // 9 to 12
-    Hex(0xFFFF),
-    kFlag,
-    Hex(),
-    Hex(),
-    Hex(),                                       // 13 to 17
-    FieldSpec{.form = Form::Text, .width = 27},  // 18
-    Hex(),
-    Hex(),                                             // 19 and 20
-    FieldSpec{.form = Form::PaddedText, .width = 15},  // 21
-    Hex(),
-    Hex(),                                   // 22 and 23
-    FieldSpec{.width = 4, .fallback = 128},  // 24
-    Hex(),
-    Hex(),
-    Hex(),
-    Hex(),
-    Hex(),                                              // 25 to 29
-    FieldSpec{.form = Form::PaddedText, .width = 220},  // 30
-    Hex(),
-    kDecimal,  // 31 and 32
+    Hex(0),           // 1
+    Hex(0),           // 2, the marker
+    kDecimal,         // 3
+    kSignedHex,       // 4
+    Hex(0xFFFFFFFF),  // 5
+    Hex(0xFFFFFFFF),  // 6
+    Hex(9),           // 7
+    kFlag,            // 8
+    Hex(100),         // 9
+    Hex(100),         // 10
+    Hex(0),           // 11
+    kFlag,            // 12
+    Hex(0xFFFF),      // 13
+    kFlag,            // 14
+    Hex(0),           // 15
+    Hex(0),           // 16
+    Hex(0),           // 17
+    Text(27),         // 18
+    Hex(0),           // 19
+    Hex(0),           // 20
+    PaddedText(15),   // 21
+    Hex(0),           // 22
+    Hex(0),           // 23
+    ShortHex(128),    // 24
+    Hex(0),           // 25
+    Hex(0),           // 26
+    Hex(0),           // 27
+    Hex(0),           // 28
+    Hex(0),           // 29
+    PaddedText(220),  // 30
+    Hex(0),           // 31
+    kDecimal,         // 32
 };
 
 // Tickets have grown by groups of fields.

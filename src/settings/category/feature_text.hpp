@@ -35,14 +35,17 @@ private:
 // The distinct values of one feature kind, in the order in which they were added. Replies refer to them by position.
 class CFeatureTextSet {
 public:
+    using value_type = CFeatureText;
+    using const_iterator = std::vector<CFeatureText>::const_iterator;
+
     // False when an equal value is held already.
     bool Add(CFeatureText value);
 
     size_t size() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
     const CFeatureText& operator[](size_t position) const { return values_[position]; }
-    auto begin() const { return values_.begin(); }
-    auto end() const { return values_.end(); }
+    const_iterator begin() const { return values_.begin(); }
+    const_iterator end() const { return values_.end(); }
 
 private:
     std::vector<CFeatureText> values_;

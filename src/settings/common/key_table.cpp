@@ -87,12 +87,8 @@ std::optional<float> CExtKeys::GetFloat(std::string_view key) const {
     return text ? std::optional(static_cast<float>(kwb::ParseDouble(*text))) : std::nullopt;
 }
 
-void ReadKeys(const kwb::CKeyValueList& keys, std::initializer_list<KeyRow> rows) {
-    for (const KeyRow& row : rows) std::visit(RowReader(keys, row), row.member);
-}
+void ReadKey(const kwb::CKeyValueList& keys, const KeyRow& row) { std::visit(RowReader(keys, row), row.member); }
 
-void ReadKeys(const CExtKeys& keys, std::initializer_list<KeyRow> rows) {
-    for (const KeyRow& row : rows) std::visit(RowReader(keys, row), row.member);
-}
+void ReadKey(const CExtKeys& keys, const KeyRow& row) { std::visit(RowReader(keys, row), row.member); }
 
 }  // namespace VORNSDK

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -50,7 +50,12 @@ struct KeyRow {
     KeyRule rule = KeyRule::AsGiven;
 };
 
-void ReadKeys(const kwb::CKeyValueList& keys, std::initializer_list<KeyRow> rows);
-void ReadKeys(const CExtKeys& keys, std::initializer_list<KeyRow> rows);
+void ReadKey(const kwb::CKeyValueList& keys, const KeyRow& row);
+void ReadKey(const CExtKeys& keys, const KeyRow& row);
+
+template <class Keys>
+void ReadKeys(const Keys& keys, std::span<const KeyRow> rows) {
+    for (const KeyRow& row : rows) ReadKey(keys, row);
+}
 
 }  // namespace VORNSDK

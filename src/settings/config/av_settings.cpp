@@ -30,22 +30,23 @@ NamedScanMode FindScanMode(const std::string& name) {
 
 CAVSettings ReadAV(const kwb::CKeyValueList& keys) {
     CAVSettings settings;
-    ReadKeys(keys, {
-                       {"AVLibPath", &settings.libPath},
-                       {"AVDefPath", &settings.defPath, KeyRule::ZeroIsAbsent},
-                       {"AVWaitForUpdatedDefFiles", &settings.waitForUpdatedDefFiles, KeyRule::NumericSwitch},
-                       {"AVDefFilesBackupEnabled", &settings.defFilesBackupEnabled, KeyRule::NumericSwitch},
-                       {"AVMemoryLimitation", &settings.memoryLimitation},
-                       {"AV-Enabled", &settings.enabled, KeyRule::NumericSwitch},
-                       {"AV-UpdateURL", &settings.updateUrl},
-                       {"AV-UpdateURLIntervalMin", &settings.updateIntervalMin},
-                       {"AV-FullUpdateIntervalMin", &settings.fullUpdateIntervalMin},
-                       {"AV-IncrementalUpdateMode", &settings.incrementalUpdateMode, KeyRule::NumericSwitch},
-                       {"AV2VOD", &settings.av2Vod, KeyRule::NumericSwitch},
-                       {"AddAVNamesToRefID", &settings.addAVNamesToRefId, KeyRule::NumericSwitch},
-                       {"RunAVIfSpam", &settings.runAVIfSpam, KeyRule::NumericSwitch},
-                       {"LogVirusTransactions", &settings.logVirusTransactions, KeyRule::NumericSwitch},
-                   });
+    const KeyRow rows[] = {
+        {"AVLibPath", &settings.libPath},
+        {"AVDefPath", &settings.defPath, KeyRule::ZeroIsAbsent},
+        {"AVWaitForUpdatedDefFiles", &settings.waitForUpdatedDefFiles, KeyRule::NumericSwitch},
+        {"AVDefFilesBackupEnabled", &settings.defFilesBackupEnabled, KeyRule::NumericSwitch},
+        {"AVMemoryLimitation", &settings.memoryLimitation},
+        {"AV-Enabled", &settings.enabled, KeyRule::NumericSwitch},
+        {"AV-UpdateURL", &settings.updateUrl},
+        {"AV-UpdateURLIntervalMin", &settings.updateIntervalMin},
+        {"AV-FullUpdateIntervalMin", &settings.fullUpdateIntervalMin},
+        {"AV-IncrementalUpdateMode", &settings.incrementalUpdateMode, KeyRule::NumericSwitch},
+        {"AV2VOD", &settings.av2Vod, KeyRule::NumericSwitch},
+        {"AddAVNamesToRefID", &settings.addAVNamesToRefId, KeyRule::NumericSwitch},
+        {"RunAVIfSpam", &settings.runAVIfSpam, KeyRule::NumericSwitch},
+        {"LogVirusTransactions", &settings.logVirusTransactions, KeyRule::NumericSwitch},
+    };
+    ReadKeys(keys, rows);
     settings.defPath = kwb::WithTrailingSlash(settings.defPath);
 
     if (const auto name = keys.GetString("AVScanMode")) {

@@ -7,22 +7,23 @@ namespace VORNSDK {
 
 ClassificationConfig ReadClassification(const kwb::CKeyValueList& keys) {
     ClassificationConfig config;
-    ReadKeys(keys, {
-                       {"AntiSpamEnabled", &config.antiSpamEnabled},
-                       {"VodEnabled", &config.vodEnabled},
-                       {"Vod2SpamEnabled", &config.vod2SpamEnabled},
-                       {"ValidBulkEnabled", &config.validBulkEnabled},
-                       {"RPDEnabled", &config.rpdEnabled},
-                       {"ExposeVtlVirus", &config.exposeVtlVirus, KeyRule::NumericSwitch},
-                       {"BlockByLocal", &config.blockByLocal},
-                       {"ShortCircuitEnabled", &config.shortCircuitEnabled},
-                       {"ShortCircuitThreshold", &config.shortCircuitThreshold},
-                       {"ProactivePatternsQueryModeClassMask", &config.proactivePatternsQueryModeClassMask},
-                       {"CpuConcurrency", &config.cpuConcurrency},
-                       {"MaxExtIPs", &config.maxExtIPs},
-                       {"Hash", &config.hashMask},
-                       {"Message-ID", &config.messageIds},
-                   });
+    const KeyRow rows[] = {
+        {"AntiSpamEnabled", &config.antiSpamEnabled},
+        {"VodEnabled", &config.vodEnabled},
+        {"Vod2SpamEnabled", &config.vod2SpamEnabled},
+        {"ValidBulkEnabled", &config.validBulkEnabled},
+        {"RPDEnabled", &config.rpdEnabled},
+        {"ExposeVtlVirus", &config.exposeVtlVirus, KeyRule::NumericSwitch},
+        {"BlockByLocal", &config.blockByLocal},
+        {"ShortCircuitEnabled", &config.shortCircuitEnabled},
+        {"ShortCircuitThreshold", &config.shortCircuitThreshold},
+        {"ProactivePatternsQueryModeClassMask", &config.proactivePatternsQueryModeClassMask},
+        {"CpuConcurrency", &config.cpuConcurrency},
+        {"MaxExtIPs", &config.maxExtIPs},
+        {"Hash", &config.hashMask},
+        {"Message-ID", &config.messageIds},
+    };
+    ReadKeys(keys, rows);
     if (kwb::EqualsNoCase(keys.GetString("BlockByLocalResponse").value_or(""), "confirmed")) {
         config.blockByLocalClass = kConfirmedClassNumber;
     }
@@ -31,31 +32,34 @@ ClassificationConfig ReadClassification(const kwb::CKeyValueList& keys) {
 
 CacheConfig ReadCache(const kwb::CKeyValueList& keys) {
     CacheConfig config;
-    ReadKeys(keys, {
-                       {"ClassCacheMaxEntries", &config.classEntries},
-                       {"VodCacheMaxEntries", &config.vodEntries},
-                       {"ManualCaching", &config.manualCaching},
-                   });
+    const KeyRow rows[] = {
+        {"ClassCacheMaxEntries", &config.classEntries},
+        {"VodCacheMaxEntries", &config.vodEntries},
+        {"ManualCaching", &config.manualCaching},
+    };
+    ReadKeys(keys, rows);
     return config;
 }
 
 ArchiveConfig ReadArchive(const kwb::CKeyValueList& keys) {
     ArchiveConfig config;
-    ReadKeys(keys, {
-                       {"MaxZipRecursiveDepth", &config.maxZipRecursiveDepth},
-                       {"MaxZipIn", &config.maxZipIn},
-                       {"MaxFilesToExtractFromArchive", &config.maxFilesToExtract},
-                       {"MaxLenToExtractFromEachArchivedFileInKb", &config.maxKbToExtractPerFile},
-                   });
+    const KeyRow rows[] = {
+        {"MaxZipRecursiveDepth", &config.maxZipRecursiveDepth},
+        {"MaxZipIn", &config.maxZipIn},
+        {"MaxFilesToExtractFromArchive", &config.maxFilesToExtract},
+        {"MaxLenToExtractFromEachArchivedFileInKb", &config.maxKbToExtractPerFile},
+    };
+    ReadKeys(keys, rows);
     return config;
 }
 
 ImageConfig ReadImage(const kwb::CKeyValueList& keys) {
     ImageConfig config;
-    ReadKeys(keys, {
-                       {"ImageQueryMode", &config.queryMode},
-                       {"ImageInMemoryProcThreshold", &config.inMemoryThresholdKb},
-                   });
+    const KeyRow rows[] = {
+        {"ImageQueryMode", &config.queryMode},
+        {"ImageInMemoryProcThreshold", &config.inMemoryThresholdKb},
+    };
+    ReadKeys(keys, rows);
     return config;
 }
 

@@ -50,10 +50,11 @@ Configuration Configuration::Parse(std::string_view connectionString) {
     config.av = ReadAV(keys);
     config.secrets = ReadSecrets(keys);
 
-    ReadKeys(keys, {
-                       {"SleepMode", &config.sleepMode, KeyRule::NumericSwitch},
-                       {"InstanceId", &config.instanceId},
-                   });
+    const KeyRow rows[] = {
+        {"SleepMode", &config.sleepMode, KeyRule::NumericSwitch},
+        {"InstanceId", &config.instanceId},
+    };
+    ReadKeys(keys, rows);
     config.instanceId = config.instanceId.substr(0, kMaxInstanceIdLength);
     config.clientInformation = BuildClientInformation(keys, maskedText);
     return config;

@@ -27,13 +27,12 @@ ProxyMode ParseProxyAuth(std::string_view text) {
 }
 
 void ReadProxy(const kwb::CKeyValueList& keys, kwb::http::CProxySettings& proxy) {
-    ReadKeys(keys, {
-                       {"ProxyServerAddress", &proxy.host},
-                       {"ProxyPort", &proxy.port, KeyRule::ZeroIsAbsent},
-                       {"ProxyUserName", &proxy.user},
-                       {"ProxyPassword", &proxy.password},
-                       {"ProxyUserDomain", &proxy.domain},
-                   });
+    const KeyRow rows[] = {
+        {"ProxyServerAddress", &proxy.host}, {"ProxyPort", &proxy.port, KeyRule::ZeroIsAbsent},
+        {"ProxyUserName", &proxy.user},      {"ProxyPassword", &proxy.password},
+        {"ProxyUserDomain", &proxy.domain},
+    };
+    ReadKeys(keys, rows);
     const ProxyMode mode = ParseProxyAuth(keys.GetString("ProxyAuth").value_or("NoAuth"));
     proxy.mode = keys.GetBool("ProxyAccess").value_or(false) ? mode : ProxyMode::NoProxy;
 }
@@ -49,22 +48,23 @@ uint32_t PoolSizeFor(uint32_t configured, const CWebSecSettings& webSec) {
 
 ConnectionConfig ReadConnection(const kwb::CKeyValueList& keys) {
     ConnectionConfig config;
-    ReadKeys(keys, {
-                       {"ServerAddress", &config.serverAddress},
-                       {"ServerName", &config.serverName},
-                       {"Port", &config.port, KeyRule::ZeroIsAbsent},
-                       {"URI", &config.uri, KeyRule::ZeroIsAbsent},
-                       {"ConnectTimeout", &config.timeouts.connectMs, KeyRule::ZeroIsAbsent},
-                       {"SendTimeout", &config.timeouts.sendMs, KeyRule::ZeroIsAbsent},
-                       {"ReceiveTimeout", &config.timeouts.receiveMs, KeyRule::ZeroIsAbsent},
-                       {"RequestTimeout", &config.timeouts.requestMs, KeyRule::ZeroIsAbsent},
-                       {"ConnectRetries", &config.timeouts.connectTries, KeyRule::ZeroIsAbsent},
-                       {"RequestRetries", &config.requestRetries, KeyRule::ZeroIsAbsent},
-                       {"ProtocolRetries", &config.protocolRetries, KeyRule::ZeroIsAbsent},
-                       {"PersistentSession", &config.persistentSession},
-                       {"Trace", &config.trace},
-                       {"BlockFirstAuthentication", &config.blockFirstAuthentication},
-                   });
+    const KeyRow rows[] = {
+        {"ServerAddress", &config.serverAddress},
+        {"ServerName", &config.serverName},
+        {"Port", &config.port, KeyRule::ZeroIsAbsent},
+        {"URI", &config.uri, KeyRule::ZeroIsAbsent},
+        {"ConnectTimeout", &config.timeouts.connectMs, KeyRule::ZeroIsAbsent},
+        {"SendTimeout", &config.timeouts.sendMs, KeyRule::ZeroIsAbsent},
+        {"ReceiveTimeout", &config.timeouts.receiveMs, KeyRule::ZeroIsAbsent},
+        {"RequestTimeout", &config.timeouts.requestMs, KeyRule::ZeroIsAbsent},
+        {"ConnectRetries", &config.timeouts.connectTries, KeyRule::ZeroIsAbsent},
+        {"RequestRetries", &config.requestRetries, KeyRule::ZeroIsAbsent},
+        {"ProtocolRetries", &config.protocolRetries, KeyRule::ZeroIsAbsent},
+        {"PersistentSession", &config.persistentSession},
+        {"Trace", &config.trace},
+        {"BlockFirstAuthentication", &config.blockFirstAuthentication},
+    };
+    ReadKeys(keys, rows);
     if (config.serverAddress.empty()) ThrowBadConfiguration("ServerAddress not specified or invalid");
     ReadProxy(keys, config.proxy);
     return config;
@@ -73,16 +73,17 @@ ConnectionConfig ReadConnection(const kwb::CKeyValueList& keys) {
 TransportConfig ReadTransport(const kwb::CKeyValueList& keys, const ConnectionConfig& connection,
                               const CWebSecSettings& webSec) {
     TransportConfig config;
-    ReadKeys(keys, {
-                       {"UseLibcurl", &config.useLibcurl},
-                       {"AsyncThreads", &config.asyncThreads},
-                       {"AsyncConcurrentConnections", &config.asyncConcurrentConnections, KeyRule::ZeroIsAbsent},
-                       {"AsyncQueueSizeLimit", &config.asyncQueueSizeLimit, KeyRule::ZeroIsAbsent},
-                       {"HttpConnPoolSize", &config.httpConnPoolSize},
-                       {"HttpConnPoolIdleTime", &config.httpConnPoolIdleTimeMs},
-                       {"ForceHttpConnPool", &config.forceHttpConnPool},
-                       {"NetworkConcurrency", &config.networkConcurrency},
-                   });
+    const KeyRow rows[] = {
+        {"UseLibcurl", &config.useLibcurl},
+        {"AsyncThreads", &config.asyncThreads},
+        {"AsyncConcurrentConnections", &config.asyncConcurrentConnections, KeyRule::ZeroIsAbsent},
+        {"AsyncQueueSizeLimit", &config.asyncQueueSizeLimit, KeyRule::ZeroIsAbsent},
+        {"HttpConnPoolSize", &config.httpConnPoolSize},
+        {"HttpConnPoolIdleTime", &config.httpConnPoolIdleTimeMs},
+        {"ForceHttpConnPool", &config.forceHttpConnPool},
+        {"NetworkConcurrency", &config.networkConcurrency},
+    };
+    ReadKeys(keys, rows);
 
     const bool pooled = !connection.proxy.InUse() || config.forceHttpConnPool;
     config.httpConnPoolSize = pooled ? PoolSizeFor(config.httpConnPoolSize, webSec) : 0;
@@ -96,14 +97,15 @@ TransportConfig ReadTransport(const kwb::CKeyValueList& keys, const ConnectionCo
 
 BrokerConfig ReadBroker(const kwb::CKeyValueList& keys) {
     BrokerConfig config;
-    ReadKeys(keys, {
-                       {"BackgroundConnection", &config.backgroundConnection},
-                       {"ValidateConnectionInterval", &config.validateConnectionInterval},
-                       {"BestCenterTestRetries", &config.bestCenterTestRetries},
-                       {"BestCenterPing", &config.bestCenterPing},
-                       {"PingHistoryWinSize", &config.pingHistoryWinSize},
-                       {"PingSwapThreshold", &config.pingSwapThreshold},
-                   });
+    const KeyRow rows[] = {
+        {"BackgroundConnection", &config.backgroundConnection},
+        {"ValidateConnectionInterval", &config.validateConnectionInterval},
+        {"BestCenterTestRetries", &config.bestCenterTestRetries},
+        {"BestCenterPing", &config.bestCenterPing},
+        {"PingHistoryWinSize", &config.pingHistoryWinSize},
+        {"PingSwapThreshold", &config.pingSwapThreshold},
+    };
+    ReadKeys(keys, rows);
     return config;
 }
 

@@ -41,7 +41,7 @@ struct TransportConfig {
 struct BrokerConfig {
     bool backgroundConnection = true;
     std::chrono::seconds validateConnectionInterval{60};
-    uint32_t bestCenterTestRetries = 3;
+    int32_t bestCenterTestRetries = 3;
     bool bestCenterPing = false;
     uint32_t pingHistoryWinSize = 1;
     uint32_t pingSwapThreshold = 50;

@@ -26,7 +26,7 @@ constexpr struct {
 void ReadThresholds(const kwb::CKeyValueList& keys, OutboundConfig& config) {
     for (const auto& [stem, thresholds] : kThresholdKeys) {
         int number = 1;
-        for (uint32_t& threshold : config.*thresholds) ReadKeys(keys, {{stem + std::to_string(number++), &threshold}});
+        for (uint32_t& threshold : config.*thresholds) ReadKey(keys, {stem + std::to_string(number++), &threshold});
     }
 }
 
@@ -42,19 +42,20 @@ std::shared_ptr<const kwb::CPCRE> CompileRegex(std::string_view pattern) {
 
 OutboundConfig ReadOutbound(const kwb::CKeyValueList& keys) {
     OutboundConfig config;
-    ReadKeys(keys, {
-                       {"OSCacheMaxEntries", &config.cacheMaxEntries},
-                       {"OSWindows", &config.windows},
-                       {"OSWindowSize", &config.windowSize},
-                       {"OSHeaderName", &config.headerName},
-                       {"OSHeaderformat", &config.headerFormat},
-                       {"OSResampleInterval", &config.resampleInterval},
-                       {"OSManualOutboundSamples", &config.manualOutboundSamples},
-                       {"OSPatternsCacheMaxEntries", &config.patternsCacheMaxEntries},
-                       {"OSPatternsWindows", &config.patternsWindows},
-                       {"OSPatternsWindowSize", &config.patternsWindowSize},
-                       {"OSPatternsThreshold", &config.patternsThreshold},
-                   });
+    const KeyRow rows[] = {
+        {"OSCacheMaxEntries", &config.cacheMaxEntries},
+        {"OSWindows", &config.windows},
+        {"OSWindowSize", &config.windowSize},
+        {"OSHeaderName", &config.headerName},
+        {"OSHeaderformat", &config.headerFormat},
+        {"OSResampleInterval", &config.resampleInterval},
+        {"OSManualOutboundSamples", &config.manualOutboundSamples},
+        {"OSPatternsCacheMaxEntries", &config.patternsCacheMaxEntries},
+        {"OSPatternsWindows", &config.patternsWindows},
+        {"OSPatternsWindowSize", &config.patternsWindowSize},
+        {"OSPatternsThreshold", &config.patternsThreshold},
+    };
+    ReadKeys(keys, rows);
     ReadThresholds(keys, config);
     if (const uint32_t counters = keys.GetUnsigned("OSCounters").value_or(0); (counters & kAllCounterBits) != 0) {
         config.counters = counters;

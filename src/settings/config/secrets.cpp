@@ -53,12 +53,13 @@ std::string MaskSecrets(std::string_view connectionString) {
 
 SecretsConfig ReadSecrets(const kwb::CKeyValueList& keys) {
     SecretsConfig secrets;
-    ReadKeys(keys, {
-                       {"StaticContentKey", &secrets.staticContentKey, KeyRule::ZeroIsAbsent},
-                       {"RuleFileKey", &secrets.ruleFileKey, KeyRule::ZeroIsAbsent},
-                       {"EvalRuleFileKey", &secrets.evalRuleFileKey, KeyRule::ZeroIsAbsent},
-                       {"SignatureAccessTags", &secrets.signatureAccessTags},
-                   });
+    const KeyRow rows[] = {
+        {"StaticContentKey", &secrets.staticContentKey, KeyRule::ZeroIsAbsent},
+        {"RuleFileKey", &secrets.ruleFileKey, KeyRule::ZeroIsAbsent},
+        {"EvalRuleFileKey", &secrets.evalRuleFileKey, KeyRule::ZeroIsAbsent},
+        {"SignatureAccessTags", &secrets.signatureAccessTags},
+    };
+    ReadKeys(keys, rows);
     // A stray comma must not let the empty tag in.
     secrets.signatureAccessTags.erase("");
     return secrets;

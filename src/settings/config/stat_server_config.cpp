@@ -6,14 +6,15 @@ namespace VORNSDK {
 
 StatServerConfig ReadStatServer(const kwb::CKeyValueList& keys, const FolderConfig& folders) {
     StatServerConfig config;
-    ReadKeys(keys, {{"StatServerDisabled", &config.disabled}});
+    ReadKey(keys, {"StatServerDisabled", &config.disabled});
     if (config.disabled) return config;
 
     config.port = folders.temp + "dravik_stats";
-    ReadKeys(keys, {
-                       {"StatServerPort", &config.port},
-                       {"StatsServerBindingAddress", &config.bindingAddress},
-                   });
+    const KeyRow rows[] = {
+        {"StatServerPort", &config.port},
+        {"StatsServerBindingAddress", &config.bindingAddress},
+    };
+    ReadKeys(keys, rows);
     return config;
 }
 

@@ -62,18 +62,19 @@ std::optional<UrlFilesMode> ReadUrlFilesMode(const kwb::CKeyValueList& keys) {
 
 CustomCategoriesConfig ReadCustomCategories(const kwb::CKeyValueList& keys) {
     CustomCategoriesConfig config;
-    ReadKeys(keys, {
-                       {"CustomCategories-Enabled", &config.enabled, KeyRule::NumericSwitch},
-                       {"CustomCategoriesCacheMaxEntries", &config.cacheMaxEntries},
-                       {"CustomCategories-MaxSubDomainSegments", &config.maxSubDomainSegments},
-                       {"CustomCategories-MaxSubPathSegments", &config.maxSubPathSegments},
-                       {"CustomCategoriesDebugCacheDumpFileName", &config.debugCacheDumpFileName},
-                       {"CustomCategoriesUrl", &config.url},
-                       {"CustomCategoriesRefreshIntervalMins", &config.refreshIntervalMins},
-                       {"CustomCategoriesFullRefreshIntervalMins", &config.fullRefreshIntervalMins},
-                       {"CustomCategoriesReplKitUrl", &config.replKitUrl},
-                       {"CustomCategoriesReplKitRefreshIntervalMins", &config.replKitRefreshIntervalMins},
-                   });
+    const KeyRow rows[] = {
+        {"CustomCategories-Enabled", &config.enabled, KeyRule::NumericSwitch},
+        {"CustomCategoriesCacheMaxEntries", &config.cacheMaxEntries},
+        {"CustomCategories-MaxSubDomainSegments", &config.maxSubDomainSegments},
+        {"CustomCategories-MaxSubPathSegments", &config.maxSubPathSegments},
+        {"CustomCategoriesDebugCacheDumpFileName", &config.debugCacheDumpFileName},
+        {"CustomCategoriesUrl", &config.url},
+        {"CustomCategoriesRefreshIntervalMins", &config.refreshIntervalMins},
+        {"CustomCategoriesFullRefreshIntervalMins", &config.fullRefreshIntervalMins},
+        {"CustomCategoriesReplKitUrl", &config.replKitUrl},
+        {"CustomCategoriesReplKitRefreshIntervalMins", &config.replKitRefreshIntervalMins},
+    };
+    ReadKeys(keys, rows);
     if (keys.GetUnsigned("CustomCategoriesInheritanceMode") == 2U) config.inheritanceMode = 2;
     config.urlFilesMode = ReadUrlFilesMode(keys);
     return config;
@@ -108,7 +109,7 @@ constexpr struct {
 
 LocalCustomCategoriesConfig ReadLocalCustomCategories(const kwb::CKeyValueList& keys) {
     LocalCustomCategoriesConfig config;
-    ReadKeys(keys, {{"LocalCustomCategories-Enabled", &config.enabled, KeyRule::NumericSwitch}});
+    ReadKey(keys, {"LocalCustomCategories-Enabled", &config.enabled, KeyRule::NumericSwitch});
     if (!config.enabled) return config;
 
     for (const auto& [key, location, complaint] : kRequiredLocations) {
@@ -131,16 +132,13 @@ CWebSecSettings ReadWebSec(const kwb::CKeyValueList& keys, const FolderConfig& f
     if (const auto mode = keys.GetUnsigned("WebSecZeroLatencyMode"); mode && *mode <= kMaxZeroLatencyMode) {
         settings.zeroLatencyMode = *mode;
     }
-    ReadKeys(keys, {
-                       {"WebSecMaxThreads", &settings.maxThreads},
-                       {"WebSecInitialThreads", &settings.initialThreads},
-                       {"WebSecQueueSize", &settings.queueSize},
-                       {"WebSecDomainOnly", &settings.domainOnly},
-                       {"WebSecParserMode", &settings.parserMode},
-                       {"WebSecValidateHost", &settings.validateHost},
-                       {"UseLibIDN", &settings.useLibIdn},
-                       {"StrongTLDValidation", &settings.strongTldValidation},
-                   });
+    const KeyRow rows[] = {
+        {"WebSecMaxThreads", &settings.maxThreads}, {"WebSecInitialThreads", &settings.initialThreads},
+        {"WebSecQueueSize", &settings.queueSize},   {"WebSecDomainOnly", &settings.domainOnly},
+        {"WebSecParserMode", &settings.parserMode}, {"WebSecValidateHost", &settings.validateHost},
+        {"UseLibIDN", &settings.useLibIdn},         {"StrongTLDValidation", &settings.strongTldValidation},
+    };
+    ReadKeys(keys, rows);
     settings.cache = ReadWebSecCache(keys, folders);
     settings.custom = ReadCustomCategories(keys);
     settings.localCustom = ReadLocalCustomCategories(keys);

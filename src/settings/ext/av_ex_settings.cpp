@@ -8,16 +8,17 @@ namespace VORNSDK {
 
 CAVExSettings ReadAVEx(const CExtKeys& keys) {
     CAVExSettings settings;
-    ReadKeys(keys, {
-                       {"X-AV-Enabled", &settings.enabled},
-                       {"X-AV-UpdateURLIntervalMin", &settings.updateIntervalMin},
-                       {"X-AV-FullUpdateIntervalMin", &settings.fullUpdateIntervalMin},
-                       {"X-AV-IncrementalUpdateMode", &settings.incrementalUpdateMode},
-                       {"X-AV2VOD", &settings.av2Vod},
-                       {"X-AddAVNamesToRefID", &settings.addAVNamesToRefId},
-                       {"X-RunAVIfSpam", &settings.runAVIfSpam},
-                       {"X-LogVirusTransactions", &settings.logVirusTransactions},
-                   });
+    const KeyRow rows[] = {
+        {"X-AV-Enabled", &settings.enabled},
+        {"X-AV-UpdateURLIntervalMin", &settings.updateIntervalMin},
+        {"X-AV-FullUpdateIntervalMin", &settings.fullUpdateIntervalMin},
+        {"X-AV-IncrementalUpdateMode", &settings.incrementalUpdateMode},
+        {"X-AV2VOD", &settings.av2Vod},
+        {"X-AddAVNamesToRefID", &settings.addAVNamesToRefId},
+        {"X-RunAVIfSpam", &settings.runAVIfSpam},
+        {"X-LogVirusTransactions", &settings.logVirusTransactions},
+    };
+    ReadKeys(keys, rows);
     if (const auto url = keys.GetString("X-AV-UpdateURL")) {
         settings.updateUrl = *url;
     } else {

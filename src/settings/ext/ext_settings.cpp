@@ -12,17 +12,18 @@ namespace {
 
 ServiceExSettings ReadServiceEx(const CExtKeys& keys) {
     ServiceExSettings settings;
-    ReadKeys(keys, {
-                       {"X-ShortSyncInterval", &settings.shortSyncInterval},
-                       {"X-LongSyncInterval", &settings.longSyncInterval},
-                       {"X-Backoff-Enabled", &settings.backoffEnabled},
-                       {"X-ConnectionPoolIdleTime", &settings.connectionPoolIdleTimeMs, KeyRule::ZeroIsAbsent},
-                       {"X-EnableSleepMode", &settings.sleepModeEnabled},
-                   });
+    const KeyRow rows[] = {
+        {"X-ShortSyncInterval", &settings.shortSyncInterval},
+        {"X-LongSyncInterval", &settings.longSyncInterval},
+        {"X-Backoff-Enabled", &settings.backoffEnabled},
+        {"X-ConnectionPoolIdleTime", &settings.connectionPoolIdleTimeMs, KeyRule::ZeroIsAbsent},
+        {"X-EnableSleepMode", &settings.sleepModeEnabled},
+    };
+    ReadKeys(keys, rows);
     // Reporting is on by default, but only a reply that says so may change its interval.
     if (const std::optional<bool> enabled = keys.GetBool("X-ReportCountersEnabled")) {
         settings.reportCountersEnabled = *enabled;
-        if (*enabled) ReadKeys(keys, {{"X-ReportCountersIntervalMin", &settings.reportCountersInterval}});
+        if (*enabled) ReadKey(keys, {"X-ReportCountersIntervalMin", &settings.reportCountersInterval});
     }
     return settings;
 }

@@ -19,7 +19,7 @@ struct Parameter {
     std::variant<uint32_t*, double*> member;
 };
 
-void ReadParameters(const std::optional<std::string>& text, std::initializer_list<Parameter> parameters) {
+void ReadParameters(const std::optional<std::string>& text, std::span<const Parameter> parameters) {
     if (!text) return;
     const kwb::CEscapedTokenList list(*text);
     for (const auto& [name, member] : parameters) {
@@ -33,53 +33,52 @@ void ReadParameters(const std::optional<std::string>& text, std::initializer_lis
 }
 
 void ReadSelection(const CExtKeys& keys, ImageSelection& selection) {
-    ReadParameters(keys.GetString("X-IMG-MIME"), {
-                                                     {"Big_W", &selection.bigWidth},
-                                                     {"Big_H", &selection.bigHeight},
-                                                     {"Small_W", &selection.smallWidth},
-                                                     {"Small_H", &selection.smallHeight},
-                                                     {"SmallGroup_W", &selection.smallGroupWidth},
-                                                     {"SmallGroup_H", &selection.smallGroupHeight},
-                                                     {"SmallImages_nMax", &selection.maxSmallImages},
-                                                     {"BigImages_nMax", &selection.maxBigImages},
-                                                 });
+    const Parameter parameters[] = {
+        {"Big_W", &selection.bigWidth},
+        {"Big_H", &selection.bigHeight},
+        {"Small_W", &selection.smallWidth},
+        {"Small_H", &selection.smallHeight},
+        {"SmallGroup_W", &selection.smallGroupWidth},
+        {"SmallGroup_H", &selection.smallGroupHeight},
+        {"SmallImages_nMax", &selection.maxSmallImages},
+        {"BigImages_nMax", &selection.maxBigImages},
+    };
+    ReadParameters(keys.GetString("X-IMG-MIME"), parameters);
 }
 
 void ReadPipelines(const CExtKeys& keys, ImageParameters& image) {
-    ReadParameters(keys.GetString("X-IMG-PREP"), {
-                                                     {"CropTop", &image.window.cropTop},
-                                                     {"CropBottom", &image.window.cropBottom},
-                                                     {"CropLeft", &image.window.cropLeft},
-                                                     {"CropRight", &image.window.cropRight},
-                                                     {"WinWidth", &image.window.width},
-                                                     {"WinHeight", &image.window.height},
-                                                 });
-    ReadParameters(keys.GetString("X-IMG-BILAT-PREP"), {
-                                                           {"SigmaX", &image.bilateral.sigmaX},
-                                                           {"SigmaY", &image.bilateral.sigmaY},
-                                                           {"SigmaR", &image.bilateral.sigmaR},
-                                                           {"D_Low", &image.bilateral.dLow},
-                                                           {"D_High", &image.bilateral.dHigh},
-                                                       });
+    const Parameter window[] = {
+        {"CropTop", &image.window.cropTop},   {"CropBottom", &image.window.cropBottom},
+        {"CropLeft", &image.window.cropLeft}, {"CropRight", &image.window.cropRight},
+        {"WinWidth", &image.window.width},    {"WinHeight", &image.window.height},
+    };
+    ReadParameters(keys.GetString("X-IMG-PREP"), window);
+    const Parameter bilateral[] = {
+        {"SigmaX", &image.bilateral.sigmaX}, {"SigmaY", &image.bilateral.sigmaY}, {"SigmaR", &image.bilateral.sigmaR},
+        {"D_Low", &image.bilateral.dLow},    {"D_High", &image.bilateral.dHigh},
+    };
+    ReadParameters(keys.GetString("X-IMG-BILAT-PREP"), bilateral);
     const std::optional<int32_t> mode = keys.GetInt("X-IMG-PREP-MODE");
     image.edgePipeline = mode == kEdgeOnly || mode == kBothPipelines;
     image.bilateralPipeline = mode != kEdgeOnly;
 }
 
 void ReadTextLines(const CExtKeys& keys, ImageParameters& image) {
-    ReadParameters(keys.GetString("X-IMG-E-ALG"), {
-                                                      {"MaxFps", &image.textLines.maxFingerprints},
-                                                      {"Delta", &image.textLines.delta},
-                                                      {"Denom", &image.textLines.denom},
-                                                      {"EmptyLineTh", &image.textLines.emptyLineThreshold},
-                                                      {"NumPixLines", &image.textLines.numPixLines},
-                                                      {"MinTxtLines", &image.textLines.minTextLines},
-                                                      {"MaxTxtLines", &image.textLines.maxTextLines},
-                                                  });
-    ReadParameters(keys.GetString("X-IMG-IS-TEXT"), {
-                                                        {"MinEnergy", &image.textTest.minEnergy},
-                                                        {"RatioThreshold", &image.textTest.ratioThreshold},
-                                                    });
+    const Parameter textLines[] = {
+        {"MaxFps", &image.textLines.maxFingerprints},
+        {"Delta", &image.textLines.delta},
+        {"Denom", &image.textLines.denom},
+        {"EmptyLineTh", &image.textLines.emptyLineThreshold},
+        {"NumPixLines", &image.textLines.numPixLines},
+        {"MinTxtLines", &image.textLines.minTextLines},
+        {"MaxTxtLines", &image.textLines.maxTextLines},
+    };
+    ReadParameters(keys.GetString("X-IMG-E-ALG"), textLines);
+    const Parameter textTest[] = {
+        {"MinEnergy", &image.textTest.minEnergy},
+        {"RatioThreshold", &image.textTest.ratioThreshold},
+    };
+    ReadParameters(keys.GetString("X-IMG-IS-TEXT"), textTest);
 }
 
 std::vector<MomentRecord> ParseMomentRecords(std::string_view list) {
@@ -95,7 +94,8 @@ std::vector<MomentRecord> ParseMomentRecords(std::string_view list) {
 }
 
 void ReadMoments(const CExtKeys& keys, MomentParameters& moments) {
-    ReadParameters(keys.GetString("X-IMG-Y-ALG"), {{"MaxFps", &moments.maxFingerprints}});
+    const Parameter parameters[] = {{"MaxFps", &moments.maxFingerprints}};
+    ReadParameters(keys.GetString("X-IMG-Y-ALG"), parameters);
     const std::optional<std::string> list = keys.GetString("X-IMG-Y-NEWMOMENTS");
     moments.records =
         list ? ParseMomentRecords(*list) : std::vector(std::begin(kDefaultMoments), std::end(kDefaultMoments));
@@ -106,18 +106,19 @@ std::vector<StretchParameters> ReadStretches(const CExtKeys& keys) {
     std::vector<StretchParameters> stretches;
     StretchParameters stretch;
     for (const std::string& line : keys.Headers().GetValues("X-IMG-D-INT")) {
-        ReadParameters(line, {
-                                 {"ID", &stretch.id},
-                                 {"MinSamples", &stretch.minSamples},
-                                 {"MaxSamples", &stretch.maxSamples},
-                                 {"Offset", &stretch.offset},
-                                 {"Skip", &stretch.skip},
-                                 {"MinLine", &stretch.minLine},
-                                 {"MaxLine", &stretch.maxLine},
-                                 {"MaxFps", &stretch.maxFingerprints},
-                                 {"Delta", &stretch.delta},
-                                 {"Denom", &stretch.denom},
-                             });
+        const Parameter parameters[] = {
+            {"ID", &stretch.id},
+            {"MinSamples", &stretch.minSamples},
+            {"MaxSamples", &stretch.maxSamples},
+            {"Offset", &stretch.offset},
+            {"Skip", &stretch.skip},
+            {"MinLine", &stretch.minLine},
+            {"MaxLine", &stretch.maxLine},
+            {"MaxFps", &stretch.maxFingerprints},
+            {"Delta", &stretch.delta},
+            {"Denom", &stretch.denom},
+        };
+        ReadParameters(line, parameters);
         stretches.push_back(stretch);
     }
     if (stretches.empty()) stretches.push_back(stretch);
@@ -128,7 +129,11 @@ std::vector<StretchParameters> ReadStretches(const CExtKeys& keys) {
 
 ImageParameters ReadImageParameters(const CExtKeys& keys) {
     ImageParameters image;
-    ReadKeys(keys, {{"X-ImageQueryMode", &image.queryMode}, {"X-IMG-MaxFrames", &image.maxFrames}});
+    const KeyRow rows[] = {
+        {"X-ImageQueryMode", &image.queryMode},
+        {"X-IMG-MaxFrames", &image.maxFrames},
+    };
+    ReadKeys(keys, rows);
     ReadSelection(keys, image.selection);
     ReadPipelines(keys, image);
     ReadTextLines(keys, image);

@@ -21,27 +21,29 @@ void ReadNdrClass(const CExtKeys& keys, std::string_view key, int32_t& spamClass
 
 ClassificationExSettings ReadClassificationEx(const CExtKeys& keys) {
     ClassificationExSettings settings;
-    ReadKeys(keys, {
-                       {"X-RPDEnabled", &settings.rpdEnabled},
-                       {"X-ExposeVtlVirus", &settings.exposeVtlVirus},
-                       {"X-Evaluation-Vod2Spam", &settings.evaluationVod2Spam},
-                       {"X-ShortCircuitThreshold", &settings.shortCircuitThreshold},
-                   });
+    const KeyRow rows[] = {
+        {"X-RPDEnabled", &settings.rpdEnabled},
+        {"X-ExposeVtlVirus", &settings.exposeVtlVirus},
+        {"X-Evaluation-Vod2Spam", &settings.evaluationVod2Spam},
+        {"X-ShortCircuitThreshold", &settings.shortCircuitThreshold},
+    };
+    ReadKeys(keys, rows);
     return settings;
 }
 
 AnalysisExSettings ReadAnalysisEx(const CExtKeys& keys) {
     AnalysisExSettings settings;
-    ReadKeys(keys, {
-                       {"X-IPV6SenderIP-Masks", &settings.ipv6SenderIpMasks},
-                       {"X-MailPrefix", &settings.mailPrefix},
-                       {"X-ReplyToPrefixNew", &settings.replyToPrefix},
-                       {"X-ReportFullURL", &settings.reportFullUrl},
-                       {"X-SDF-Domains", &settings.sdfDomains},
-                       {"X-VOD-MaxFilesToExtractFromArchive", &settings.maxFilesToExtract},
-                       {"X-VOD-MaxLenToExtractFromEachArchivedFileInKb", &settings.maxKbToExtractPerFile},
-                   });
-    if (settings.reportFullUrl) ReadKeys(keys, {{"X-FullURLDisassemblies", &settings.fullUrlDisassemblies}});
+    const KeyRow rows[] = {
+        {"X-IPV6SenderIP-Masks", &settings.ipv6SenderIpMasks},
+        {"X-MailPrefix", &settings.mailPrefix},
+        {"X-ReplyToPrefixNew", &settings.replyToPrefix},
+        {"X-ReportFullURL", &settings.reportFullUrl},
+        {"X-SDF-Domains", &settings.sdfDomains},
+        {"X-VOD-MaxFilesToExtractFromArchive", &settings.maxFilesToExtract},
+        {"X-VOD-MaxLenToExtractFromEachArchivedFileInKb", &settings.maxKbToExtractPerFile},
+    };
+    ReadKeys(keys, rows);
+    if (settings.reportFullUrl) ReadKey(keys, {"X-FullURLDisassemblies", &settings.fullUrlDisassemblies});
 
     for (const auto& field : kwb::CEscapedTokenList(keys.GetString("X-CONTENT-TYPES").value_or(""))) {
         auto [contentType, extension] = field.GetNameValue();
@@ -52,13 +54,18 @@ AnalysisExSettings ReadAnalysisEx(const CExtKeys& keys) {
 
 NdrExSettings ReadNdrEx(const CExtKeys& keys) {
     NdrExSettings settings;
-    ReadKeys(keys, {
-                       {"X-NDR2-Enabled", &settings.ndr2Enabled},
-                       {"X-NDR2-MsgId-Enabled", &settings.msgIdEnabled},
-                       {"X-IsNDRClassID-Enabled", &settings.isNdrClassEnabled},
-                   });
+    const KeyRow rows[] = {
+        {"X-NDR2-Enabled", &settings.ndr2Enabled},
+        {"X-NDR2-MsgId-Enabled", &settings.msgIdEnabled},
+        {"X-IsNDRClassID-Enabled", &settings.isNdrClassEnabled},
+    };
+    ReadKeys(keys, rows);
     if (settings.ndr2Enabled) {
-        ReadKeys(keys, {{"X-NDR2-Prefix", &settings.prefix}, {"X-NDR2-ADD", &settings.add}});
+        const KeyRow ndr2Rows[] = {
+            {"X-NDR2-Prefix", &settings.prefix},
+            {"X-NDR2-ADD", &settings.add},
+        };
+        ReadKeys(keys, ndr2Rows);
         ReadNdrClass(keys, "X-NDR2-TrueClassID", settings.trueClass);
         ReadNdrClass(keys, "X-NDR2-FalseClassID", settings.falseClass);
     }
@@ -68,14 +75,15 @@ NdrExSettings ReadNdrEx(const CExtKeys& keys) {
 
 OutboundExSettings ReadOutboundEx(const CExtKeys& keys) {
     OutboundExSettings settings;
-    ReadKeys(keys, {
-                       {"X-OutboundSpam-Enabled", &settings.enabled},
-                       {"X-OutboundSpam-DisableLocalRPD", &settings.disableLocalRpd},
-                       {"X-OutboundSpam-LocalRPDThreshold", &settings.localRpdThreshold},
-                       {"X-OutboundSpam-LocalRPDWindows", &settings.localRpdWindows},
-                       {"X-OutboundSpam-LocalRPDWindowSize", &settings.localRpdWindowSize},
-                       {"X-OSReportCountersEnabled", &settings.reportCountersEnabled},
-                   });
+    const KeyRow rows[] = {
+        {"X-OutboundSpam-Enabled", &settings.enabled},
+        {"X-OutboundSpam-DisableLocalRPD", &settings.disableLocalRpd},
+        {"X-OutboundSpam-LocalRPDThreshold", &settings.localRpdThreshold},
+        {"X-OutboundSpam-LocalRPDWindows", &settings.localRpdWindows},
+        {"X-OutboundSpam-LocalRPDWindowSize", &settings.localRpdWindowSize},
+        {"X-OSReportCountersEnabled", &settings.reportCountersEnabled},
+    };
+    ReadKeys(keys, rows);
     if (settings.enabled) {
         settings.sampleUrls = kwb::SplitTrimmedList(keys.GetString("X-Outbound-SampleURLs").value_or(""));
     }

@@ -47,17 +47,18 @@ UrlFilesMode ReadUrlFilesMode(const CExtKeys& keys, UrlFilesMode fallback) {
 
 CustomCategoriesExSettings ReadCustomCategoriesEx(const CExtKeys& keys) {
     CustomCategoriesExSettings settings;
-    ReadKeys(keys, {{"X-CustomCategories-Enabled", &settings.enabled}});
+    ReadKey(keys, {"X-CustomCategories-Enabled", &settings.enabled});
     const std::optional<std::string> url = keys.GetString("X-CustomCategoriesUrl");
     if (!settings.enabled || !url) return settings;
 
     settings.url = *url;
-    ReadKeys(keys, {
-                       {"X-CustomCategoriesRefreshIntervalMins", &settings.refreshIntervalMins},
-                       {"X-CustomCategoriesFullRefreshIntervalMins", &settings.fullRefreshIntervalMins},
-                       {"X-CustomCategoriesReplKitUrl", &settings.replKitUrl},
-                       {"X-CustomCategoriesReplKitRefreshIntervalMins", &settings.replKitRefreshIntervalMins},
-                   });
+    const KeyRow rows[] = {
+        {"X-CustomCategoriesRefreshIntervalMins", &settings.refreshIntervalMins},
+        {"X-CustomCategoriesFullRefreshIntervalMins", &settings.fullRefreshIntervalMins},
+        {"X-CustomCategoriesReplKitUrl", &settings.replKitUrl},
+        {"X-CustomCategoriesReplKitRefreshIntervalMins", &settings.replKitRefreshIntervalMins},
+    };
+    ReadKeys(keys, rows);
     settings.urlFilesMode = ReadUrlFilesMode(keys, settings.urlFilesMode);
     return settings;
 }
@@ -66,27 +67,29 @@ CustomCategoriesExSettings ReadCustomCategoriesEx(const CExtKeys& keys) {
 
 WebSecExSettings ReadWebSecEx(const CExtKeys& keys) {
     WebSecExSettings settings;
-    ReadKeys(keys, {
-                       {"X-WebSec-Enabled", &settings.enabled},
-                       {"X-WebSec-Pending-TTL", &settings.pendingTtlSeconds},
-                       {"X-WebSec-Grace", &settings.grace},
-                       {"X-WebSec-SendRawUrl", &settings.sendRawUrl},
-                       {"X-WebSec-FPValuesReClassifyEnabled", &settings.fpValuesReClassifyEnabled},
-                       {"X-WebSec-VendorId", &settings.vendorId},
-                       {"X-WebSec-DomainOnly", &settings.domainOnly},
-                       {"X-WebSec-MozillaTLDEnabled", &settings.tldListEnabled},
-                       {"X-StrongTLDValidation", &settings.strongTldValidation},
-                       {"X-WebSec-GlobalFamilyEnabled", &settings.globalFamilyEnabled},
-                       {"X-URLFReplKitUrl", &settings.replKitUrl},
-                       {"X-URLFReplKitRefreshIntervalMins", &settings.replKitRefreshInterval},
-                       {"X-LimitCategoriesAmount", &settings.limitCategoriesAmount, KeyRule::ZeroIsAbsent},
-                   });
-    if (settings.tldListEnabled) ReadKeys(keys, {{"X-WebSec-MozillaURLList", &settings.tldListUrls}});
+    const KeyRow rows[] = {
+        {"X-WebSec-Enabled", &settings.enabled},
+        {"X-WebSec-Pending-TTL", &settings.pendingTtlSeconds},
+        {"X-WebSec-Grace", &settings.grace},
+        {"X-WebSec-SendRawUrl", &settings.sendRawUrl},
+        {"X-WebSec-FPValuesReClassifyEnabled", &settings.fpValuesReClassifyEnabled},
+        {"X-WebSec-VendorId", &settings.vendorId},
+        {"X-WebSec-DomainOnly", &settings.domainOnly},
+        {"X-WebSec-MozillaTLDEnabled", &settings.tldListEnabled},
+        {"X-StrongTLDValidation", &settings.strongTldValidation},
+        {"X-WebSec-GlobalFamilyEnabled", &settings.globalFamilyEnabled},
+        {"X-URLFReplKitUrl", &settings.replKitUrl},
+        {"X-URLFReplKitRefreshIntervalMins", &settings.replKitRefreshInterval},
+        {"X-LimitCategoriesAmount", &settings.limitCategoriesAmount, KeyRule::ZeroIsAbsent},
+    };
+    ReadKeys(keys, rows);
+    if (settings.tldListEnabled) ReadKey(keys, {"X-WebSec-MozillaURLList", &settings.tldListUrls});
     if (settings.globalFamilyEnabled) {
-        ReadKeys(keys, {
-                           {"X-WebSec-GlobalFamilyPre", &settings.globalFamilyPrefix},
-                           {"X-WebSec-GlobalFamilyPost", &settings.globalFamilySuffix},
-                       });
+        const KeyRow familyRows[] = {
+            {"X-WebSec-GlobalFamilyPre", &settings.globalFamilyPrefix},
+            {"X-WebSec-GlobalFamilyPost", &settings.globalFamilySuffix},
+        };
+        ReadKeys(keys, familyRows);
     }
     if (const auto category = keys.GetInt("X-WebSec-PrivateIPCat")) {
         settings.privateIpCategory = static_cast<uint16_t>(*category);
