@@ -4,11 +4,11 @@
 
 namespace VORNSDK {
 
-reqio_exception::reqio_exception(int32_t code, std::string text, int32_t value, std::source_location where)
-    : code_(code), text_(std::move(text)), value_(value), where_(where) {}
+reqio_exception::reqio_exception(int32_t code, std::string text, int32_t value)
+    : code_(code), text_(std::move(text)), value_(value) {}
 
-void ThrowTransferFailed(int32_t value, std::source_location where) {
-    throw reqio_exception(reqio_exception::kTransferFailed, "Internal I/O error occured", value, where);
+void ThrowTransferFailed(int32_t value) {
+    throw reqio_exception(reqio_exception::kTransferFailed, "Internal I/O error occured", value);
 }
 
 }  // namespace VORNSDK

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 
 namespace VORNSDK {
@@ -18,23 +17,20 @@ public:
     // The value of a kTransferFailed that happened inside an integer.
     static constexpr int32_t kShortInteger = static_cast<int32_t>(0x80004005);
 
-    reqio_exception(int32_t code, std::string text, int32_t value = 0,
-                    std::source_location where = std::source_location::current());
+    reqio_exception(int32_t code, std::string text, int32_t value = 0);
 
     int32_t Code() const { return code_; }
     const std::string& Text() const { return text_; }
     int32_t Value() const { return value_; }
-    const std::source_location& Where() const { return where_; }
     const char* what() const noexcept override { return text_.c_str(); }
 
 private:
     int32_t code_;
     std::string text_;
     int32_t value_;
-    std::source_location where_;
 };
 
 // Raises kTransferFailed.
-[[noreturn]] void ThrowTransferFailed(int32_t value = 0, std::source_location where = std::source_location::current());
+[[noreturn]] void ThrowTransferFailed(int32_t value = 0);
 
 }  // namespace VORNSDK

@@ -7,7 +7,7 @@ namespace VORNSDK {
 // Port and address are empty while the server is disabled.
 struct StatServerConfig {
     bool disabled = true;
-    std::string port;  // A port number, or the path of a unix socket.
+    std::string port;  // As configured; the server takes only a UDP port number.
     std::string bindingAddress;
 };
 
