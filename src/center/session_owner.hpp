@@ -12,7 +12,7 @@ class CCURLWrapperContainer;
 
 namespace VORNSDK {
 
-struct CStatsCollector;
+class CStatsCollector;
 
 // What all sessions of an engine share. It outlives their requests.
 class ISessionOwner {
