@@ -1,0 +1,101 @@
+#include <algorithm>
+#include <random>
+
+#include "bench/support/corpus.hpp"
+#include "bench/support/yardstick.hpp"
+#include "kwb/base/ascii.hpp"
+#include "kwb/base/format.hpp"
+#include "kwb/io/file_system.hpp"
+#include "kwb/io/path.hpp"
+#include "kwb/platform/temp_folder.hpp"
+#include "rules/compound/compile_local_rules.hpp"
+#include "rules/compound/compound_rule_instance.hpp"
+#include "rules/fixed/fix_rule_instance.hpp"
+#include "rules/scanner/data_file.hpp"
+#include "rules/scanner/instance.hpp"
+#include "standins/center/scanner_tables.hpp"
+
+// The matchers alone, over every byte of each raw message and with no scan limit.
+namespace {
+
+using namespace VORNSDK;
+namespace ragel = VORNSDK::rules::ragel;
+
+constexpr size_t kChunkSize = 4096;
+
+// Pieces of real mail, so that the searches often get deep into a pattern. One in fifty is left able to match.
+std::vector<std::string> PickLiterals(size_t count) {
+    std::minstd_rand random(count);
+    std::vector<std::string> literals;
+    while (literals.size() < count) {
+        const std::string& message = bench::Corpus()[random() % bench::Corpus().size()];
+        std::string piece = message.substr(random() % (message.size() + 1), 8 + random() % 9);
+        if (piece.size() < 8 || !std::ranges::all_of(piece, [](char c) { return kwb::IsLower(c) || c == ' '; }))
+            continue;
+        if (literals.size() % 50 != 0) piece.back() = '~';
+        literals.push_back(piece);
+    }
+    return literals;
+}
+
+std::shared_ptr<ragel::InstanceSettings> MakeScanner() {
+    ragel::RuleHeaders headers = {.ruleDataId = "1", .scanMode = "2", .maxScan = "-1"};
+    for (int n = 0; n < 1000; ++n) headers.ruleActions += (n ? ",S" : "S") + std::to_string(n) + "\\,1\\,0\\,0\\,1";
+    const kwb::CFileRemover file(kwb::MakeUniqueTempName({.directory = kwb::GetTempPathString(), .prefix = "bench"}));
+    ragel::WriteRuleDataFile(file.Path(), headers, standin::BuildScannerTables(PickLiterals(1000)).Encode());
+    return ragel::LoadInstanceFile(file.Path());
+}
+
+struct RuleSets {
+    RuleSets() {
+        for (const std::string& literal : PickLiterals(5000)) {
+            fixed->ParseRule(literal + ",F" + std::to_string(fixed->Rules().size()) + ",1,0,0,1");
+        }
+        fixed->CompileOwnText();
+        for (int n = 0; n < 200; ++n) {
+            compound->ParseRule(kwb::FormatString("(F%d && (S%d || !F%d)),C%d,4,0,0,1", n * 25, n, n + 1, n));
+        }
+        for (const RuleRecord& rule : scanner->Rules()) engine->AddBasicRule(rule);
+        for (const RuleRecord& rule : fixed->Rules()) engine->AddBasicRule(rule);
+        RuleReport report;
+        CompileLocalRules({{1, compound}}, *engine, report);
+    }
+
+    std::shared_ptr<ragel::InstanceSettings> scanner = MakeScanner();
+    std::shared_ptr<CFixRuleInstanceSettings> fixed = std::make_shared<CFixRuleInstanceSettings>(0);
+    std::shared_ptr<CCompoundRuleInstanceSettings> compound = std::make_shared<CCompoundRuleInstanceSettings>();
+    std::shared_ptr<CSecondEngine> engine = std::make_shared<CSecondEngine>();
+};
+
+void ScanThousandLiterals(const RuleSets& sets, CSecondEngineInstance& hits, std::string_view message) {
+    ragel::Instance instance(sets.scanner, hits);
+    for (size_t at = 0; at < message.size(); at += kChunkSize) instance.Scan(message.substr(at, kChunkSize));
+}
+
+void SearchFiveThousandStrings(const RuleSets& sets, CSecondEngineInstance& hits, std::string_view message) {
+    CFixRuleInstance instance(sets.fixed, hits);
+    for (size_t at = 0; at < message.size(); at += kChunkSize) instance.Feed(message.substr(at, kChunkSize));
+    instance.Finish();
+}
+
+void RunTwoHundredCompoundRules(const RuleSets& sets, CSecondEngineInstance& hits, std::string_view) {
+    CCompoundRuleInstance(sets.compound, hits).Run();
+}
+
+void Matchers(benchmark::State& state, decltype(ScanThousandLiterals)* match) {
+    static const RuleSets sets;
+    for (auto _ : state) {
+        for (const std::string& message : bench::Corpus()) {
+            CSecondEngineInstance hits(sets.engine);
+            match(sets, hits, message);
+            benchmark::DoNotOptimize(hits.ScoreTotal());
+        }
+    }
+    bench::ReportAgainstYardstick(state, bench::CorpusBytes());
+}
+
+BENCHMARK_CAPTURE(Matchers, Scanner, ScanThousandLiterals);
+BENCHMARK_CAPTURE(Matchers, FixedStrings, SearchFiveThousandStrings);
+BENCHMARK_CAPTURE(Matchers, Compound, RunTwoHundredCompoundRules);
+
+}  // namespace
