@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "standins/common/gzip.hpp"
+
 // How the publisher prepares a file before it goes up on a download server.
 namespace standin {
 
 // The default of the engine's StaticContentKey setting.
 inline constexpr std::string_view kStaticContentKey = "Vk7qLw2Zp4";
-
-std::string Gzip(std::string_view content);
 
 // XOR with the repeating key.
 std::string Scramble(std::string content, std::string_view key = kStaticContentKey);
