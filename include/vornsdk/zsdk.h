@@ -160,8 +160,8 @@ int32_t ZSDKMain_ReportMessage(ZSDKMain* engine, ZSDKMessage* message);
 int32_t ZSDKMain_GetCounterInt(ZSDKMain* engine, const char* name, int32_t* value);
 /* Sends the counters to the Center now, if it wants them. */
 void ZSDKMain_ReportStatisticCounters(ZSDKMain* engine);
-/* Publishes the counters under a C++ host's own CSnmpRootNode, to which the engine keeps a reference. NULL is ignored.
- * The host must not query them once the engine is closed. */
+/* Publishes the counters under a C++ host's own CSnmpRootNode (vornsdk/mib.hpp), to which the engine keeps a
+ * reference. NULL is ignored. The host must not query them once the engine is closed. */
 void ZSDKMain_AddMib(ZSDKMain* engine, void* root);
 
 /* ---- IP reputation ---- */

@@ -10,7 +10,7 @@ void Services::RunEssentialSteps([[maybe_unused]] const ServiceCycle& cycle) {}
 
 // A step that throws puts off those behind it until the next cycle.
 void Services::RunSyncSteps([[maybe_unused]] const ServiceCycle& cycle) {
-    // The statistics server.
+    statistics.Server().Start();
 
     // The URL cache.
 
@@ -21,7 +21,7 @@ void Services::RunSyncSteps([[maybe_unused]] const ServiceCycle& cycle) {
     // The anti-spam cache, and with it the rules.
 }
 
-bool Services::ReportCounters() { return false; }
+bool Services::ReportCounters() { return statistics.Server().ReportCounters2Center(*context_.Broker().GetSession()); }
 
 uint32_t Services::GetEnabledServices() {
     const CPtr<CSession> session = context_.Broker().GetSession();
@@ -35,7 +35,7 @@ uint32_t Services::GetEnabledServices() {
 void Services::StopSenders() noexcept {}
 
 void Services::Stop() noexcept {
-    // The statistics server.
+    statistics.Server().Stop();
 
     // Custom categories.
 

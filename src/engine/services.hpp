@@ -4,6 +4,7 @@
 
 #include "engine/engine_context.hpp"
 #include "engine/service_cycle.hpp"
+#include "engine/stats_service.hpp"
 
 namespace VORNSDK {
 
@@ -45,7 +46,7 @@ public:
 
     // Custom categories.
 
-    // Statistics.
+    StatsService statistics{context_, [this] { return GetEnabledServices(); }};
 };
 
 // The ZSDKService bits that these settings switch on.

@@ -1,0 +1,168 @@
+#include <array>
+#include <regex>
+
+#include "kwb/net/ip_address.hpp"
+#include "kwb/net/socket.hpp"
+#include "tests/e2e/support/engine_fixture.hpp"
+#include "vornsdk/mib.hpp"
+
+namespace test {
+namespace {
+
+using namespace VORNSDK;
+using standin::Op;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+
+constexpr char kLoopback[] = "127.0.0.1";
+constexpr int32_t kUntouched = -77;
+
+kwb::KWBSocket OpenUdpSocket() {
+    kwb::KWBSocket socket;
+    socket.Create({.type = kwb::SocketType::Datagram, .address = kLoopback});
+    return socket;
+}
+
+int32_t Counter(ZSDKMain* engine, const char* name) {
+    int32_t value = kUntouched;
+    const int32_t found = ZSDKMain_GetCounterInt(engine, name, &value);
+    EXPECT_EQ(found, value != kUntouched) << name;
+    return value;
+}
+
+class Statistics : public EngineFixture {
+protected:
+    std::string ServerKeys() const { return ServerKeys(std::to_string(server_.port)); }
+    static std::string ServerKeys(const std::string& port) {
+        return std::string("StatServerDisabled=0;StatsServerBindingAddress=") + kLoopback + ";StatServerPort=" + port;
+    }
+
+    void Send(std::string_view request) { client_.SendTo(request, server_); }
+
+    // Empty when no reply comes.
+    std::string Ask(std::string_view request, std::chrono::milliseconds patience = kPatience) {
+        Send(request);
+        std::array<char, 65536> buffer;
+        client_.SetRecvTimeout(patience);
+        const auto reply = client_.RecvFrom(buffer);
+        return {buffer.data(), reply ? reply->size : 0};
+    }
+
+    // The values that "getnext" finds from `oid` on, a line each.
+    std::string Walk(std::string oid) {
+        const std::regex found("resp: 1\nop: 2,0, ,([0-9.]+),[a-z]+,([0-9]+)\nend-of-mib\n");
+        std::string values;
+        for (std::smatch fields;;) {
+            const std::string reply = Ask("req: 1\nop: 2,getnext," + oid + "\n");
+            if (!std::regex_match(reply, fields, found)) return values;
+            values += fields.str(2) + "\n";
+            oid = fields.str(1);
+        }
+    }
+
+private:
+    kwb::KWBSocket client_ = OpenUdpSocket();
+    const kwb::SocketAddress server_ = OpenUdpSocket().GetLocalAddress();
+};
+
+TEST_F(Statistics, DumpWalkAndHostQueryAgreeWithTheTrafficAlsoAfterBadDatagrams) {
+    const Engine engine = Start(ServerKeys());
+    for (const char* address : {"192.0.2.1", "192.0.2.2"}) EXPECT_NE(Take(ZSDKMain_ClassifyIP(engine, address)), kNull);
+    center.Script({.op = Op::ClassifyIP, .httpStatus = 503});
+    EXPECT_EQ(Take(ZSDKMain_ClassifyIP(engine, "192.0.2.3")), kNull);
+    const std::pair<const char*, int32_t> expected[] = {
+        {"IpRepTotalClassifyIpRequests", 3},     {"IpRepTotalClassifyIpErrors", 0},  // A communication error is counted
+                                                                                     // apart.
+        {"IpRepTotalClassifyIpCurrRequests", 0}, {"TotalCenterRequests", 3},        {"TotalCommErrors", 1},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(Counter(engine, name), value) << name;
+    EXPECT_EQ(Counter(engine, "NoSuchCounter"), kUntouched);
+    EXPECT_EQ(Counter(engine, nullptr), kUntouched);
+
+    // A reply to either of the first two would be taken for the third's.
+    Send("");
+    Send("getall" + std::string(1019, ' '));
+    std::string longest = "req: 9\nop: 1,getnext,1.3.6.1.4.1.32473.6..1\n\n";
+    longest.resize(1024, 'x');
+    EXPECT_EQ(Ask(longest), "resp: 9\nop: 1,2,not found\nend-of-mib\n");
+
+    const std::string dump = Ask("getall");
+    for (const auto& [name, value] : expected) {
+        EXPECT_THAT("\n" + dump, HasSubstr("\n" + std::string(name) + "," + std::to_string(value) + "\n"));
+    }
+    // The uptime does not stand still, so the comparison starts behind it.
+    const std::string rest = dump.substr(dump.find('\n', dump.find("uptime,")) + 1);
+    EXPECT_EQ(Walk("1.3.6.1.4.1.32473.6.1.150") + "end-of-mib\n", std::regex_replace(rest, std::regex(".*,"), ""));
+}
+
+TEST_F(Statistics, ServiceThreadStartsTheServerAndClosingTheEngineEndsIt) {
+    const size_t threads = ThreadCount();
+    Engine engine = StartWithBackground(ServerKeys());
+    EXPECT_TRUE(Eventually([&] { return Ask("req: 4", std::chrono::milliseconds(50)) == "resp: 4\nend-of-mib\n"; }));
+    engine.Reset();
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() <= threads; }));
+}
+
+TEST_F(Statistics, CountersAreThereWhenTheSocketCannotBeOpened) {
+    const kwb::KWBSocket occupant = OpenUdpSocket();
+    for (const std::string& keys : {std::string("StatServerDisabled=0"), ServerKeys("65537"),
+                                    ServerKeys(std::to_string(occupant.GetLocalAddress().port))}) {
+        const Engine engine = Start(keys);
+        EXPECT_EQ(Counter(engine, "IpRepTotalClassifyIpRequests"), 0) << keys;
+    }
+}
+
+TEST_F(Statistics, NeedASession) {
+    center.Stop(1);
+    const Engine engine = Start();
+    EXPECT_EQ(Counter(engine, "uptime"), kUntouched);
+    EXPECT_EQ(ZSDKException_GetType(), ZSDK_ERROR_TYPE_COMM);
+    EXPECT_EQ(ZSDKWebSecStats_GetCacheSize(ZSDKMain_GetWebSecStats(engine)), 0);
+    EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_COMM, 201));
+}
+
+TEST_F(Statistics, HostsOwnRootIsServedAndReported) {
+    const CPtr<CSnmpRootNode> root = new CSnmpRootNode(*OidFromText("1.3.9"));
+    root->_AddNode(*OidFromText("2.1"),
+                   new CSnmpScalarNode("pid", SnmpType::Integer, new CSnmpBindScalarFunction(+[] { return 4711; })));
+    const Engine engine = Start(ServerKeys());
+    Take(ZSDKMain_ClassifyIP(engine, "192.0.2.1"));
+    ZSDKMain_AddMib(engine, nullptr);
+    EXPECT_GE(Counter(engine, "uptime"), 0);
+
+    ZSDKMain_AddMib(engine, root.Get());
+    EXPECT_EQ(Counter(engine, "uptime"), kUntouched);
+    EXPECT_EQ(root->Get(*OidFromText("1.3.9.1.1.1")).value().name, "TotalCenterRequests");
+    EXPECT_EQ(Ask("req: 1\nop: 1,get,1.3.9.1.1.1\nop: 2,get,1.3.9.2.1\nop: 3,getnext,1.3.9.1.1.1.0"),
+              "resp: 1\nop: 1,0, ,1.3.9.1.1.1,counter,1\nop: 2,0, ,1.3.9.2.1,integer,4711\nop: 3,2,not found\n"
+              "end-of-mib\n");
+
+    ZSDKMain_ReportStatisticCounters(engine);
+    EXPECT_THAT(center.Requests(Op::Report2Center).at(0).fields.at("firstText"), testing::StartsWith("1: 0,4711,1,0,"));
+}
+
+TEST_F(Statistics, ReportOnDemandHasSixtyFourColumnsAndMarksOnlyTheFirst) {
+    const Engine engine = Start("InstanceId=gateway-0123");
+    Take(ZSDKMain_ClassifyIP(engine, "192.0.2.1"));
+    ZSDKMain_ReportStatisticCounters(engine);
+    ZSDKMain_ReportStatisticCounters(engine);
+
+    const std::vector<standin::Request> reports = center.Requests(Op::Report2Center);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].fields.at("kind"), "200");
+    EXPECT_EQ(reports[0].fields.at("secondText"), "1.gateway-01");
+    EXPECT_EQ(reports[1].fields.at("secondText"), "0.gateway-01");
+    EXPECT_THAT(reports[1].fields.at("firstText"),
+                ContainsRegex("^1: [0-9]+,0,1,0,[0-9]+(,0){59}\n([2-6]: [0-9]+(,[0-9]+){63}\n)+7: 1,1(,0){62}\n$"));
+}
+
+TEST_F(Statistics, NothingIsReportedToACenterThatWantsNone) {
+    CenterSends("X-ReportCountersEnabled", "0");
+    const Engine engine = Start();
+    ZSDKMain_ReportStatisticCounters(engine);
+    EXPECT_EQ(center.Count(Op::Auth), 1u);
+    EXPECT_EQ(center.Count(Op::Report2Center), 0u);
+}
+
+}  // namespace
+}  // namespace test
