@@ -1,0 +1,87 @@
+#include "url/key/effective_tld.hpp"
+
+#include <algorithm>
+
+#include "kwb/base/ascii.hpp"
+
+namespace VORNSDK {
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+constexpr std::string_view kLineEnds{"\n\0", 2};
+
+int32_t CountLabels(std::string_view name) { return static_cast<int32_t>(std::ranges::count(name, '.')) + 1; }
+
+// Empty for a single label.
+std::string_view WithoutFirstLabel(std::string_view name) {
+    const size_t dot = name.find('.');
+    return name.substr(dot == npos ? name.size() : dot + 1);
+}
+
+}  // namespace
+
+CEffectiveTldService::CEffectiveTldService(std::string_view list) {
+    for (size_t end; (end = list.find_first_of(kLineEnds)) != npos; list.remove_prefix(end + 1)) {
+        AddLine(list.substr(0, end));
+    }
+}
+
+void CEffectiveTldService::AddLine(std::string_view line) {
+    line = kwb::Trim(line);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.size() <= 1 || line.starts_with("//")) return;
+    if (line.starts_with('.')) line.remove_prefix(1);
+    AddRule(line.substr(0, line.find(' ')));
+}
+
+void CEffectiveTldService::AddRule(std::string_view rule) {
+    if (rule.starts_with("*.")) {
+        RulesFor(rule.substr(2)).wildcard = true;
+    } else if (rule.starts_with('!')) {
+        RulesFor(rule.substr(1)).exception = true;
+        if (const std::string_view suffix = WithoutFirstLabel(rule); !suffix.empty()) RulesFor(suffix).normal = true;
+    } else {
+        RulesFor(rule).normal = true;
+    }
+}
+
+CEffectiveTldService::Rules& CEffectiveTldService::RulesFor(std::string_view name) {
+    longestName_ = std::max(longestName_, name.size());
+    return rules_[std::string(name)];
+}
+
+// The length test keeps a host of a thousand labels from being hashed a thousand times.
+const CEffectiveTldService::Rules* CEffectiveTldService::Find(std::string_view name) const {
+    if (name.size() > longestName_) return nullptr;
+    const auto found = rules_.find(name);
+    return found == rules_.end() ? nullptr : &found->second;
+}
+
+EffectiveTld CEffectiveTldService::GetEffectiveTld(std::string_view host) const {
+    EffectiveTld tld{.hostLabels = CountLabels(host)};
+    const auto decide = [&](std::string_view domain, int32_t suffixLabels) {
+        tld.domain = domain;
+        tld.suffixLabels = suffixLabels;
+        return tld;
+    };
+
+    // The candidate with one and with two more labels, as far as the host has them.
+    std::string_view candidate = host, longer = host, longest = host;
+    for (int32_t labels = tld.hostLabels;; --labels) {
+        if (const Rules* const rules = Find(candidate)) {
+            tld.isListed = true;
+            if (rules->wildcard && labels < tld.hostLabels) return decide(longest, labels + 1);
+            if (rules->normal || labels == 1) return decide(longer, labels);
+            if (rules->exception) return decide(candidate, labels - 1);
+        }
+        if (labels == 1) {
+            tld.isDefault = true;
+            return decide(longer, labels);
+        }
+        longest = longer;
+        longer = candidate;
+        candidate = WithoutFirstLabel(candidate);
+    }
+}
+
+}  // namespace VORNSDK

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "url/model/url_children.hpp"
+#include "url/model/url_record.hpp"
+#include "url/model/url_rules.hpp"
+
+namespace VORNSDK {
+
+// How long a parent holds. Times are seconds since 1970.
+struct Validity {
+    int64_t expiry = 0;         // After this it is asked for again,
+    int64_t laterLimit = 0;     // and after this it no longer answers meanwhile.
+    uint32_t refreshValue = 0;  // Tells the Center which version is held, so that it can send just the changes.
+
+    static Validity FromNow(uint32_t ttlSeconds, uint32_t refreshValue = 0);
+};
+
+// What a parent may have besides its categories. Copies of the parent share it.
+struct FamilyMembers {
+    std::shared_ptr<const CUrlCatChildren> children{};
+    std::shared_ptr<const CPCRERuleInstance> rules{};
+    uint64_t extraSize = 0;  // Accounted on top of kMemberListSize for each of the two.
+};
+
+inline constexpr uint64_t kMemberListSize = 32;
+
+// The head of a family: the record of a registrable domain, or of a key that a rule leads to.
+class CUrlCatParent : public CUrlCatInternal {
+public:
+    CUrlCatParent(std::string key, Categories categories, const Validity& validity, RecordFlags flags = {},
+                  FamilyMembers members = {});
+
+    RecordShape GetShape() const override;
+    uint64_t GetMemorySize() const override;
+
+    // Null for a parent without.
+    const CUrlCatChildren* Children() const { return members_.children.get(); }
+    const CPCRERuleInstance* Rules() const { return members_.rules.get(); }
+    size_t GetChildCount() const { return Children() ? Children()->All().size() : 0; }
+    size_t GetRuleCount() const { return Rules() ? Rules()->Acts().size() : 0; }
+
+    Validity GetValidity() const { return {expiry_, laterLimit_, refreshValue_}; }
+    // Marks it pending, and gives the Center that long to answer.
+    void Renew(uint32_t ttlSeconds);
+
+    kwb::CRefCount<CUrlCatParent> WithCategories(Categories categories) const;
+
+private:
+    const uint32_t refreshValue_;
+    std::atomic<int64_t> expiry_;
+    std::atomic<int64_t> laterLimit_;
+    const FamilyMembers members_;
+};
+
+}  // namespace VORNSDK
