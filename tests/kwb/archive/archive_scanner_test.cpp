@@ -4,13 +4,13 @@
 
 #include "kwb/archive/recursive_archive_scanner.hpp"
 #include "kwb/archive/simple_archive_scanner.hpp"
+#include "standins/downloads/zip_builder.hpp"
 #include "tests/support/temp_folder.hpp"
-#include "tests/support/zip_builder.hpp"
 
 namespace kwb {
 namespace {
 
-using test::MakeZip;
+using standin::MakeZip;
 using Texts = std::vector<std::string>;
 
 class ArchiveScanner : public testing::Test, public IArchiveScannerClient {

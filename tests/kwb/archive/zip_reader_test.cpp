@@ -4,8 +4,8 @@
 
 #include "kwb/archive/zip_extractor.hpp"
 #include "kwb/base/exceptions.hpp"
+#include "standins/downloads/zip_builder.hpp"
 #include "tests/support/temp_folder.hpp"
-#include "tests/support/zip_builder.hpp"
 
 namespace kwb {
 namespace {
@@ -24,12 +24,12 @@ TEST(ZipReader, SaysWhyAFileDoesNotOpen) {
 
 TEST(ZipReader, LeavesAnEmptyArchiveWhereItIs) {
     const test::TempFolder folder;
-    EXPECT_TRUE(ZipReader(folder.Write("empty.zip", test::MakeZip({}))).ListEntries().empty());
+    EXPECT_TRUE(ZipReader(folder.Write("empty.zip", standin::MakeZip({}))).ListEntries().empty());
     EXPECT_EQ(folder.Files().size(), 1u);
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {
-    std::string zip = test::MakeZip({{"good", "intact", false}, {"bad", "broken", false}});
+    std::string zip = standin::MakeZip({{"good", "intact", false}, {"bad", "broken", false}});
     zip[zip.find("broken")] = 'B';
 
     const test::TempFolder folder;

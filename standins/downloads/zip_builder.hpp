@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace test {
+namespace standin {
 
 struct ZipEntry {
     std::string name;
@@ -14,4 +14,4 @@ struct ZipEntry {
 // The bytes of a zip archive. Written by hand, so that it takes any names, repeated ones too.
 std::string MakeZip(const std::vector<ZipEntry>& entries);
 
-}  // namespace test
+}  // namespace standin

@@ -1,10 +1,10 @@
-#include "tests/support/zip_builder.hpp"
+#include "standins/downloads/zip_builder.hpp"
 
 #include <zlib.h>
 
 #include <cstdint>
 
-namespace test {
+namespace standin {
 namespace {
 
 std::string U16(size_t value) { return {static_cast<char>(value), static_cast<char>(value >> 8)}; }
@@ -45,4 +45,4 @@ std::string MakeZip(const std::vector<ZipEntry>& entries) {
            U32(directory.size()) + U32(files.size()) + commentLength;
 }
 
-}  // namespace test
+}  // namespace standin
