@@ -43,7 +43,6 @@ private:
     bool HasEnoughImages() const;
     bool WantsFingerprints() const;
     void Measure();
-    void CountBigImage();
     void AddPartSizes(uint32_t width, uint32_t height);
 
     const CSettings& settings_;

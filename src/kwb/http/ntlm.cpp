@@ -10,6 +10,7 @@
 
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/exceptions.hpp"
+#include "kwb/base/little_endian.hpp"
 #include "kwb/base/wide.hpp"
 #include "kwb/platform/clock.hpp"
 
@@ -51,18 +52,6 @@ constexpr uint16_t kTimestampEntry = 7;
 
 constexpr uint64_t kSecondsFrom1601To1970 = 11'644'473'600;
 constexpr uint64_t kTicksPerSecond = 10'000'000;
-
-template <class T>
-T ReadLittleEndian(std::string_view bytes, size_t offset) {
-    uint64_t value = 0;
-    for (size_t i = sizeof(T); i-- > 0;) value = value << 8 | static_cast<uint8_t>(bytes[offset + i]);
-    return static_cast<T>(value);
-}
-
-template <class T>
-void AppendLittleEndian(std::string& bytes, T value) {
-    for (size_t i = 0; i < sizeof(T); ++i) bytes.push_back(static_cast<char>(value >> 8 * i));
-}
 
 const uint8_t* AsBytes(std::string_view text) { return reinterpret_cast<const uint8_t*>(text.data()); }
 
