@@ -6,7 +6,7 @@ namespace VORNSDK {
 
 void Services::OnCenterSettings([[maybe_unused]] const CPtr<CSettings>& settings) {}
 
-void Services::RunEssentialSteps([[maybe_unused]] const ServiceCycle& cycle) {}
+void Services::RunEssentialSteps(const ServiceCycle& cycle) { av.StartIfEnabled(cycle); }
 
 // A step that throws puts off those behind it until the next cycle.
 void Services::RunSyncSteps([[maybe_unused]] const ServiceCycle& cycle) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/av_service.hpp"
 #include "engine/engine_context.hpp"
 #include "engine/service_cycle.hpp"
 #include "engine/stats_service.hpp"
@@ -38,7 +39,7 @@ private:
 public:
     // Rules and their descriptions.
 
-    // Virus scanning.
+    AVService av{context_};
 
     // Messages, outbound tracking and reports.
 

@@ -16,6 +16,9 @@ public:
     bool Load(const std::string& fileName);
     void Unload();
 
+    // Lets go of the library without unloading it, for one whose code may still be running.
+    void Abandon() { module_ = nullptr; }
+
     // The same for every loader of one library, under whichever name; null while nothing is loaded.
     const void* Module() const { return module_; }
 

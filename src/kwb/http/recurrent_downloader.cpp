@@ -29,6 +29,11 @@ CStaticRecurrentDownloader::CStaticRecurrentDownloader(RecurrentDownloadOptions 
 DownloadResult CStaticRecurrentDownloader::DownloadNow() {
     const CSyncObjectGuard oneCycleAtATime(cycleLock_);
     if (options_.followsActivity && !activity_.IsActive()) return {.succeeded = true};
+    return DownloadEvenIfIdle();
+}
+
+DownloadResult CStaticRecurrentDownloader::DownloadEvenIfIdle() {
+    const CSyncObjectGuard oneCycleAtATime(cycleLock_);
     activity_.Clear();
 
     MakeFolderOf(options_.persistentPath);
@@ -95,7 +100,8 @@ bool CStaticRecurrentDownloader::OnDownloaded(KWBStaticContent& content) try {
     throw;
 }
 
-bool CStaticRecurrentDownloader::OnNotDownloaded(int32_t status) {
+// So is one that the processor has lost in the meantime.
+bool CStaticRecurrentDownloader::OnNotDownloaded(int32_t status) try {
     if (options_.processor) {
         CancellationPoint();
         options_.processor->ProcessNotDownloaded(status);
@@ -104,6 +110,9 @@ bool CStaticRecurrentDownloader::OnNotDownloaded(int32_t status) {
     KwbTrace("CStaticRecurrentDownloader::DownloadNow() %s file not downloaded but initialized so returning true",
              options_.persistentPath.c_str());
     return true;
+} catch (...) {
+    ExchangeLastModified({});
+    throw;
 }
 
 bool CStaticRecurrentDownloader::SaveAndOfferPersistent(KWBStaticContent& content) try {

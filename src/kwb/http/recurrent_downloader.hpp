@@ -46,6 +46,8 @@ public:
     // saved, or when there is none but the owner has an older one, if need be from the persistent file.
     // Exceptions of the processor pass on, except while it is offered a file that was just saved.
     DownloadResult DownloadNow();
+    // The same, but never skipped.
+    DownloadResult DownloadEvenIfIdle();
 
     // The thread runs a cycle at once, and then one each period.
     void Start();

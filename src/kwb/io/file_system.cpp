@@ -1,5 +1,6 @@
 #include "kwb/io/file_system.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,13 @@ std::optional<uint64_t> GetFileSize(std::string_view path) {
 std::optional<int64_t> GetModifiedTime(std::string_view path) {
     if (const auto status = StatusOf(path)) return status->st_mtime;
     return std::nullopt;
+}
+
+CHandle OpenRegularFile(std::string_view path) {
+    CHandle file(open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat status;
+    if (file && (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))) file.Close();
+    return file;
 }
 
 bool RemoveFile(std::string_view path) { return unlink(std::string(path).c_str()) == 0 || errno == ENOENT; }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "kwb/platform/unique_fd.hpp"
+
 namespace kwb {
 
 // All of these follow symbolic links, and none throws.
@@ -14,6 +16,9 @@ bool FileExists(std::string_view path);  // and is no directory
 bool IsRegularFile(std::string_view path);
 std::optional<uint64_t> GetFileSize(std::string_view path);
 std::optional<int64_t> GetModifiedTime(std::string_view path);  // of a file or directory, in seconds since 1970
+
+// For reading. Empty for anything but a regular file; a pipe or a device is never waited for.
+CHandle OpenRegularFile(std::string_view path);
 
 // True when the file is gone afterwards, also when there was none. Otherwise errno says why.
 bool RemoveFile(std::string_view path);

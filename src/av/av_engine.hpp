@@ -1,0 +1,84 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "av/scan_context.hpp"
+#include "core/stats_collector.hpp"
+#include "kwb/http/recurrent_downloader.hpp"
+#include "kwb/threads/event.hpp"
+#include "settings/settings.hpp"
+
+namespace VORNSDK {
+
+class CAVEnginePostDownloadProcessor;
+
+// The binding of one engine to the scanning library, and the upkeep of its definitions. Thread-safe.
+class CAVEngine {
+public:
+    // Loads nothing yet.
+    CAVEngine(std::string definitionFolder, CStatsCollector& stats);
+    ~CAVEngine();
+
+    // Brings the binding as far as it can, and returns the reason when that is not all the way. Even without
+    // definitions it starts the updates, so that a later call can succeed. Costs nothing once it has.
+    [[nodiscard]] std::optional<std::string> Init(const CPtr<CSettings>& settings);
+
+    // The same for an operation of the host, which the trace names. Throws CGeneralError.
+    void InitOrThrow(const CPtr<CSettings>& settings, const char* operation);
+
+    // Starts the updates if need be, and waits without limit until one has found or made the definitions current, or
+    // the binding has failed for good. False when neither can happen.
+    bool WaitForDefFiles(const CPtr<CSettings>& settings);
+
+    // All that follows needs a successful Init.
+
+    // Looks for new definitions now. True when they are current afterwards.
+    bool UpdateDefFile();
+
+    // Empty when the library cannot tell.
+    std::string GetSdkVersion() const { return GetPackedVersion(VSE_GET_SDK_VERSION); }
+    std::string GetScanEngineVersion() const { return GetPackedVersion(VSE_GET_ENGINE_VERSION); }
+    std::string GetDefFileVersion(uint32_t selector) const;
+
+    // For scanners. The last two throw CGeneralError when the library refuses the definitions.
+    const ScanLibrary& Library() const { return library_; }
+    CStatsCollector& Stats() const { return stats_; }
+    std::unique_ptr<CAVMainContext> InitScanner(const CSettings& settings) const;
+    // Renews the main context when it is missing or behind the installed definitions.
+    void UpdateScanContext(const CSettings& settings);
+
+    // For the updates, which hold the engine lock for the first two.
+    CAVMainContext* MainContext() const { return mainContext_.get(); }
+    // Throws CGeneralError, and then leaves none.
+    void RenewMainContext(const CSettings& settings);
+    void SignalDefinitionsReady() { definitionsReady_.Set(); }
+    const std::string& DefinitionFolder() const { return definitionFolder_; }
+
+private:
+    enum class State { Unloaded, LibraryReady, ContextReady, Running, Failed };
+
+    // The steps of Init. Each returns its reason for failing, or null.
+    const char* StartLibrary(const CSettings& settings);
+    const char* StartMainContext(const CSettings& settings);
+    const char* StartUpdates(const CPtr<CSettings>& settings);
+    const char* FailForGood(const char* reason);
+    void LogFailedInit(const char* reason) const;
+
+    std::string GetPackedVersion(VseQuery which) const;
+
+    const std::string definitionFolder_;
+    CStatsCollector& stats_;
+    kwb::KWBEvent definitionsReady_;
+
+    // Changed under the engine lock. The order matters: the update thread is joined first, the library released last.
+    std::atomic<State> state_{State::Unloaded};
+    ScanLibrary library_;
+    std::unique_ptr<CAVMainContext> mainContext_;
+    std::unique_ptr<CAVEnginePostDownloadProcessor> processor_;
+    std::unique_ptr<kwb::http::CStaticRecurrentDownloader> downloader_;
+};
+
+}  // namespace VORNSDK

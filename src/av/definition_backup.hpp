@@ -1,0 +1,24 @@
+#pragma once
+
+#include "av/scan_context.hpp"
+
+namespace VORNSDK {
+
+// Copies of the live definition files, from which a failed update is undone. Failures are traced.
+class DefinitionBackup {
+public:
+    explicit DefinitionBackup(DefinitionFiles live) : live_(std::move(live)) {}
+
+    // When not `enabled` it copies nothing, which counts as success.
+    bool BackupDefFiles(bool enabled);
+
+    // Does nothing unless both copies were made.
+    void RestoreDefFiles() const;
+    void RemoveBackedDefFiles() const;
+
+private:
+    const DefinitionFiles live_;
+    bool made_ = false;
+};
+
+}  // namespace VORNSDK

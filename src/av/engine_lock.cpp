@@ -1,0 +1,31 @@
+#include "av/engine_lock.hpp"
+
+#include "kwb/base/singleton.hpp"
+#include "kwb/threads/mutex.hpp"
+
+namespace VORNSDK {
+namespace {
+
+struct Locks : kwb::KWBSingleton<Locks> {
+    kwb::KWBMutex installation;
+    kwb::KWBMutex engine;
+    std::shared_mutex definitionReaders;
+};
+
+}  // namespace
+
+kwb::CSyncObjectGuard LockEngine() { return kwb::CSyncObjectGuard(Locks::Instance().engine); }
+
+// Readers come in through the engine lock, so a steady flow of scans cannot keep an update waiting.
+std::shared_lock<std::shared_mutex> LockDefinitionsForReading() {
+    const auto entrance = LockEngine();
+    return std::shared_lock(Locks::Instance().definitionReaders);
+}
+
+DefinitionsChangeLock::DefinitionsChangeLock() {
+    const std::lock_guard lastReaderHasLeft(Locks::Instance().definitionReaders);
+}
+
+kwb::CSyncObjectGuard LockInstallation() { return kwb::CSyncObjectGuard(Locks::Instance().installation); }
+
+}  // namespace VORNSDK

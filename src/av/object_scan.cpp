@@ -1,0 +1,38 @@
+#include "av/object_scan.hpp"
+
+#include "av/threat_report.hpp"
+#include "vornsdk/exceptions.hpp"
+
+namespace VORNSDK {
+namespace {
+
+void GetReadyToScan(CAVEngine& engine, const CPtr<CSettings>& settings, bool isMessage) try {
+    if (settings->Config().av.waitForUpdatedDefFiles && !engine.WaitForDefFiles(settings)) {
+        throw CGeneralError(kErrorGeneral, "AV Engine Failed to update def files");
+    }
+    engine.InitOrThrow(settings, "ClassifyObject");
+} catch (const CGeneralError&) {
+    engine.Stats().CountAVError(isMessage);
+    throw;
+}
+
+}  // namespace
+
+kwb::CRefCount<CAVDetectionResultList> ClassifyObject(CAVEngine& engine, CSession& session, const ScanTarget& target) {
+    const CPtr<CSettings>& settings = session.GetSettings();
+    CStatsCollector& stats = engine.Stats();
+    const bool isMessage = target.kind == ScanKind::Message;
+    ++(isMessage ? stats.avTotalClassifyMessageRequests : stats.avTotalClassifyObjectRequests);
+
+    GetReadyToScan(engine, settings, isMessage);
+    const auto detections = CAVScanner(engine, *settings).ClassifyObject(target);
+    if (!detections) {
+        stats.CountAVError(isMessage);
+    } else if (detections->GetCount() > 0) {
+        stats.CountAVInfected(isMessage);
+        if (!isMessage && settings->IsLogVirusTransactionsEnabled()) ReportAVThreat(session, *detections);
+    }
+    return detections;
+}
+
+}  // namespace VORNSDK
