@@ -142,7 +142,7 @@ void BilateralGrid::MarkPixels(std::span<const uint8_t> grey, std::span<uint8_t>
         };
         const auto density = static_cast<float>(
             Blend(densityIn(cells + columns[x].lower), densityIn(cells + columns[x].upper), columns[x].fraction));
-        marks[x] = (low < density) & (density < high) ? 255 : 0;
+        marks[x] = low < density && density < high ? 255 : 0;
     }
 }
 
