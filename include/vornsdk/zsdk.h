@@ -248,7 +248,8 @@ enum ZSDKClassifyMode {
 /* `queryMode`, yes or no, is passed on to the Center. */
 ZSDKClass* ZSDKMain_ClassifyMessage(ZSDKMain* engine, ZSDKMessage* message, int32_t queryMode);
 /* Always returns NULL; the outcome reaches the context. When local knowledge settles the message, or it fails at once,
- * the callback has run before this returns. */
+ * the callback has run before this returns. Otherwise it runs on a thread of the engine, whose other requests wait for
+ * it. The handles may be closed at once, but the stream's context must last until the callback has run. */
 ZSDKClass* ZSDKMain_ClassifyMessageAsync(ZSDKMain* engine, ZSDKMessage* message, int32_t queryMode,
                                          ZSDKAsyncContext* context);
 /* `ticket`, `extraText` and `context` may be NULL. With a context it behaves like the asynchronous call. */

@@ -2,6 +2,7 @@
 #include "standins/center/center.hpp"
 #include "standins/center/ip_reputation.hpp"
 #include "standins/center/login.hpp"
+#include "standins/center/messages.hpp"
 #include "standins/center/reports.hpp"
 
 namespace standin {
@@ -9,6 +10,7 @@ namespace standin {
 void Center::AddServices() {
     Add<Login>();
     Add<IpReputation>();
+    Add<Messages>();
     Add<CacheSync>();
     Add<Reports>();
 }

@@ -13,7 +13,7 @@ namespace kwb {
 
 class IArchiveScannerClient : public Virtual {
 public:
-    // True asks for the entry's data and its end. Only the plain KWBArchiveScanner heeds the answer.
+    // True asks for the entry's data and its end. KWBSimpleArchiveScanner does not heed the answer.
     virtual bool OnEntryBegin(std::string_view name) = 0;
     // An entry that is empty or cannot be opened gives one empty chunk.
     virtual void OnEntryData(std::string_view bytes) = 0;

@@ -26,8 +26,7 @@ bool KWBRecursiveArchiveScanner::OnEntryBegin(std::string_view name) {
         nested->ScanFile(name);
         if (nested->IsArchive()) nested_ = std::move(nested);
     }
-    if (!nested_) Client().OnEntryBegin(name);
-    return true;
+    return nested_ || Client().OnEntryBegin(name);
 }
 
 void KWBRecursiveArchiveScanner::OnEntryData(std::string_view bytes) {

@@ -22,6 +22,9 @@ public:
 
     KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level, bool stopAfterHeaders = false);
 
+    // This entity and those that are open inside it.
+    int OpenEntities() const { return child_ ? child_->OpenEntities() + 1 : 1; }
+
 private:
     void OnHeaders(ptrdiff_t bodyOffset) override;
     void OnBody(std::string_view data, ptrdiff_t offset) override;

@@ -29,14 +29,17 @@ bool IsStronger(const RuleHit& hit, const RuleHit* current) {
     return rank != kNeverWins && rank >= TieRank(current->action);
 }
 
-void MergeIntoVerdict(std::optional<RuleHit>& verdict, const RuleHit* hit) {
-    if (!hit || !IsStronger(*hit, verdict ? &*verdict : nullptr)) return;
+void TakeAsVerdict(std::optional<RuleHit>& verdict, const RuleHit& hit) {
     if (!verdict) verdict.emplace();
-    if (hit->action != RuleAction::Unknown) verdict->name = hit->name;
-    verdict->action = hit->action;
-    verdict->priority = hit->priority;
-    verdict->level = hit->level;
-    verdict->flagBits = hit->flagBits;
+    if (hit.action != RuleAction::Unknown) verdict->name = hit.name;
+    verdict->action = hit.action;
+    verdict->priority = hit.priority;
+    verdict->level = hit.level;
+    verdict->flagBits = hit.flagBits;
+}
+
+void MergeIntoVerdict(std::optional<RuleHit>& verdict, const RuleHit* hit) {
+    if (hit && IsStronger(*hit, verdict ? &*verdict : nullptr)) TakeAsVerdict(verdict, *hit);
 }
 
 }  // namespace VORNSDK

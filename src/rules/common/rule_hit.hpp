@@ -27,8 +27,10 @@ using RuleNames = std::set<std::string_view>;
 // the order is NonSpam, Confirmed, Bulk, Suspected, the later of two equals wins, and any other action never does.
 bool IsStronger(const RuleHit& hit, const RuleHit* current);
 
-// Makes `hit` the verdict when it is stronger; a null `hit` changes nothing. A hit of action Unknown decides nothing,
-// so it leaves the verdict's name as it was.
+// Makes `hit` the verdict. A hit of action Unknown decides nothing, so it leaves the verdict's name as it was.
+void TakeAsVerdict(std::optional<RuleHit>& verdict, const RuleHit& hit);
+
+// The same only when `hit` is stronger; a null `hit` changes nothing.
 void MergeIntoVerdict(std::optional<RuleHit>& verdict, const RuleHit* hit);
 
 }  // namespace VORNSDK

@@ -27,6 +27,11 @@ public:
         const auto found = sets_.find(scanMode);
         return found == sets_.end() ? nullptr : found->second;
     }
+    // The same for a holder of the snapshot, without touching the set's count.
+    const Set* Find(int32_t scanMode) const {
+        const auto found = sets_.find(scanMode);
+        return found == sets_.end() ? nullptr : found->second.get();
+    }
 
 private:
     SetsByScanMode<Set> sets_;

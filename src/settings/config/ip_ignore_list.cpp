@@ -18,8 +18,8 @@ kwb::IPv4Network ParseEntry(std::string_view entry) {
 
 }  // namespace
 
-CIpIgnoreList::CIpIgnoreList(std::string_view list) {
-    if (list.empty()) return;
+CIpIgnoreList::CIpIgnoreList(std::string_view list) : isEmpty_(list.empty()) {
+    if (isEmpty_) return;
     for (size_t start = 0; start <= list.size();) {
         const size_t end = std::min(list.find(',', start), list.size());
         networks_.Insert(ParseEntry(list.substr(start, end - start)), kIgnored);

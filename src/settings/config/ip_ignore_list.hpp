@@ -14,6 +14,7 @@ public:
     // "address:mask,address:mask,...". An entry without a mask, even an empty one, covers every address.
     explicit CIpIgnoreList(std::string_view list);
 
+    bool IsEmpty() const { return isEmpty_; }
     // `address` is a value of kwb::ParseIPv4.
     bool Contains(uint32_t address) const { return networks_.Find(address) == kIgnored; }
 
@@ -21,6 +22,7 @@ private:
     static constexpr uint32_t kIgnored = 1;
 
     kwb::CIPContainer networks_;
+    bool isEmpty_ = true;
 };
 
 }  // namespace VORNSDK

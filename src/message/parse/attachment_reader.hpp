@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "kwb/archive/archive_scanner.hpp"
+#include "kwb/mime/mime_parser.hpp"
+#include "message/parse/attachment_digester.hpp"
+#include "message/parse/file_name.hpp"
+#include "message/parse/parse_context.hpp"
+
+namespace VORNSDK {
+
+// Turns the attachments of one message into records of its signature. The entries of a zip become records too, while
+// an ".eml" file, attached or zipped, becomes none and is parsed as a message.
+//
+// Zips and messages can hold each other to any number, so the work is bounded for the outermost message as a whole:
+// beyond kMaxArchives a zip counts as an ordinary file, and beyond kMaxUnpackedBytes entries count as empty.
+class AttachmentReader final : private kwb::IArchiveScannerClient {
+public:
+    static constexpr uint32_t kMaxArchives = 1000;
+    static constexpr uint64_t kMaxUnpackedBytes = 64 << 20;
+
+    // Gives a parser for an attached message, or none when that lies too deep.
+    using NestedParserFactory = std::function<std::unique_ptr<kwb::KWBMimeParser>()>;
+
+    AttachmentReader(ParseContext& context, NestedParserFactory makeNestedParser);
+
+    // False for a file of no interest. Otherwise its decoded content follows, and then its end.
+    bool Begin(FileName file);
+    void OnAttachmentData(std::string_view bytes);
+    void OnAttachmentEnd();
+
+private:
+    // An attachment or an entry whose content is being read.
+    struct OpenFile {
+        CAttachmentInfo info;
+        bool started = false;
+        std::optional<size_t> position;  // in the signature, unless that was full
+        std::optional<AttachmentDigester> digester;
+        std::unique_ptr<kwb::KWBMimeParser> nestedParser;
+
+        bool IsMessage() const { return info.extension == "eml"; }
+    };
+
+    bool OnEntryBegin(std::string_view name) override;
+    void OnEntryData(std::string_view bytes) override;
+    bool OnEntryEnd() override;
+
+    std::optional<OpenFile> CreateAttachment(FileName file) const;
+    void Start(OpenFile& file);
+    static void AddAttachmentData(OpenFile& file, std::string_view bytes);
+    void Close(std::optional<OpenFile>& file);
+    int32_t GroupOf(std::string_view extension) const;
+    bool WantsMoreEntries() const;
+
+    ParseContext& context_;
+    const CSettings& settings_;
+    const NestedParserFactory makeNestedParser_;
+    kwb::CRefCount<kwb::KWBArchiveScanner> scanner_;  // made for the first attachment
+    std::optional<OpenFile> attachment_;
+    std::optional<OpenFile> entry_;
+    bool sawEntry_ = false;
+    uint32_t closedInnerZips_ = 0;
+};
+
+}  // namespace VORNSDK
