@@ -1,13 +1,27 @@
 #include "core/error_record.hpp"
 
-#include <optional>
+#include <cstddef>
+#include <memory>
+#include <utility>
 
 namespace VORNSDK {
 namespace {
 
-thread_local std::optional<ErrorRecord> threadRecord;
+// Neither has a destructor, because a host may still call in from its own destructors after the thread's objects are
+// gone. The record is not on the heap, so that running out of memory can be recorded too.
+alignas(ErrorRecord) thread_local std::byte recordStorage[sizeof(ErrorRecord)];
+thread_local ErrorRecord* threadRecord = nullptr;
 
-ErrorRecord& OwnRecord() { return threadRecord ? *threadRecord : threadRecord.emplace(); }
+ErrorRecord& OwnRecord() {
+    struct Cleanup {
+        ~Cleanup() { DropThreadErrorRecord(); }
+    };
+    if (!threadRecord) {
+        thread_local const Cleanup cleanup;
+        threadRecord = new (recordStorage) ErrorRecord;
+    }
+    return *threadRecord;
+}
 
 }  // namespace
 
@@ -29,9 +43,9 @@ void SetThreadErrorRecord(ErrorType type, int32_t code, const char* description)
 const ErrorRecord& ThreadErrorRecord() noexcept { return OwnRecord(); }
 
 bool DropThreadErrorRecord() noexcept {
-    const bool hadRecord = threadRecord.has_value();
-    threadRecord.reset();
-    return hadRecord;
+    if (!threadRecord) return false;
+    std::destroy_at(std::exchange(threadRecord, nullptr));
+    return true;
 }
 
 }  // namespace VORNSDK

@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "core/host_text.hpp"
+#include "engine/host_log.hpp"
 #include "engine/main_impl.hpp"
 #include "kwb/base/trace.hpp"
 
@@ -24,7 +25,7 @@ void CMainImpl::SetGetHostByNameCallBack(vornsdk_gethostbyname resolver) {
     context_.SetResolver(function);
 }
 
-void CMainImpl::SetLogCallBack(ZSDKLogCallback callback) { kwb::KwbSetTraceCallback(callback); }
+void CMainImpl::SetLogCallBack(ZSDKLogCallback callback) { SetHostLogCallback(callback); }
 
 void CMainImpl::SetBackgroundConnectionStatus(bool enabled) {
     context_.Broker().SetBackgroundConnectionStatus(enabled);

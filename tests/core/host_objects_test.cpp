@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstring>
 #include <thread>
@@ -36,6 +37,21 @@ TEST(ErrorRecord, BelongsToOneThreadAndKeepsTheLastFailure) {
 
     EXPECT_TRUE(DropThreadErrorRecord());
     EXPECT_STREQ(ThreadErrorRecord().description, "");
+}
+
+// The destructors of thread-specific keys, where a host would detach, run after those of thread_local objects.
+TEST(ErrorRecord, MayBeUsedWhileItsThreadEnds) {
+    pthread_key_t key;
+    pthread_key_create(&key, [](void*) {
+        EXPECT_STREQ(ThreadErrorRecord().description, "");
+        SetThreadErrorRecord(ErrorType::General, 1, "late");
+        EXPECT_TRUE(DropThreadErrorRecord());
+    });
+    std::thread([&] {
+        pthread_setspecific(key, &key);
+        SetThreadErrorRecord(ErrorType::Logic, 3, "early");
+    }).join();
+    pthread_key_delete(key);
 }
 
 TEST(AsyncContext, HoldsTheResultBeforeItCallsTheHost) {

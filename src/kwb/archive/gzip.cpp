@@ -68,7 +68,7 @@ std::string CompressBuffer(std::string_view data) {
     return gzip;
 }
 
-int UncompressToBuffer(KWBBigBuffer& out, std::string_view gzip) {
+int UncompressToBuffer(KWBBigBuffer& out, std::string_view gzip, size_t maxSize) {
     if (gzip.empty()) return TraceFailure("empty buffer", Z_DATA_ERROR);
 
     z_stream stream{};
@@ -89,6 +89,7 @@ int UncompressToBuffer(KWBBigBuffer& out, std::string_view gzip) {
         if (result != Z_OK && result != Z_STREAM_END) {
             return TraceFailure("error inflate", result == Z_MEM_ERROR ? Z_MEM_ERROR : Z_DATA_ERROR);
         }
+        if (stream.total_out > maxSize) return TraceFailure("error too large", Z_MEM_ERROR);
         WriteTraced(out, {chunk.get(), kInflateChunk - stream.avail_out});
         if (result == Z_STREAM_END) return Z_OK;
     }

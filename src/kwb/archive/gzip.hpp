@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,9 +14,9 @@ namespace KWBZipUtils {
 std::string CompressBuffer(std::string_view data);
 
 // Appends what a gzip stream holds to `out`, and ignores the bytes after its end. Returns 0, or a negative zlib code
-// for an empty, damaged or truncated stream; `out` may then hold a part of the data. The buffer's own KWBAppExcep
-// passes through.
-int UncompressToBuffer(KWBBigBuffer& out, std::string_view gzip);
+// for a stream that is empty, damaged, truncated or holds more than `maxSize` bytes; `out` may then hold a part of the
+// data. The buffer's own KWBAppExcep passes through.
+int UncompressToBuffer(KWBBigBuffer& out, std::string_view gzip, size_t maxSize = SIZE_MAX);
 
 }  // namespace KWBZipUtils
 }  // namespace kwb

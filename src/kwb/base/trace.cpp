@@ -21,6 +21,7 @@ struct Tracer {
 
     // The banner waits for the first reader, and no other record overtakes it.
     void WriteTrace(const char* text) {
+        if (!trace.HasReader()) return;
         if (!bannerSent) {
             const std::lock_guard lock(bannerMutex);
             if (!bannerSent) bannerSent = trace.Write(banner);

@@ -70,7 +70,7 @@ CurlEasy::~CurlEasy() {
     curl_slist_free_all(headers_);
 }
 
-void CurlEasy::Prepare(CCURLWrapperRequest& request, const CurlTarget& target) {
+void CurlEasy::PrepareEasyHandle(CCURLWrapperRequest& request, const CurlTarget& target) {
     const std::string url = "http://" + (options_.proxy.InUse() ? target.hostName : target.address) + options_.path;
     curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
     SetHeaders(target.hostName);

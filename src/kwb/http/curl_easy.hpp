@@ -21,7 +21,7 @@ public:
     ~CurlEasy();
 
     // The request must stay as it is until the transfer has ended. Throws KWBAppExcep when its body cannot be read.
-    void Prepare(CCURLWrapperRequest& request, const CurlTarget& target);
+    void PrepareEasyHandle(CCURLWrapperRequest& request, const CurlTarget& target);
 
     // Runs the prepared transfer on this thread and returns libcurl's result. A cancellation point.
     int32_t Perform();

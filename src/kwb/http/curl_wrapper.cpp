@@ -57,7 +57,7 @@ int32_t CCURLWrapper::PerformSync(CCURLWrapperRequest& request) {
     EasyHandlePool::Lease easy = handles_.GetEasyHandle(EasyHandlePool::Limit::Ignore);
     if (!easy) return kCurlNoHandle;
 
-    easy->Prepare(request, TargetOf(request));
+    easy->PrepareEasyHandle(request, TargetOf(request));
     const int32_t result = easy->Perform();
     request.SetHttpStatus(easy->HttpStatus());
 

@@ -2,6 +2,7 @@
 
 #include "kwb/archive/gzip.hpp"
 #include "kwb/base/trace.hpp"
+#include "kwb/http/response_parser.hpp"
 #include "kwb/net/url_parser.hpp"
 
 namespace kwb::http {
@@ -36,7 +37,7 @@ bool KWBStaticContent::Store(std::string_view body) {
     std::unique_ptr<KWBBigBuffer> fresh = NewBuffer();
     if (!options_.compressed) {
         fresh->Write(body);
-    } else if (KWBZipUtils::UncompressToBuffer(*fresh, body) != 0) {
+    } else if (KWBZipUtils::UncompressToBuffer(*fresh, body, ResponseParser::kMaxBodySize) != 0) {
         return false;
     }
     data_ = std::move(fresh);

@@ -32,7 +32,8 @@ public:
     std::string_view GetData() { return data_->GetData(); }
     void Append(std::string_view bytes) { data_->Write(bytes); }
 
-    // Makes a received body the data. False, with the data as it was, when it does not inflate.
+    // Makes a received body the data. False, with the data as it was, when it does not inflate, or inflates to more
+    // than a response may hold.
     bool Store(std::string_view body);
 
     const std::string& GetLastModified() const { return options_.lastModified; }

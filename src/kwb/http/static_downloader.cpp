@@ -31,8 +31,8 @@ void LogDownloadError(HttpError code, const std::string& text) {
 
 bool IsSuccess(int32_t status) { return status / 100 == 2; }
 
-// True when the response has become the content.
-bool Accept(const KWBHttpResponse& response, const std::string& url, KWBStaticContent& content) {
+// True when the response carries the item.
+bool CheckResponse(const KWBHttpResponse& response, const std::string& url, KWBStaticContent& content) {
     const int32_t status = response.GetStatusCode();
     if (status == kStatusNotFound || response.GetBody().empty()) {
         content.SetLastModified({});
@@ -43,6 +43,11 @@ bool Accept(const KWBHttpResponse& response, const std::string& url, KWBStaticCo
         KwbTrace("KWBStaticDownloader::Download Bad http status %d %s", status, url.c_str());
         return false;
     }
+    return true;
+}
+
+// True when the response has become the content.
+bool StoreResponse(const KWBHttpResponse& response, const std::string& url, KWBStaticContent& content) {
     if (!content.Store(response.GetBody())) {
         KwbTrace("[KWBStaticDownloader::Download] uncompress failed");
         return false;
@@ -64,11 +69,12 @@ DownloadResult KWBStaticDownloader::Download(KWBStaticContent& content) const {
         try {
             const KWBHttpResponse response = DownloadFromHost(source, request);
             result.status = response.GetStatusCode();
+            const std::string url = source.ToString();
             if (result.status == kStatusNotModified) {
-                KwbTrace("KWBStaticDownloader::Download Not Modified %s", source.ToString().c_str());
+                KwbTrace("KWBStaticDownloader::Download Not Modified %s", url.c_str());
                 return result;
             }
-            result.succeeded = Accept(response, source.ToString(), content);
+            result.succeeded = CheckResponse(response, url, content) && StoreResponse(response, url, content);
             if (result.succeeded) return result;
         } catch (const HttpException& error) {
             LogDownloadError(error.GetCode(), error.what());

@@ -27,7 +27,7 @@ TransferBatch::~TransferBatch() {
 
 void TransferBatch::Add(CRefCount<CCURLWrapperRequest> request, EasyHandlePool::Lease easy, const CurlTarget& target) {
     try {
-        easy->Prepare(*request, target);
+        easy->PrepareEasyHandle(*request, target);
         Transfer& transfer = transfers_.emplace_back();
         if (multi_.Add(easy->Native(), &transfer)) {
             request->StartTimer();

@@ -26,6 +26,12 @@ struct AddressListDeleter {
     void operator()(addrinfo* list) const { freeaddrinfo(list); }
 };
 
+// A host's resolver may call back into the engine, and cancellation must not unwind through its frames.
+int32_t CallShielded(HostResolverFunction resolver, const std::string& hostName, HostRecord* record, size_t maximum) {
+    const CAutoDisableCancel noCancel;
+    return resolver(hostName.c_str(), record, static_cast<int32_t>(maximum));
+}
+
 }  // namespace
 
 int32_t ResolveHostIPv4(const char* hostName, HostRecord* record, int32_t maxAddresses) {
@@ -58,7 +64,7 @@ std::optional<ResolvedHost> ResolveHost(HostResolverFunction resolver, std::stri
     auto* const record = new (block.get()) HostRecord{.name = {}, .addresses = slots};
 
     CancellationPoint();
-    const int32_t count = resolver(std::string(hostName).c_str(), record, static_cast<int32_t>(maxAddresses));
+    const int32_t count = CallShielded(resolver, std::string(hostName), record, maxAddresses);
     CancellationPoint();
     if (count < 0) return std::nullopt;
 

@@ -59,6 +59,10 @@ void KWBSocket::Create(const SocketBinding& binding) {
 
     const bool isStream = binding.type == SocketType::Stream;
     socket_.Attach(Checked(socket(AF_INET, (isStream ? SOCK_STREAM : SOCK_DGRAM) | kDescriptorFlags, 0)));
+
+    // A port taken by bind stays lost to the whole machine for a minute after the close; one that connect picks is
+    // shared.
+    if (isStream && *address == INADDR_ANY && binding.port == 0) return;
     try {
         if (reuseAddress_) SetOption(SOL_SOCKET, SO_REUSEADDR, 1);
         NativeAddress local({*address, binding.port});

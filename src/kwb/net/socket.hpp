@@ -36,7 +36,8 @@ class KWBSocket {
 public:
     static constexpr unsigned kNoCallLimit = 0;
 
-    // Closes an open socket, then creates and binds a new one.
+    // Closes an open socket, then creates and binds a new one. A stream socket that asks for neither address nor port
+    // gets them when it connects or listens.
     void Create(const SocketBinding& binding = {});
     void Close();
     bool IsOpen() const { return static_cast<bool>(socket_); }

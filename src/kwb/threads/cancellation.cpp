@@ -13,12 +13,7 @@
 namespace kwb {
 
 void CancellationPoint() {
-    if (CThreadInbox* inbox = CThreadInbox::Current()) inbox->Serve();
-}
-
-bool IsCancellationPending() noexcept {
-    const CThreadInbox* inbox = CThreadInbox::Current();
-    return inbox && inbox->StopRequested() && inbox->IsInterruptible();
+    if (CThreadInbox* inbox = CThreadInbox::Current()) inbox->RunQueuedAPCs();
 }
 
 void Sleep(Milliseconds duration) {

@@ -12,9 +12,6 @@ namespace kwb {
 // For long loops: runs the calls queued for this thread, and throws if it should stop.
 void CancellationPoint();
 
-// True when CancellationPoint() would throw. For code that must not, such as a C library's callback.
-bool IsCancellationPending() noexcept;
-
 void Sleep(Milliseconds duration);
 
 // The pause of a background loop that prefers returning to unwinding: true as soon as the thread should stop, false

@@ -31,7 +31,7 @@ void CThreadInbox::RequestStop() noexcept {
     if (wakeHook_) wakeHook_();
 }
 
-void CThreadInbox::Serve() {
+void CThreadInbox::RunQueuedAPCs() {
     if (!NeedsServing()) return;
     while (hasCalls_) TakeCall()();
     if (!stopRequested_) return;

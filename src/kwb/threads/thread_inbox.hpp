@@ -27,7 +27,7 @@ public:
     // The rest is for the owner.
 
     // Runs the queued calls in order, then throws CCancelThreadExcep if a stop was requested.
-    void Serve();
+    void RunQueuedAPCs();
     bool NeedsServing() const noexcept { return (stopRequested_ || hasCalls_) && IsInterruptible(); }
 
     bool IsInterruptible() const noexcept;

@@ -49,6 +49,14 @@ TEST(Gzip, RefusesTruncatedDamagedAndForeignStreams) {
     EXPECT_THAT(trace.Text(), testing::HasSubstr("KWBZipUtils::uncompress_buffer error inflate -3"));
 }
 
+TEST(Gzip, WritesNoMoreThanItsCeiling) {
+    const std::string bomb = CompressBuffer(std::string(500'000, '\0'));
+    KWBBigBuffer out(1 << 20, {});
+    EXPECT_EQ(UncompressToBuffer(out, bomb, 499'999), Z_MEM_ERROR);
+    EXPECT_LT(out.Size(), 500'000u);
+    EXPECT_EQ(UncompressToBuffer(out, bomb, 500'000), 0);
+}
+
 TEST(Gzip, PassesOnAFailureToSpill) {
     const test::TempFolder folder;
     KWBBigBuffer out(2, {.directory = folder.Path("missing")});

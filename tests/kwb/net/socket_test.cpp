@@ -100,6 +100,12 @@ TEST_F(Connection, ABlockedReadIsCancelledAndTheSocketStaysUsable) {
     EXPECT_EQ(client_.Recv(buffer_, 1), 1u);
 }
 
+TEST_F(Connection, APlainClientTakesNoPortBeforeItConnects) {
+    client_.Create();
+    EXPECT_EQ(client_.GetLocalAddress().port, 0);
+    EXPECT_TRUE(client_.Connect("127.0.0.1", listener_.GetLocalAddress().port));
+}
+
 TEST(Socket, ARefusedConnectionIsFalseWithoutWaiting) {
     const KWBSocket notListening = OnLoopback();
     KWBSocket client = OnLoopback();
