@@ -1,0 +1,54 @@
+#include "rules/eval/eval_rule_set.hpp"
+
+#include <utility>
+
+#include "kwb/base/ascii.hpp"
+
+namespace VORNSDK {
+
+CEvalRuleInstanceSettings::CEvalRuleInstanceSettings(std::shared_ptr<const CFreemailDomains> freemail,
+                                                     std::string_view senderHeaders)
+    : freemail_(std::move(freemail)) {
+    blackFrom_.SetNames(senderHeaders);
+    whiteFrom_.SetNames(senderHeaders);
+}
+
+bool CEvalRuleInstanceSettings::ParseRule(std::string_view record) {
+    std::optional<EvalRule> rule = ParseEvalRecord(record);
+    if (!rule) return false;
+    needsFreemail_ |= kwb::Contains(rule->handlerName, "FREEMAIL");
+    Add(std::move(*rule));
+    return true;
+}
+
+void CEvalRuleInstanceSettings::Add(EvalRule rule) {
+    rule.position = rules_.size();
+    if (rule.handler) firstOfKind_.emplace(rule.handler->kind, rule.position);
+    if (rule.isLocalExpression) localExpressions_.emplace(rule.name, rule.position);
+    rules_.Add(std::move(rule));
+}
+
+void CEvalRuleInstanceSettings::CompileLists() {
+    blackFrom_.Compile();
+    whiteFrom_.Compile();
+    blackReceived_.Compress();
+    whiteReceived_.Compress();
+}
+
+const EvalRule* CEvalRuleInstanceSettings::FirstOf(SAUtility::Kind kind) const {
+    const auto found = firstOfKind_.find(kind);
+    return found == firstOfKind_.end() ? nullptr : &rules_[found->second];
+}
+
+bool CEvalRuleInstanceSettings::MatchesSenderList(const EvalRule& rule, const kwb::CHeaderBlock& headers) const {
+    if (rule.list == LineType::BlackFrom) return blackFrom_.Matches(headers);
+    return rule.list == LineType::WhiteFrom && whiteFrom_.Matches(headers);
+}
+
+bool CEvalRuleInstanceSettings::MatchesReceivedList(const EvalRule& rule,
+                                                    std::span<const std::string> addresses) const {
+    if (rule.list == LineType::BlackFromRcvd) return blackReceived_.Matches(addresses);
+    return rule.list == LineType::WhiteFromRcvd && whiteReceived_.Matches(addresses);
+}
+
+}  // namespace VORNSDK

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "rules/common/rule_line.hpp"
+#include "rules/common/rule_list.hpp"
+#include "rules/common/rule_report.hpp"
+#include "rules/eval/eval_rule.hpp"
+#include "rules/eval/freemail_domains.hpp"
+#include "rules/eval/header_list.hpp"
+#include "rules/eval/received_list.hpp"
+
+namespace VORNSDK {
+
+// The eval rules of one scan mode, with the lists they consult. Filled and completed on one thread, then shared
+// read-only. The scan modes are numbered like the keywords "header" to "uri".
+class CEvalRuleInstanceSettings {
+public:
+    // `freemail` is never null. `senderHeaders`, unless empty, names the headers that both sender lists examine.
+    CEvalRuleInstanceSettings(std::shared_ptr<const CFreemailDomains> freemail, std::string_view senderHeaders);
+
+    // Adds a rule of the Center. A record with too few fields is skipped.
+    bool ParseRule(std::string_view record);
+
+    // Applies a local line. It may add a rule, a local score or list entries, but never replaces a rule.
+    bool LV(const RuleLine& line, RuleReport& report);
+
+    // Applies a local rule file to the sets of scan modes 0 to 4, which must exist, and reports its unknown lines.
+    // False when the file cannot be read.
+    static bool LoadLocalViewRules(const std::string& path, const SetsByScanMode<CEvalRuleInstanceSettings>& sets,
+                                   RuleReport& report);
+
+    // The lists match only after this: call it after the last file.
+    void CompileLists();
+
+    const RuleList<EvalRule>& Rules() const { return rules_; }
+    // The positions of the local expressions, by name.
+    const std::map<std::string, size_t>& LocalExpressions() const { return localExpressions_; }
+
+    const CFreemailDomains& Freemail() const { return *freemail_; }
+    // Some rule names a free-mail handler.
+    bool NeedsFreemail() const { return needsFreemail_; }
+    // The first rule of that kind, or null.
+    const EvalRule* FirstOf(SAUtility::Kind kind) const;
+
+    // Each is false for a rule that stands for no such list.
+    bool MatchesSenderList(const EvalRule& rule, const kwb::CHeaderBlock& headers) const;
+    bool MatchesReceivedList(const EvalRule& rule, std::span<const std::string> addresses) const;
+
+private:
+    void Add(EvalRule rule);
+    void AddFromListRules();
+    bool AddListEntry(LineType list, std::string_view entry);
+    bool AddListLine(const RuleLine& line, RuleReport& report);
+    bool AddPatternLine(const RuleLine& line, RuleReport& report);
+    bool AddLocalRule(EvalRule rule, const RuleLine& line, RuleReport& report);
+
+    RuleList<EvalRule> rules_;
+    std::map<std::string, size_t> localExpressions_;
+    std::map<SAUtility::Kind, size_t> firstOfKind_;
+    std::shared_ptr<const CFreemailDomains> freemail_;
+    bool needsFreemail_ = false;
+
+    bool hasListRules_ = false;
+    CBlackListFrom blackFrom_;
+    CWhiteListFrom whiteFrom_;
+    CBlackWhiteListRcvd blackReceived_;
+    CBlackWhiteListRcvd whiteReceived_;
+};
+
+}  // namespace VORNSDK
