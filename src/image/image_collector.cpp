@@ -46,18 +46,19 @@ bool IsImageType(std::string_view extension, std::string_view type, std::string_
            (kwb::StartsWithNoCase(type, "image") && StartsWithAny(subtype, kImageSubtypes));
 }
 
-ImageCollector::ImageCollector(const CSettings& settings, PassMode pass, ImageState state)
+ImageCollector::ImageCollector(const CSettings& settings, PassMode pass, ImageState state, ImageSource source)
     : settings_(settings),
       limits_(settings.Ext().image.selection),
       mode_(static_cast<ImageQueryMode>(settings.GetImageQueryMode())),
       pass_(pass),
+      inArchiveEntry_(source == ImageSource::ArchivedMessage),
       state_(state) {}
 
-void ImageCollector::BeginImage(ImagePart part, bool inArchiveEntry) {
-    if (HasEnoughImages()) return;
+bool ImageCollector::BeginImage(ImagePart part) {
+    if (HasEnoughImages()) return false;
     image_ = kwb::MakeRef<CImageInfo>(settings_, std::move(part));
-    inArchiveEntry_ = inArchiveEntry;
     measuredSize_ = 0;
+    return true;
 }
 
 bool ImageCollector::AddImageData(std::string_view bytes) {

@@ -16,6 +16,9 @@ enum class PassMode { Full = 1, Image = 2 };
 // What the full pass has found worth fingerprinting.
 enum class ImageState { None = 0, BigImage = 1, SmallGroup = 2 };
 
+// Whose parts a parser reads: those of the host's message, or of an ".eml" file in it, which may be in a zip.
+enum class ImageSource { Message, AttachedMessage, ArchivedMessage };
+
 // True for the formats that can be fingerprinted. Only prefixes are compared, and without regard to case.
 bool IsImageType(std::string_view extension, std::string_view type, std::string_view subtype);
 
@@ -24,16 +27,14 @@ bool IsImageType(std::string_view extension, std::string_view type, std::string_
 class ImageCollector {
 public:
     // The image pass starts from the state in which the full pass ended.
-    ImageCollector(const CSettings& settings, PassMode pass, ImageState state);
+    ImageCollector(const CSettings& settings, PassMode pass, ImageState state,
+                   ImageSource source = ImageSource::Message);
 
     bool IsEnabled() const { return mode_ != ImageQueryMode::Off; }
     ImageState State() const { return state_; }
 
-    // Starts on an image part, unless the message has shown enough of them already.
-    void BeginImage(ImagePart part, bool inArchiveEntry);
-    bool HasImage() const { return static_cast<bool>(image_); }
-
-    // These two need HasImage().
+    // False when the message has shown enough images already. Otherwise the part's data follows, and then its end.
+    [[nodiscard]] bool BeginImage(ImagePart part);
     // Takes the next decoded bytes. False when the rest of the part is of no use in this pass.
     [[nodiscard]] bool AddImageData(std::string_view bytes);
     // Gives the record if the image was fingerprinted, else nothing.
@@ -49,6 +50,7 @@ private:
     const ImageSelection& limits_;
     const ImageQueryMode mode_;
     const PassMode pass_;
+    const bool inArchiveEntry_;
     ImageState state_;
 
     uint32_t bigCount_ = 0;
@@ -57,7 +59,6 @@ private:
     uint64_t sumHeight_ = 0;
 
     kwb::CRefCount<CImageInfo> image_;
-    bool inArchiveEntry_ = false;
     size_t measuredSize_ = 0;  // How much of the body had come when it was last tried.
 };
 

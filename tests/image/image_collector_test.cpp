@@ -12,11 +12,10 @@ namespace {
 using namespace test;
 
 // Gives the file in chunks for as long as they are wanted.
-kwb::CRefCount<CImageInfo> Offer(ImageCollector& collector, std::string_view file, size_t chunkSize = 5,
-                                 bool inArchiveEntry = false) {
-    collector.BeginImage({}, inArchiveEntry);
-    if (!collector.HasImage()) return {};
-    for (size_t at = 0; at < file.size() && collector.AddImageData(file.substr(at, chunkSize));) at += chunkSize;
+kwb::CRefCount<CImageInfo> Offer(ImageCollector& collector, std::string_view file) {
+    constexpr size_t kChunkSize = 5;
+    if (!collector.BeginImage({})) return {};
+    for (size_t at = 0; at < file.size() && collector.AddImageData(file.substr(at, kChunkSize));) at += kChunkSize;
     return collector.FinishImage();
 }
 
@@ -71,12 +70,12 @@ TEST(ImageCollector, ABigImageIsOnlyMeasuredForTheSecondQueryUnlessItIsInAnArchi
     const std::string file = EncodeBmp(TextPicture(200, 100));
 
     ImageCollector plain(*settings, PassMode::Full, ImageState::None);
-    plain.BeginImage({}, false);
+    ASSERT_TRUE(plain.BeginImage({}));
     EXPECT_TRUE(plain.AddImageData(file.substr(0, 53)));
     EXPECT_FALSE(plain.AddImageData(file.substr(53, 1)));
 
-    ImageCollector archived(*settings, PassMode::Full, ImageState::None);
-    EXPECT_TRUE(Offer(archived, file, 4096, true));
+    ImageCollector archived(*settings, PassMode::Full, ImageState::None, ImageSource::ArchivedMessage);
+    EXPECT_TRUE(Offer(archived, file));
 }
 
 TEST(ImageCollector, SpillsAnImageWithAnEndlessHeaderAndStillFingerprintsIt) {
@@ -89,7 +88,7 @@ TEST(ImageCollector, SpillsAnImageWithAnEndlessHeaderAndStillFingerprintsIt) {
     const std::string padded = GifFile(comment + frame);
 
     ImageCollector collector(*settings, PassMode::Full, ImageState::None);
-    collector.BeginImage({}, false);
+    ASSERT_TRUE(collector.BeginImage({}));
     for (size_t at = 0; at < padded.size(); at += 512) ASSERT_TRUE(collector.AddImageData(padded.substr(at, 512)));
     EXPECT_THAT(folder.Files(), testing::ElementsAre(testing::MatchesRegex("qvm_.*\\.tmp")));
     const auto image = collector.FinishImage();

@@ -10,6 +10,7 @@
 #include "kwb/threads/concurrent_locker.hpp"
 #include "message/classify/local_pass.hpp"
 #include "message/classify/result_counters.hpp"
+#include "message/parse/image_pass.hpp"
 #include "message/parse/message_analysis.hpp"
 #include "message/query/message_query.hpp"
 #include "message/signature/rule_instances.hpp"
@@ -26,6 +27,14 @@ CMessage& Required(CMessage* message) {
 bool IsWorthAsking(const CSettings& settings, const CMessageSignature& signature) {
     return (settings.IsAntiSpamEnabled() && (settings.IsRPDEnabled() || settings.IsIPRepRBLEnabled())) ||
            signature.HasAttachmentQuery();
+}
+
+// The answer leaves the class open, and finds nothing wrong with the attachments.
+bool IsInDoubt(const KeyResults& results) {
+    const SpamClass spamClass = ClassOf(results.spam);
+    const VodLevel level = LevelOf(results.vod);
+    return (spamClass == SpamClass::Unknown || spamClass == SpamClass::Suspected) &&
+           (level == VodLevel::Unknown || level == VodLevel::NonVirus);
 }
 
 }  // namespace
@@ -47,6 +56,7 @@ CPtr<CMessageSignature> MessageClassifier::ParseMessage(CMessage* message) const
     MessageAnalysis analysis(*message, *signature);
     analysis.ProcessHeaders();
     analysis.ProcessBody();
+    if (HasDeferredImages(*signature)) ProcessImages(*message->stream, *signature);
     return signature;
 }
 
@@ -103,21 +113,34 @@ CPtr<CClass> MessageClassifier::ClassifyInCenter(const ClassifyCall& call, CMess
 
     std::optional<KeyResults> results;
     try {
-        results = Query(call, *session, signature);
+        results = Query(call, *session, signature, QueryKind::FirstPass);
     } catch (const CCommError&) {
         const auto decision = LocalPass(setup_.caches, *session, signature).FallBackOnOutbreaks();
         if (!decision) throw;
         return ComputeClass(*decision, signature, *session->GetSettings());
     }
-    return results ? Conclude(*results, signature, *session) : nullptr;
+    if (!results) return nullptr;
+    if (!call.context && HasDeferredImages(signature) && IsInDoubt(*results)) {
+        return ClassifyByImages(call, *session, signature, *results);
+    }
+    return Conclude(*results, signature, *session);
+}
+
+// The caches may know the images, and then spare the second query.
+CPtr<CClass> MessageClassifier::ClassifyByImages(const ClassifyCall& call, CSession& session,
+                                                 CMessageSignature& signature, KeyResults results) const {
+    ProcessImages(*call.message->stream, signature);
+    results.spam = LocalPass(setup_.caches, session, signature).ComputeSpamClass();
+    if (IsConclusive(results.spam)) return ComputeClass({results}, signature, *session.GetSettings());
+    return Conclude(*Query(call, session, signature, QueryKind::SecondPass), signature, session);
 }
 
 std::optional<KeyResults> MessageClassifier::Query(const ClassifyCall& call, CSession& session,
-                                                   CMessageSignature& signature) const {
+                                                   CMessageSignature& signature, QueryKind pass) const {
     const MessageQuery query{.session = session,
                              .stats = setup_.stats,
                              .signature = signature,
-                             .kind = call.queryMode ? QueryKind::QueryMode : QueryKind::FirstPass,
+                             .kind = call.queryMode ? QueryKind::QueryMode : pass,
                              .texts = call.texts};
     if (!call.context) return query.Ask();
 

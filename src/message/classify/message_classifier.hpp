@@ -7,6 +7,7 @@
 #include "message/cache/result_caches.hpp"
 #include "message/model/class_result.hpp"
 #include "message/model/message.hpp"
+#include "message/query/classify_request.hpp"
 
 namespace kwb {
 class KWBSyncObject;
@@ -67,7 +68,10 @@ private:
     // These two give nothing when the message stays unsettled, or when its query was queued.
     CPtr<CClass> ClassifyMessageCore(const ClassifyCall& call, const CSession& session, Pass pass) const;
     CPtr<CClass> ClassifyInCenter(const ClassifyCall& call, CMessageSignature& signature) const;
-    std::optional<KeyResults> Query(const ClassifyCall& call, CSession& session, CMessageSignature& signature) const;
+    CPtr<CClass> ClassifyByImages(const ClassifyCall& call, CSession& session, CMessageSignature& signature,
+                                  KeyResults results) const;
+    std::optional<KeyResults> Query(const ClassifyCall& call, CSession& session, CMessageSignature& signature,
+                                    QueryKind pass) const;
     CPtr<CClass> Conclude(const KeyResults& results, const CMessageSignature& signature, const CSession& session) const;
     void PostClassify(CSession& session, CMessage& message, CClass& result, CAsyncContext* context) const;
     CPtr<CMessageSignature> NewSignature(const CSession& session, bool proactive) const;

@@ -33,6 +33,8 @@ public:
     void OnAttachmentData(std::string_view bytes);
     void OnAttachmentEnd();
 
+    bool IsInArchiveEntry() const { return entry_.has_value(); }
+
 private:
     // An attachment or an entry whose content is being read.
     struct OpenFile {

@@ -4,6 +4,7 @@
 
 #include "message/parse/body_features.hpp"
 #include "message/parse/header_features.hpp"
+#include "message/parse/image_pass.hpp"
 #include "message/signature/rule_instances.hpp"
 #include "vornsdk/exceptions.hpp"
 
@@ -47,6 +48,7 @@ void MessageAnalysis::ProcessBody() {
     rules.EndMessage(
         {.message = signature_.bytesRead, .largestPart = context_.largestTextPartSize, .text = context_.textSize});
     CollectBodyFeatures(collectors_, signature_);
+    CollectSmallImages(stream);
     rules.RunCompoundRules();
 }
 
@@ -77,6 +79,15 @@ void MessageAnalysis::ReadHeader(IStream& stream) {
         text += chunk.substr(0, kwb::KWBBaseMimeEvents::kMaxHeaderBytes - text.size());
     }
     signature_.headers.SetText(std::string_view(text).substr(0, kwb::FindBlankLine(text).value_or(text.size())));
+}
+
+// Only the end of the message shows whether they are enough to matter.
+void MessageAnalysis::CollectSmallImages(IStream& stream) {
+    signature_.imageState = parser_.GetImageState();
+    const ImageQueryMode mode{signature_.Settings().GetImageQueryMode()};
+    if (mode == ImageQueryMode::FirstQuery && signature_.imageState == ImageState::SmallGroup) {
+        ProcessImages(stream, signature_);
+    }
 }
 
 void MessageAnalysis::RunLinkRules() {

@@ -24,6 +24,7 @@ private:
     // Shows the next chunk to the rules and to the parser, and returns it. Empty at the end.
     std::string_view FeedChunk(IStream& stream);
     void ReadHeader(IStream& stream);
+    void CollectSmallImages(IStream& stream);
     void RunLinkRules();
 
     CMessage& message_;

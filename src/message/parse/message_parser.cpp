@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "image/image_collector.hpp"
 #include "message/signature/rule_instances.hpp"
 
 namespace VORNSDK {
@@ -28,7 +27,8 @@ CMyMimeParser::CMyMimeParser(ParseContext& context, TextCollectors* collectors, 
       context_(context),
       collectors_(collectors),
       nesting_(nesting),
-      attachments_(context, [this] { return MakeNestedParser(); }) {}
+      attachments_(context, [this] { return MakeNestedParser(); }),
+      images_(context.signature, PassMode::Full, nesting.source) {}
 
 void CMyMimeParser::OnHeaders(const kwb::MimeEntity& entity, ptrdiff_t position) {
     context_.signature.Rules().FeedPartHeaders(entity);
@@ -40,10 +40,12 @@ void CMyMimeParser::OnHeaders(const kwb::MimeEntity& entity, ptrdiff_t position)
 void CMyMimeParser::BeginEntity(const kwb::MimeEntity& entity) {
     part_ = PartKind::Other;
     const std::optional<FileName> file = GetAttachmentName(entity.headers);
-    if (!file) {
-        BeginText(entity.contentType);
-    } else if (BeginAttachment(entity, *file)) {
+    if (file && BeginAttachment(entity, *file)) {
         part_ = PartKind::Attachment;
+    } else if (images_.Begin(entity, file)) {
+        part_ = PartKind::Image;
+    } else if (!file) {
+        BeginText(entity.contentType);
     }
 }
 
@@ -67,13 +69,16 @@ void CMyMimeParser::BeginText(const kwb::ContentType& contentType) {
 }
 
 void CMyMimeParser::OnBodyData(std::string_view data, ptrdiff_t position) {
-    if (part_ != PartKind::Other || blankBody_) KWBMimeParser::OnBodyData(data, position);
+    const bool wanted = part_ == PartKind::Image ? images_.WantsData() : part_ != PartKind::Other;
+    if (wanted || blankBody_) KWBMimeParser::OnBodyData(data, position);
 }
 
 void CMyMimeParser::OnDecodedData(std::string_view data) {
     blankBody_ = blankBody_ && IsBlankText(data);
     if (part_ == PartKind::Attachment) {
         attachments_.OnAttachmentData(data);
+    } else if (part_ == PartKind::Image) {
+        images_.OnImageData(data);
     } else if (part_ != PartKind::Other && !data.empty()) {
         OnText(data);
     }
@@ -93,13 +98,18 @@ void CMyMimeParser::OnText(std::string_view text) {
 
 // Comes for multipart messages and for parts that are no text as well, so rules see more ends than beginnings.
 void CMyMimeParser::EndEntity() {
-    if (std::exchange(part_, PartKind::Other) == PartKind::Attachment) return attachments_.OnAttachmentEnd();
+    const PartKind part = std::exchange(part_, PartKind::Other);
+    if (part == PartKind::Attachment) return attachments_.OnAttachmentEnd();
+    if (part == PartKind::Image && images_.End()) return;
     if (collectors_ && (textParts_ >= kMaxSampledParts || htmlSeen_)) collectors_->sampler.Stop();
     context_.signature.Rules().EndPart();
 }
 
 std::unique_ptr<kwb::KWBMimeParser> CMyMimeParser::MakeNestedParser() const {
-    const Nesting nesting{.messages = nesting_.messages + 1, .entities = nesting_.entities + OpenEntities()};
+    const bool archived = attachments_.IsInArchiveEntry() || nesting_.source == ImageSource::ArchivedMessage;
+    const Nesting nesting{.messages = nesting_.messages + 1,
+                          .entities = nesting_.entities + OpenEntities(),
+                          .source = archived ? ImageSource::ArchivedMessage : ImageSource::AttachedMessage};
     if (nesting.messages > kMaxNestedMessages || nesting.entities > kMaxNestedEntities) return nullptr;
     return std::unique_ptr<CMyMimeParser>(new CMyMimeParser(context_, nullptr, nesting));
 }

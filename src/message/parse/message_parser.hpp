@@ -6,6 +6,7 @@
 
 #include "kwb/mime/mime_parser.hpp"
 #include "message/parse/attachment_reader.hpp"
+#include "message/parse/image_reader.hpp"
 #include "message/parse/parse_context.hpp"
 #include "message/parse/text_collectors.hpp"
 
@@ -20,14 +21,16 @@ public:
 
     // No part has held anything but blanks and line breaks so far.
     bool IsBodyBlank() const { return blankBody_; }
+    ImageState GetImageState() const { return images_.State(); }
 
 private:
-    enum class PartKind { Other, Attachment, PlainText, Html };
+    enum class PartKind { Other, Attachment, Image, PlainText, Html };
 
     // How deep an attached message lies.
     struct Nesting {
         int messages = 0;
         int entities = 0;  // the multiparts and embedded messages on the way count too
+        ImageSource source = ImageSource::Message;
     };
 
     CMyMimeParser(ParseContext& context, TextCollectors* collectors, Nesting nesting);
@@ -51,6 +54,7 @@ private:
     TextCollectors* const collectors_;  // null for an attached message
     const Nesting nesting_;
     AttachmentReader attachments_;
+    ImageReader images_;
 
     bool blankBody_ = true;
     bool htmlSeen_ = false;

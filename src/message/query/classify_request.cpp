@@ -29,13 +29,13 @@ std::string MessageTypes(const CMessageSignature& signature) {
 }
 
 // The sender chooses both the name and the extension, so neither may break the line.
-template <class Record>
-void AppendFileLine(std::string& text, std::string_view label, const Record& file) {
+template <class File>
+void AppendFileLine(std::string& text, std::string_view label, const File& file, uint32_t size) {
     text += label;
     kwb::AppendEscaped(file.name, text);
     text += ',';
     kwb::AppendEscaped(file.extension, text);
-    kwb::AppendFormat(text, ",%d\n", static_cast<int32_t>(file.size));
+    kwb::AppendFormat(text, ",%d\n", static_cast<int32_t>(size));
 }
 
 std::string Description(const CMessageSignature& signature) {
@@ -48,7 +48,10 @@ std::string Description(const CMessageSignature& signature) {
         text += "fetch:" + match->rule->name + ',' + kwb::Base64Encode(match->captured) + '\n';
     }
     if (const std::string types = MessageTypes(signature); !types.empty()) text += "msgtype:" + types + '\n';
-    for (const CAttachmentInfo& attachment : signature.attachments) AppendFileLine(text, "att:", attachment);
+    for (const CAttachmentInfo& attachment : signature.attachments) {
+        AppendFileLine(text, "att:", attachment, attachment.size);
+    }
+    for (const auto& image : signature.images) AppendFileLine(text, "img:", image->Part(), image->BodyLength());
     if (const float score = signature.ruleResults.localScore; score != 0) {
         text += "score:" + kwb::FormatFixed(score, 2) + '\n';
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/object.hpp"
+#include "image/image_collector.hpp"
 #include "kwb/text/header_block.hpp"
 #include "message/signature/attachment_values.hpp"
 #include "message/signature/rule_results.hpp"
@@ -69,6 +70,8 @@ public:
     std::vector<CAttachmentInfo> attachments;  // the first kMaxAttachments
     CCategoryAttachmentValues attachmentValues;
     uint32_t largestAttachmentSize = 0;
+    std::vector<kwb::CRefCount<CImageInfo>> images;  // those that were fingerprinted
+    ImageState imageState = ImageState::None;
 
     // From the end of the local analysis, however early that came.
     RuleResults ruleResults;
