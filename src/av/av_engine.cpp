@@ -49,19 +49,17 @@ std::optional<std::string> CAVEngine::Init(const CPtr<CSettings>& settings) {
     return std::nullopt;
 }
 
-void CAVEngine::InitOrThrow(const CPtr<CSettings>& settings, const char* operation) {
-    const std::optional<std::string> reason = Init(settings);
-    if (!reason) return;
-    kwb::KwbTrace("CMain::%s AVEngine Not Initialized. Error: %s", operation, reason->c_str());
-    throw CGeneralError(kErrorGeneral, "AV Engine Failed to Initialize. Error " + *reason);
+// The first Init is what starts the updates.
+std::optional<std::string> CAVEngine::InitWithCurrentDefinitions(const CPtr<CSettings>& settings) {
+    if (definitionsReady_.IsSet()) return Init(settings);
+    const std::optional<std::string> failure = Init(settings);
+    if (state_ == State::Failed) return failure;
+    if (!WaitForDefFiles()) throw CGeneralError(kErrorGeneral, "AV Engine Failed to update def files");
+    return Init(settings);
 }
 
-bool CAVEngine::WaitForDefFiles(const CPtr<CSettings>& settings) {
-    if (definitionsReady_.IsSet()) return true;
-    if (Init(settings).has_value()) {
-        const auto lock = LockEngine();
-        if (!downloader_) return definitionsReady_.IsSet();
-    }
+bool CAVEngine::WaitForDefFiles() {
+    if (const auto lock = LockEngine(); !downloader_) return false;
     return definitionsReady_.Wait(kwb::kForever);
 }
 
@@ -146,7 +144,6 @@ const char* CAVEngine::StartUpdates(const CPtr<CSettings>& settings) try {
 
 const char* CAVEngine::FailForGood(const char* reason) {
     state_ = State::Failed;
-    definitionsReady_.Set();
     return reason;
 }
 
@@ -155,6 +152,12 @@ void CAVEngine::LogFailedInit(const char* reason) const {
     if (downloader_) outlook = "failed to initialize, update process initialized, will try later.";
     if (state_ == State::Failed) outlook = "is unable to initialize. No AV scanning will be performed.";
     kwb::KwbTraceDiag(kwb::kDiagError, "[CAVEngine::Init()] Quenta AV %s Error: %s", outlook, reason);
+}
+
+void ThrowIfNotStarted(const std::optional<std::string>& failure, const char* operation) {
+    if (!failure) return;
+    kwb::KwbTrace("CMain::%s AVEngine Not Initialized. Error: %s", operation, failure->c_str());
+    throw CGeneralError(kErrorGeneral, "AV Engine Failed to Initialize. Error " + *failure);
 }
 
 }  // namespace VORNSDK

@@ -26,12 +26,9 @@ public:
     // definitions it starts the updates, so that a later call can succeed. Costs nothing once it has.
     [[nodiscard]] std::optional<std::string> Init(const CPtr<CSettings>& settings);
 
-    // The same for an operation of the host, which the trace names. Throws CGeneralError.
-    void InitOrThrow(const CPtr<CSettings>& settings, const char* operation);
-
-    // Starts the updates if need be, and waits without limit until one has found or made the definitions current, or
-    // the binding has failed for good. False when neither can happen.
-    bool WaitForDefFiles(const CPtr<CSettings>& settings);
+    // The same, but it waits without limit until an update has found or made the definitions current, unless the
+    // binding has failed for good. Throws CGeneralError when there are no updates to wait for.
+    [[nodiscard]] std::optional<std::string> InitWithCurrentDefinitions(const CPtr<CSettings>& settings);
 
     // All that follows needs a successful Init.
 
@@ -67,6 +64,7 @@ private:
     const char* FailForGood(const char* reason);
     void LogFailedInit(const char* reason) const;
 
+    bool WaitForDefFiles();
     std::string GetPackedVersion(VseQuery which) const;
 
     const std::string definitionFolder_;
@@ -80,5 +78,8 @@ private:
     std::unique_ptr<CAVEnginePostDownloadProcessor> processor_;
     std::unique_ptr<kwb::http::CStaticRecurrentDownloader> downloader_;
 };
+
+// Turns the outcome of Init into the CGeneralError, if any, of an operation of the host, which the trace names.
+void ThrowIfNotStarted(const std::optional<std::string>& failure, const char* operation);
 
 }  // namespace VORNSDK

@@ -7,10 +7,8 @@ namespace VORNSDK {
 namespace {
 
 void GetReadyToScan(CAVEngine& engine, const CPtr<CSettings>& settings, bool isMessage) try {
-    if (settings->Config().av.waitForUpdatedDefFiles && !engine.WaitForDefFiles(settings)) {
-        throw CGeneralError(kErrorGeneral, "AV Engine Failed to update def files");
-    }
-    engine.InitOrThrow(settings, "ClassifyObject");
+    const bool waits = settings->Config().av.waitForUpdatedDefFiles;
+    ThrowIfNotStarted(waits ? engine.InitWithCurrentDefinitions(settings) : engine.Init(settings), "ClassifyObject");
 } catch (const CGeneralError&) {
     engine.Stats().CountAVError(isMessage);
     throw;

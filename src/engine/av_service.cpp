@@ -10,7 +10,7 @@ kwb::CRefCount<CAVDetectionResultList> AVService::ClassifyObject(const ScanTarge
 }
 
 bool AVService::UpdateAVDefFile() {
-    engine_.InitOrThrow(context_.Broker().GetSession()->GetSettings(), "UpdateAVDefFile");
+    ThrowIfNotStarted(engine_.Init(context_.Broker().GetSession()->GetSettings()), "UpdateAVDefFile");
     return engine_.UpdateDefFile();
 }
 
@@ -34,7 +34,7 @@ void AVService::StartIfEnabled(const ServiceCycle& cycle) {
 bool AVService::StartForQuery(const char* operation) {
     const CPtr<CSettings> settings = context_.Broker().GetSession()->GetSettings();
     if (!settings->IsAVEnabled()) return false;
-    engine_.InitOrThrow(settings, operation);
+    ThrowIfNotStarted(engine_.Init(settings), operation);
     return true;
 }
 

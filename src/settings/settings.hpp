@@ -87,7 +87,7 @@ public:
     bool IsAVEnabled() const;
     const std::string& GetAVUpdateUrl() const;
     std::chrono::minutes GetAVUpdateInterval() const;
-    std::chrono::minutes GetAVFullUpdateInterval() const;
+    std::chrono::minutes GetAVFullUpdateInterval() const;  // The exception: 0 means never.
     bool IsAVIncrementalUpdateEnabled() const;
     bool IsAV2VodEnabled() const;
     bool AddsAVNamesToRefId() const;

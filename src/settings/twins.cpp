@@ -146,7 +146,7 @@ std::chrono::minutes CSettings::GetAVUpdateInterval() const {
 }
 
 std::chrono::minutes CSettings::GetAVFullUpdateInterval() const {
-    return Minutes(config_->av.fullUpdateIntervalMin.value_or(ext_->av.fullUpdateIntervalMin));
+    return std::chrono::minutes(config_->av.fullUpdateIntervalMin.value_or(ext_->av.fullUpdateIntervalMin));
 }
 
 bool CSettings::IsAVIncrementalUpdateEnabled() const {

@@ -1,5 +1,7 @@
 #include "standins/center/reports.hpp"
 
+#include "standins/center/messages.hpp"
+
 namespace standin {
 namespace {
 
@@ -26,12 +28,18 @@ void ReadSample(Call& call) {
     fields["gzippedMessage"] = call.in.Block();
 }
 
+void ReadThreats(Call& call) {
+    ReadMessageQuestion(call);
+    call.request.fields["detections"] = call.in.Text32();
+}
+
 }  // namespace
 
 Reports::Reports(Center& center) {
     center.Handle(Op::Report2Center, ReadReport);
     center.Handle(Op::ReportFalseMessage, ReadFalseMessage);
     center.Handle(Op::CollectMessage, ReadSample);
+    center.Handle(Op::ReportAVThreat, ReadThreats);
 }
 
 }  // namespace standin

@@ -8,6 +8,7 @@ namespace standin {
 //   Report2Center       "kind", "firstText", "secondText"
 //   ReportFalseMessage  "kind", "value", "message"
 //   CollectMessage      "senderIp", "mailFrom", "value", "gzippedMessage"; none when the sample has no bytes
+//   ReportAVThreat      those of ClassifyMessage, and "detections"
 class Reports {
 public:
     explicit Reports(Center& center);

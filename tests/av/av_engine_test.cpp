@@ -1,0 +1,79 @@
+#include "av/av_engine.hpp"
+
+#include <gmock/gmock.h>
+
+#include "standins/downloads/av_publisher.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tests/support/trace_reader.hpp"
+
+namespace VORNSDK {
+namespace {
+
+using namespace std::chrono_literals;
+using standin::AVPublisher;
+
+class AVEngineTest : public testing::Test {
+protected:
+    AVEngineTest() { publisher.Publish(standin::FullAVArchive("100", "")); }
+
+    std::optional<std::string> Start(const std::string& keys = "") {
+        const auto settings =
+            CSettings::Create(keys + publisher.Config() + ";ServerAddress=center.invalid;TempDir=" + folder.Path());
+        engine.emplace(folder.Path(), stats);
+        return engine->InitWithCurrentDefinitions(settings);
+    }
+
+    size_t FullDownloads(const std::string& version) { return server.Requests(AVPublisher::FullFile(version)).size(); }
+
+    test::TempFolder folder;
+    standin::DownloadServer server;
+    AVPublisher publisher{server};
+    CStatsCollector stats;
+    std::optional<CAVEngine> engine;
+};
+
+TEST_F(AVEngineTest, RepeatsTheFullUpdateOnceItsIntervalHasPassed) {
+    ASSERT_EQ(Start("AV-FullUpdateIntervalMin=100;"), std::nullopt);
+    for (const size_t downloads : {1, 2, 2, 3}) {
+        kwb::Clock::Advance(60min);
+        EXPECT_TRUE(engine->UpdateDefFile());
+        EXPECT_EQ(FullDownloads("100"), downloads);
+    }
+}
+
+TEST_F(AVEngineTest, ForcedFullUpdatesAndIncrementsCanBeSwitchedOff) {
+    ASSERT_EQ(Start("AV-FullUpdateIntervalMin=0;AV-IncrementalUpdateMode=0;"), std::nullopt);
+    kwb::Clock::Advance(1000h);
+    EXPECT_TRUE(engine->UpdateDefFile());
+    EXPECT_EQ(FullDownloads("100"), 1U);
+
+    publisher.Publish(standin::FullAVArchive("101", ""), {standin::IncrementalAVArchive({"100", "101"}, "")});
+    EXPECT_TRUE(engine->UpdateDefFile());
+    EXPECT_EQ(FullDownloads("101"), 1U);
+}
+
+TEST_F(AVEngineTest, FailsForGoodWhenTheLibraryDoesNotInitialise) {
+    kwb::CDynamicLoader stranger;
+    ASSERT_TRUE(stranger.Load(standin::AVLibraryPath()));
+    ASSERT_EQ(stranger.Find<decltype(vseGlobalInit)>("vseGlobalInit")(nullptr), VSE_OK);
+
+    EXPECT_EQ(Start(), "Cannot initialize Quenta AV engine.");
+    engine.reset();
+    EXPECT_EQ(stranger.Find<decltype(vseGlobalRelease)>("vseGlobalRelease")(), VSE_OK);
+}
+
+TEST_F(AVEngineTest, GivesUpOnALibraryThatStaysBusyAndLeavesItLoaded) {
+    ASSERT_EQ(Start(), std::nullopt);
+    const ScanLibrary::EntryPoints calls = engine->Library().Calls();
+    VseHandle busy = 0;
+    ASSERT_EQ(calls.init(0, VSE_INIT_INTERFACE, folder.Path().c_str(), nullptr, nullptr, &busy), VSE_OK);
+
+    test::TraceReader trace;
+    engine.reset();
+    EXPECT_TRUE(trace.WaitFor("AV Engine failed to terminate, AV functionality will not be available. Error: -1"));
+    EXPECT_EQ(calls.release(busy), VSE_OK);
+    EXPECT_EQ(calls.globalRelease(), VSE_OK);
+}
+
+}  // namespace
+}  // namespace VORNSDK

@@ -1,0 +1,161 @@
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "standins/downloads/zip_builder.hpp"
+#include "tests/e2e/support/av_fixture.hpp"
+
+namespace test {
+namespace {
+
+using standin::AVArchive;
+using standin::AVPublisher;
+using standin::FullAVArchive;
+using standin::IncrementalAVArchive;
+using standin::MakeZip;
+
+constexpr char kNewThreat[] = "Gamma 1 1 <gamma>\n";
+constexpr char kGamma[] = "Gamma/6/1/1;";
+
+class AVUpdate : public AVFixture {
+protected:
+    // Every file in the definition folder but the hit file, and any that was left in the temporary one.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        for (const TempFolder* place : {&definitions, &folder}) {
+            for (const std::string& name : place->Files()) files[name] = place->Read(name);
+        }
+        files.erase("antivir-v2-hit.ini");
+        return files;
+    }
+
+    static std::string Version(ZSDKMain* engine) { return Take(ZSDKMain_GetAVDefFileVersion(engine, 0)); }
+    bool TookFullArchive(const std::string& version) {
+        return !server.Requests(AVPublisher::FullFile(version)).empty();
+    }
+};
+
+AVArchive WithDigest(AVArchive archive) { return {archive.version, archive.bytes, std::string(64, 'A')}; }
+AVArchive WithSize(AVArchive archive) { return {.version = archive.version, .bytes = archive.bytes, .size = "7"}; }
+
+TEST_F(AVUpdate, IncrementsAndFullArchivesArriveWhileScansRun) {
+    const Engine engine = StartScanning("LogVirusTransactions=0");
+    std::atomic<int> wrongVerdicts = 0;
+    std::vector<std::jthread> scanners;
+    for (int i = 0; i < 3; ++i) {
+        scanners.emplace_back([&](std::stop_token stop) {
+            while (!stop.stop_requested()) wrongVerdicts += Scan(engine, "<alpha>") != kAlpha;
+        });
+    }
+    std::string threats = kThreats;
+    for (int version = 101; version <= 120; ++version) {
+        const std::string id = std::to_string(version);
+        const std::string threat = "New" + id + " 1 1 <" + id + ">\n";
+        const bool incremental = version % 2 != 0;
+        const std::string base = std::to_string(incremental ? version - 1 : 7);
+        publisher.Publish(FullAVArchive(id, threats += threat), {IncrementalAVArchive({base, id}, threat)});
+
+        ASSERT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+        EXPECT_EQ(Version(engine), id);
+        EXPECT_EQ(Scan(engine, '<' + id + '>'), "New" + id + "/6/1/1;");
+        EXPECT_EQ(TookFullArchive(id), !incremental) << id;
+    }
+    scanners.clear();
+    EXPECT_EQ(wrongVerdicts, 0);
+    EXPECT_EQ(Files().size(), 2U);
+}
+
+TEST_F(AVUpdate, BadFullArchiveChangesNothing) {
+    const AVArchive good = FullAVArchive("101", kNewThreat);
+    const standin::ZipEntry main{"antivir-v2.def", "version 101\n", /*deflated=*/false};
+    const standin::ZipEntry secondary{"zqengcon-v2.def", "version 101\n"};
+    std::string corrupt = MakeZip({secondary, {main.name, main.content + kNewThreat, /*deflated=*/false}});
+    corrupt[corrupt.find("Gamma")] = 'g';
+    const std::pair<const char*, AVArchive> cases[] = {
+        {"wrong digest", WithDigest(good)},
+        {"wrong size", WithSize(good)},
+        {"no zip", {"101", "<html>Service unavailable</html>"}},
+        {"corrupt entry", {"101", corrupt}},
+        {"one file short", {"101", MakeZip({{main.name, "version 100\n"}})}},
+        {"way out of the folder", {"101", MakeZip({main, secondary, {"../escaped", "x"}})}},
+        {"refused by the library", FullAVArchive("101", "no definition\n")},
+    };
+    const Engine engine = StartScanning();
+    ASSERT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    const auto before = Files();
+    for (const auto& [fault, archive] : cases) {
+        publisher.Publish(archive);
+        EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 0) << fault;
+        EXPECT_EQ(Files(), before) << fault;
+        EXPECT_EQ(Version(engine), "100") << fault;
+    }
+
+    publisher.Publish(good);
+    for (const char* index : {"<html>Not found</html>",
+                              "[z.Current]\nz.Current.name=a\nz.Current.SHA256=\n"
+                              "z.Current.size=\nz.Current.defId=101\n"}) {
+        server.AnswerOnce(AVPublisher::IndexFile("101"), {.body = index});
+        EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 0) << index;
+        EXPECT_EQ(Files(), before) << index;
+    }
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1) << "an unchanged hit file is acted on again";
+    EXPECT_EQ(Scan(engine, "<gamma>"), kGamma);
+}
+
+TEST_F(AVUpdate, BadIncrementIsUndoneAndTheFullArchiveTried) {
+    const AVArchive good = IncrementalAVArchive({"100", "101"}, kNewThreat);
+    const std::pair<const char*, AVArchive> cases[] = {
+        {"wrong digest", WithDigest(good)},
+        {"wrong size", WithSize(good)},
+        {"way out of the folder", {"100", MakeZip({{"../escaped", "x"}})}},
+        {"merge stops half-way", IncrementalAVArchive({"100", "101"}, "!fail-merge\n")},
+        {"refused after the merge", IncrementalAVArchive({"100", "101"}, "no definition\n")},
+    };
+    const Engine engine = StartScanning();
+    ASSERT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    const auto before = Files();
+    for (const auto& [fault, increment] : cases) {
+        publisher.Publish(FullAVArchive("101", kNewThreat), {increment});
+        server.AnswerOnce(AVPublisher::FullFile("101"), {.status = 503});
+        EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 0) << fault;
+        EXPECT_EQ(Files(), before) << fault;
+    }
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    EXPECT_EQ(Scan(engine, "<gamma>"), kGamma);
+}
+
+TEST_F(AVUpdate, WithoutBackupsRefusedFilesStopTheScansUntilTheNextUpdate) {
+    const Engine engine = StartScanning("AVDefFilesBackupEnabled=0");
+    publisher.Publish(FullAVArchive("101", "no definition\n"));
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 0);
+    EXPECT_EQ(Version(engine), "");
+    EXPECT_EQ(Take(ZSDKMain_GetAVSdkVersion(engine)), "");
+    EXPECT_EQ(Scan(engine, "<alpha>"), kScanFailed);
+
+    publisher.Publish(FullAVArchive("102", kNewThreat), {IncrementalAVArchive({"100", "102"}, kNewThreat)});
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    EXPECT_EQ(Scan(engine, "<gamma>"), kGamma);
+}
+
+TEST_F(AVUpdate, TellsTheOutcomeOfItsOwnCycleEvenInSleepMode) {
+    const Engine engine = StartScanning("SleepMode=1");
+    for (const standin::HttpResponse& answer :
+         {standin::HttpResponse{.status = 503}, {.body = "[Other]\ndefId=100"}, {.body = "[Current]\ndefId="}}) {
+        EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+        server.AnswerOnce(AVPublisher::kHitFile, answer);
+        EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 0) << answer.body;
+    }
+    EXPECT_EQ(server.Requests(AVPublisher::IndexFile("100")).size(), 1U) << "current definitions need no index";
+}
+
+TEST_F(AVUpdate, FetchesTheHitFileAgainWhenItsCopyIsGone) {
+    const Engine engine = StartScanning();
+    ASSERT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    std::filesystem::remove(definitions.Path("antivir-v2-hit.ini"));
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 0);
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+}
+
+}  // namespace
+}  // namespace test
