@@ -14,7 +14,7 @@ void Services::RunSyncSteps([[maybe_unused]] const ServiceCycle& cycle) {
 
     // The URL cache.
 
-    // Local custom categories.
+    customCategories.SyncLocalFiles(cycle.session->GetSettings());
 
     // The top-level domains.
 
@@ -29,6 +29,7 @@ uint32_t Services::GetEnabledServices() {
     uint32_t enabled = SwitchedOnServices(settings);
     const OutboundConfig& outbound = settings.Config().outbound;
     if (outbound.cacheMaxEntries == 0 && outbound.patternsCacheMaxEntries == 0) enabled &= ~ZSDK_SERVICE_OUTBOUND_SPAM;
+    customCategories.Start(session->GetSettings());
     return enabled;
 }
 
@@ -37,11 +38,11 @@ void Services::StopSenders() noexcept {}
 void Services::Stop() noexcept {
     statistics.Server().Stop();
 
-    // Custom categories.
+    customCategories.Stop();
 
     // URL categories.
 
-    // The rule descriptions.
+    ruleDescriptions.Stop();
 }
 
 uint32_t SwitchedOnServices(const CSettings& settings) {

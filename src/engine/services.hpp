@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "engine/av_service.hpp"
+#include "engine/custom_category_service.hpp"
 #include "engine/engine_context.hpp"
+#include "engine/rule_description_service.hpp"
 #include "engine/service_cycle.hpp"
 #include "engine/stats_service.hpp"
 
@@ -37,7 +39,7 @@ private:
     EngineContext& context_;
 
 public:
-    // Rules and their descriptions.
+    // Rules.
 
     AVService av{context_};
 
@@ -45,7 +47,8 @@ public:
 
     // URL categories.
 
-    // Custom categories.
+    CustomCategoryService customCategories{context_};
+    RuleDescriptionService ruleDescriptions{context_};
 
     StatsService statistics{context_, [this] { return GetEnabledServices(); }};
 };

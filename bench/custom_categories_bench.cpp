@@ -1,0 +1,83 @@
+#include <ctime>
+
+#include "bench/support/yardstick.hpp"
+#include "url/custom/custom_cache.hpp"
+#include "url/custom/list_editor.hpp"
+#include "url/key/tld_provider.hpp"
+
+using namespace VORNSDK;
+
+namespace {
+
+constexpr size_t kFewLines = 10'000;
+constexpr size_t kManyLines = 100'000;
+
+struct AnyId final : ICategoryValidator {
+    bool IsValid(CategoryId, ListSide) const override { return true; }
+};
+
+const CEffectiveTldService& Tlds() {
+    static const auto service = CWebSecTldServiceProvider::Instance().GetService();
+    return *service;
+}
+
+std::string UrlNumber(size_t number) { return "shop.site" + std::to_string(number) + ".com/offers"; }
+
+// URLs, and so many of each hundred lines expressions, which all go into one list.
+std::vector<std::string> MakeLines(size_t count, size_t percentExpressions) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < count; ++i) {
+        const bool isExpression = i % 100 < percentExpressions;
+        lines.push_back((isExpression ? "iep\t^/ad" + std::to_string(i) + "/" : "i\t" + UrlNumber(i)) + "\t5,7");
+    }
+    return lines;
+}
+
+kwb::CRefCount<CustomUrlMap> Load(const std::vector<std::string>& lines) {
+    const auto map = kwb::MakeRef<CustomUrlMap>(kManyLines);
+    const AnyId validator;
+    ListEditor editor(*map, {validator, ListSide::Local}, Tlds());
+    for (const std::string& line : lines) editor.ProcessUrlLine(line);
+    return map;
+}
+
+double TicksToLoad(const std::vector<std::string>& lines) {
+    const std::clock_t start = std::clock();
+    const auto map = Load(lines);
+    return static_cast<double>(std::clock() - start);
+}
+
+// "x_10k" is what 100,000 lines cost as a multiple of 10,000. It should stay below 15.
+void LoadCustomLists(benchmark::State& state) {
+    const auto few = MakeLines(kFewLines, state.range(0));
+    const auto many = MakeLines(kManyLines, state.range(0));
+    double fewTicks = 0;
+    double manyTicks = 0;
+    for (auto _ : state) {
+        fewTicks += TicksToLoad(few);
+        manyTicks += TicksToLoad(many);
+    }
+    state.counters["x_10k"] = manyTicks / fewTicks;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFewLines + kManyLines));
+}
+BENCHMARK(LoadCustomLists)
+    ->ArgName("percent_expressions")
+    ->Arg(0)
+    ->Arg(50)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void CustomLookup(benchmark::State& state) {
+    CStatsCollector stats;
+    CWebSecCustomCache cache({}, stats);
+    cache.SetMap(Load(MakeLines(kManyLines, 0)));
+    std::vector<std::string> urls;
+    for (size_t i = 0; i < kManyLines; i += 97) urls.push_back("http://" + UrlNumber(i) + "/today?page=2");
+
+    size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(cache.Lookup(urls[next++ % urls.size()], Tlds()));
+    bench::ReportAgainstYardstick(state, urls.back().size());
+}
+BENCHMARK(CustomLookup);
+
+}  // namespace

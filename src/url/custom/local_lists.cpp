@@ -1,0 +1,84 @@
+#include "url/custom/local_lists.hpp"
+
+#include <algorithm>
+
+#include "kwb/base/trace.hpp"
+#include "kwb/net/url_masking.hpp"
+#include "url/custom/line_reader.hpp"
+#include "url/custom/list_location.hpp"
+
+namespace VORNSDK {
+namespace {
+
+using kwb::FormatString;
+using kwb::KwbTrace;
+
+// Empty, with the failure noted in `result`, when it cannot be opened.
+kwb::CRefCount<kwb::IFileAccess> OpenForLoading(std::string_view location, const char* role, const CSettings& settings,
+                                                LocalListsResult& result) {
+    const OpenedLocation opened = OpenLocation(location, settings);
+    if (opened.file) {
+        result.newestTime = std::max(result.newestTime, opened.file->GetModifiedTime());
+    } else {
+        KwbTrace("[%s:%d] [CWebSecCustomManagedCache::LoadLocalCache()] Cannot access %s %s.", KWB_HERE, role,
+                 kwb::MaskUrlPasswords(location).c_str());
+        result.error = FormatString("Cannot access %s [%.*s]. %s", role, KWB_SV(location), opened.error.c_str());
+        result.allOpened = false;
+    }
+    return opened.file;
+}
+
+void LoadList(ListEditor& editor, std::string_view location, const CSettings& settings, LocalListsResult& result) {
+    const auto list = OpenForLoading(location, "one of local custom categories URL files", settings, result);
+    if (!list) return;
+    ForEachLine(*list, [&](std::string_view line) {
+        const std::optional<std::string> error = editor.ProcessUrlLine(line);
+        if (!error) return;
+        KwbTrace("[%s:%d] [CWebSecCustomCache::LoadLocalCache()] Error processing line [%s] in file [%s]. %s", KWB_HERE,
+                 kwb::MaskUrlPasswords(line).c_str(), kwb::MaskUrlPasswords(location).c_str(),
+                 kwb::MaskUrlPasswords(*error).c_str());
+        result.error = FormatString("In file [%.*s]. %s ", KWB_SV(location), error->c_str());
+    });
+}
+
+}  // namespace
+
+LocalListsResult LoadLocalCache(ListEditor& editor, std::string_view indexLocation, const CSettings& settings) {
+    KwbTrace("[%s:%d] [CWebSecCustomManagedCache::LoadLocalCache()] Loading local custom categories.", KWB_HERE);
+    LocalListsResult result;
+    if (const auto index = OpenForLoading(indexLocation, "local custom categories index file", settings, result)) {
+        ForEachLine(*index, [&](std::string_view location) {
+            if (result.allOpened) LoadList(editor, location, settings, result);
+        });
+    }
+    if (result.allOpened) {
+        KwbTrace(
+            "[%s:%d] [CWebSecCustomManagedCache::LoadLocalCache()] Successfully loaded local custom categories. "
+            "Index file: [%s]",
+            KWB_HERE, kwb::MaskUrlPasswords(indexLocation).c_str());
+    }
+    return result;
+}
+
+bool IsLocalCCChanged(int64_t time, std::string_view indexLocation, const CSettings& settings) {
+    const auto open = [&](std::string_view location, const char* role) {
+        const kwb::CRefCount<kwb::IFileAccess> file = OpenLocation(location, settings).file;
+        if (!file) {
+            KwbTrace("[%s:%d] [CWebSecCustomCache::IsLocalCCChanged()] Cannot open %s [%s].", KWB_HERE, role,
+                     kwb::MaskUrlPasswords(location).c_str());
+        }
+        return file;
+    };
+    const auto index = open(indexLocation, "Local Custom Categories index file");
+    if (!index) return false;
+
+    bool changed = index->GetModifiedTime() > time;
+    ForEachLine(*index, [&](std::string_view location) {
+        if (changed) return;
+        const auto list = open(location, "of Local Custom Categories URL files");
+        changed = list && list->GetModifiedTime() > time;
+    });
+    return changed;
+}
+
+}  // namespace VORNSDK

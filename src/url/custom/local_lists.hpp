@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "settings/settings.hpp"
+#include "url/custom/list_editor.hpp"
+
+// The administrator's lists, which an index names by their locations.
+namespace VORNSDK {
+
+struct LocalListsResult {
+    std::string error{};     // The last fault that was met; empty when there was none.
+    bool allOpened = true;   // Loading ends at a file that cannot be opened, whereas a bad line is only skipped.
+    int64_t newestTime = 0;  // Of the index and the lists.
+};
+
+LocalListsResult LoadLocalCache(ListEditor& editor, std::string_view indexLocation, const CSettings& settings);
+
+// Whether the index, or a list that can be opened, was modified after `time`.
+bool IsLocalCCChanged(int64_t time, std::string_view indexLocation, const CSettings& settings);
+
+}  // namespace VORNSDK

@@ -1,0 +1,201 @@
+#include "url/custom/managed_cache.hpp"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "standins/common/gzip.hpp"
+#include "standins/downloads/download_server.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tests/url/custom/sides.hpp"
+#include "url/key/tld_provider.hpp"
+
+namespace VORNSDK {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr char kEpoch[] = "Thu, 01 Jan 1970 00:00:00 GMT";
+
+class ManagedCache : public testing::Test {
+protected:
+    void Start(const std::string& keys = "") {
+        const auto settings = CSettings::Create(
+            keys + "ServerAddress=center.invalid;CustomCategories-Enabled=1;TempDir=" + folder.Path() +
+            ";CustomCategoriesUrl=" + server.Url("/cc/index"));
+        cache.emplace(settings, sides, stats);
+    }
+
+    std::string LocalKeys(const std::string& index) const {
+        return "LocalCustomCategories-Enabled=1;LocalCustomCategories-DefinitionFileUri=/unused;"
+               "LocalCustomCategories-Uri=" +
+               index + ";";
+    }
+
+    void PublishList(const std::string& name, const std::string& lines) {
+        server.Publish("/cc/" + name, standin::Gzip(lines));
+    }
+
+    void Update(const std::string& index) {
+        server.Publish("/cc/index", index);
+        cache->UpdateNow();
+    }
+
+    std::string AskedSince(const std::string& name) const {
+        return server.Requests("/cc/" + name).back().Header("If-Modified-Since");
+    }
+
+    Categories Of(const char* url) const {
+        return cache->Lookup(url, *CWebSecTldServiceProvider::Instance().GetService());
+    }
+
+    test::TempFolder folder;
+    standin::DownloadServer server;
+    test::TwoSides sides;
+    CStatsCollector stats;
+    std::optional<CWebSecCustomManagedCache> cache;
+};
+
+TEST_F(ManagedCache, AppliesExpressionDeltasWhileOtherThreadsLookUp) {
+    Start();
+    PublishList("c_snapshot_1", "# comment\r\n\r\nbad line\r\nieh\t^e\t2001\r\nies\te.com/com\t2001");
+    std::string index = "c_snapshot_1\r\n";
+    Update(index);
+    // A rebuild would need it.
+    std::filesystem::resize_file(folder.Path("drav_ccpd/c_snapshot_1"), 0);
+
+    std::vector<std::jthread> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.emplace_back([&](const std::stop_token& stop) {
+            while (!stop.stop_requested()) ASSERT_EQ(Of("e.com").size(), 1U);
+        });
+    }
+    for (CategoryId delta = 1; delta <= 8; ++delta) {
+        const std::string from = std::to_string(2000 + delta), to = std::to_string(2001 + delta);
+        const std::string name = "c_delta_1_" + std::to_string(delta);
+        PublishList(name,
+                    "ieh\t^e\t" + to + "\ndeh\t^e\t" + from + "\nies\te.com/com\t" + to + "\ndes\te.com/com\t" + from);
+        index.insert(0, name + "\n");
+        Update(index);
+        EXPECT_THAT(Of("e.com"), ElementsAre(2001 + delta));
+    }
+}
+
+TEST_F(ManagedCache, RebuildsWhenAKnownListChangesOrLeavesTheIndex) {
+    for (const char* mode : {"DELTA", "SNAPSHOT"}) {
+        SCOPED_TRACE(mode);
+        Start(std::string("CustomCategoriesUrlFilesMode=") + mode + ";");
+        PublishList("c_snapshot_1", "i\te.com\t2001");
+        PublishList("c_delta_1_1", "i\te.com\t2002");
+        PublishList("c_delta_1_2", "i\te.com\t2003");
+        Update("c_snapshot_1\nc_delta_1_1\nc_delta_1_2");
+        EXPECT_THAT(Of("e.com"), ElementsAre(2001, 2002, 2003));
+
+        const auto unchanged = cache->GetMap();
+        cache->UpdateNow();
+        EXPECT_EQ(cache->GetMap().Get(), unchanged.Get());
+
+        PublishList("c_delta_1_1", "i\te.com\t2004");
+        cache->UpdateNow();
+        EXPECT_THAT(Of("e.com"), ElementsAre(2001, 2003, 2004));
+
+        Update("c_snapshot_1\nc_delta_1_1");
+        EXPECT_THAT(Of("e.com"), ElementsAre(2001, 2004));
+        EXPECT_THAT(folder.Files(), ElementsAre("drav_ccpd/c_delta_1_1", "drav_ccpd/c_snapshot_1",
+                                                "drav_ccpd/sys_wide_cc.idx", "dravik_custom_cat.index"));
+    }
+}
+
+TEST_F(ManagedCache, AnIndexThatCannotBeFollowedChangesNothing) {
+    Start("CustomCategoriesUrlFilesMode=SNAPSHOT;CustomCategoriesDebugCacheDumpFileName=dump;");
+    PublishList("old", "i\te.com\t2001");
+    PublishList("new", "i\te.com\t2002");
+    PublishList("sys_wide_cc.idx", "1:/etc/passwd\n");
+    Update("old");
+    const auto files = folder.Files();
+
+    for (const char* index : {"new\nmissing", "new\nsys_wide_cc.idx", "new\n..", "..\\new"}) {
+        Update(index);
+        EXPECT_THAT(Of("e.com"), ElementsAre(2001)) << index;
+        EXPECT_EQ(folder.Files(), files) << index;
+    }
+    EXPECT_THAT(folder.Read("drav_ccpd/dump"), HasSubstr("e.com\t2001,\n"));
+}
+
+TEST_F(ManagedCache, AFullRefreshAsksForEverythingOnceAndLosesNothing) {
+    Start("CustomCategoriesFullRefreshIntervalMins=10;");
+    PublishList("c_snapshot_1", "i\te.com\t2001");
+    Update("c_snapshot_1");
+
+    kwb::Clock::Advance(11min);
+    server.AnswerOnce("/cc/c_snapshot_1", {.status = 503});
+    cache->UpdateNow();
+    EXPECT_EQ(AskedSince("c_snapshot_1"), kEpoch);
+    cache->UpdateNow();
+    EXPECT_NE(AskedSince("c_snapshot_1"), kEpoch);
+
+    Start();
+    EXPECT_THAT(Of("e.com"), ElementsAre(2001));
+}
+
+TEST_F(ManagedCache, KeepsAnUndatedListAcrossARestart) {
+    Start();
+    server.AnswerOnce("/cc/c_snapshot_1", {.body = standin::Gzip("i\te.com\t2001")});
+    Update("c_snapshot_1");
+    Start();
+    EXPECT_THAT(Of("e.com"), ElementsAre(2001));
+}
+
+TEST_F(ManagedCache, FetchesAgainWhatWasDamagedOnDisk) {
+    PublishList("c_snapshot_1", "i\te.com\t2001");
+    const std::function<void()> damages[] = {
+        [&] { std::filesystem::remove(folder.Path("drav_ccpd/c_snapshot_1")); },
+        [&] { folder.Write("drav_ccpd/sys_wide_cc.idx", folder.Read("drav_ccpd/sys_wide_cc.idx") + "0:x\n"); },
+    };
+    Start();
+    Update("c_snapshot_1");
+    for (const auto& damage : damages) {
+        damage();
+        Start();
+        EXPECT_THAT(Of("e.com"), ElementsAre());
+        cache->UpdateNow();
+        EXPECT_THAT(Of("e.com"), ElementsAre(2001));
+    }
+}
+
+TEST_F(ManagedCache, LeavesALinkedFolderAlone) {
+    const test::TempFolder victim;
+    victim.Write("precious", "");
+    std::filesystem::create_directory_symlink(victim.Path(), folder.Path("drav_ccpd"));
+    Start("CustomCategoriesDebugCacheDumpFileName=dump;");
+    PublishList("c_snapshot_1", "i\te.com\t2001");
+    Update("c_snapshot_1");
+    EXPECT_THAT(Of("e.com"), ElementsAre());
+    EXPECT_THAT(victim.Files(), ElementsAre("precious"));
+}
+
+TEST_F(ManagedCache, ReloadsLocalListsBesideTheSystemWideOnes) {
+    server.Publish("/local/index", "# mine\r\n" + server.Url("/local/list") + "\r\n");
+    server.Publish("/local/list", "i\te.com\t1\r\n");
+    Start(LocalKeys(server.Url("/local/index")));
+    PublishList("c_snapshot_1", "i\te.com\t2001");
+    Update("c_snapshot_1");
+    EXPECT_THAT(Of("e.com"), ElementsAre(1, 2001));
+
+    server.Publish("/local/list", "i\te.com\t2");
+    cache->ReloadLocalCache();
+    EXPECT_THAT(Of("e.com"), ElementsAre(2, 2001));
+
+    // Out of reach during a rebuild, and back without a change.
+    server.AnswerOnce("/local/list", {.status = 503});
+    PublishList("c_snapshot_1", "i\te.com\t2002");
+    cache->UpdateNow();
+    cache->UpdateNow();
+    EXPECT_THAT(Of("e.com"), ElementsAre(2, 2002));
+}
+
+}  // namespace
+}  // namespace VORNSDK
