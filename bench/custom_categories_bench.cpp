@@ -41,10 +41,12 @@ kwb::CRefCount<CustomUrlMap> Load(const std::vector<std::string>& lines) {
     return map;
 }
 
-double TicksToLoad(const std::vector<std::string>& lines) {
+// The mean of so many loads. All their maps stay, so that a small one cannot profit from recycled memory.
+double TicksToLoad(const std::vector<std::string>& lines, size_t loads) {
+    std::vector<kwb::CRefCount<CustomUrlMap>> maps;
     const std::clock_t start = std::clock();
-    const auto map = Load(lines);
-    return static_cast<double>(std::clock() - start);
+    while (maps.size() < loads) maps.push_back(Load(lines));
+    return static_cast<double>(std::clock() - start) / static_cast<double>(loads);
 }
 
 // "x_10k" is what 100,000 lines cost as a multiple of 10,000. It should stay below 15.
@@ -54,11 +56,11 @@ void LoadCustomLists(benchmark::State& state) {
     double fewTicks = 0;
     double manyTicks = 0;
     for (auto _ : state) {
-        fewTicks += TicksToLoad(few);
-        manyTicks += TicksToLoad(many);
+        fewTicks += TicksToLoad(few, kManyLines / kFewLines);
+        manyTicks += TicksToLoad(many, 1);
     }
     state.counters["x_10k"] = manyTicks / fewTicks;
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFewLines + kManyLines));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(2 * kManyLines));
 }
 BENCHMARK(LoadCustomLists)
     ->ArgName("percent_expressions")
