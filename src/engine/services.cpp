@@ -9,7 +9,7 @@ void Services::OnCenterSettings([[maybe_unused]] const CPtr<CSettings>& settings
 void Services::RunEssentialSteps(const ServiceCycle& cycle) { av.StartIfEnabled(cycle); }
 
 // A step that throws puts off those behind it until the next cycle.
-void Services::RunSyncSteps([[maybe_unused]] const ServiceCycle& cycle) {
+void Services::RunSyncSteps(const ServiceCycle& cycle) {
     statistics.Server().Start();
 
     // The URL cache.
@@ -18,7 +18,9 @@ void Services::RunSyncSteps([[maybe_unused]] const ServiceCycle& cycle) {
 
     // The top-level domains.
 
-    // The anti-spam cache, and with it the rules.
+    if (messages.HandleAntiSpamSyncPoint(cycle)) {
+        // The rules.
+    }
 }
 
 bool Services::ReportCounters() { return statistics.Server().ReportCounters2Center(*context_.Broker().GetSession()); }

@@ -5,9 +5,11 @@
 #include "engine/av_service.hpp"
 #include "engine/custom_category_service.hpp"
 #include "engine/engine_context.hpp"
+#include "engine/message_service.hpp"
 #include "engine/rule_description_service.hpp"
 #include "engine/service_cycle.hpp"
 #include "engine/stats_service.hpp"
+#include "rules/store/rule_snapshot.hpp"
 
 namespace VORNSDK {
 
@@ -43,7 +45,8 @@ public:
 
     AVService av{context_};
 
-    // Messages, outbound tracking and reports.
+    MessageService messages{context_, [none = kwb::MakeRef<RuleSnapshot>()] { return none; }};
+    // Outbound tracking and reports.
 
     // URL categories.
 
