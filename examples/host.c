@@ -35,12 +35,27 @@ static bool rate_address(ZSDKMain* engine, const char* address) {
     return print_text("address", address, ZSDKMain_ClassifyIP(engine, address));
 }
 
+/* A scan that fails gives no list, so an empty one always means "clean". */
+static bool scan_file(ZSDKMain* engine, const char* path) {
+    ZSDKAVScanResultList* detections = ZSDKMain_ClassifyObject(engine, NULL, path);
+    if (!detections) return report_failure(path);
+
+    const int32_t count = ZSDKAVScanResultList_GetCount(detections);
+    if (count == 0) printf("%-8s %-34s clean\n", "file", path);
+    for (int32_t i = 0; i < count; ++i) {
+        print_text("virus", path, ZSDKAVScanResult_GetDetectionName(ZSDKAVScanResultList_GetAt(detections, i)));
+    }
+    ZSDKAVScanResultList_Close(detections);
+    return true;
+}
+
 static const struct Command {
     const char* option;
     const char* argument;
     bool (*run)(ZSDKMain* engine, const char* argument);
 } commands[] = {
     {"--ip", "ADDRESS", rate_address},
+    {"--scan", "FILE", scan_file},
 };
 
 enum { command_count = sizeof commands / sizeof commands[0] };

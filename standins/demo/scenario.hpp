@@ -3,6 +3,7 @@
 #include <string>
 
 #include "standins/center/center.hpp"
+#include "standins/downloads/av_publisher.hpp"
 
 namespace standin {
 
@@ -16,8 +17,11 @@ public:
 
 private:
     void TeachAddresses();
+    void PublishVirusDefinitions();
 
     Center center_{{.logRequests = false}};
+    DownloadServer downloads_;
+    AVPublisher virusDefinitions_{downloads_};
 };
 
 }  // namespace standin

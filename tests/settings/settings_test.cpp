@@ -81,12 +81,15 @@ TEST(Settings, AConfiguredIntervalWinsAndNoIntervalIsZeroOrEndless) {
         {"CustomCategoriesFullRefreshIntervalMins", &CSettings::GetCustomCategoriesFullRefreshInterval, 1440min},
         {"CustomCategoriesReplKitRefreshIntervalMins", &CSettings::GetCustomCategoriesReplKitRefreshInterval, 1440min},
         {"AV-UpdateURLIntervalMin", &CSettings::GetAVUpdateInterval, 60min},
-        {"AV-FullUpdateIntervalMin", &CSettings::GetAVFullUpdateInterval, 7200min},
     };
     for (const auto& twin : twins) {
         ExpectGivenFirst(twin, {"7.9", 7min}, {"0.5", 1min});
         EXPECT_EQ(twin.get(*Make(twin.key + "=99999999999", "")), 3650 * 24h);
     }
+    // No thread runs on this one, and its 0 switches the forced updates off.
+    const Twin<std::chrono::minutes> fullUpdate{"AV-FullUpdateIntervalMin", &CSettings::GetAVFullUpdateInterval,
+                                                7200min};
+    ExpectGivenFirst(fullUpdate, {"7.9", 7min}, {"0", 0min});
 }
 
 TEST(Settings, OtherConfiguredValuesWinToo) {
