@@ -1,0 +1,126 @@
+#include "standins/downloads/zip_builder.hpp"
+#include "tests/e2e/support/async_call.hpp"
+#include "tests/e2e/support/message_fixture.hpp"
+#include "tests/support/picture.hpp"
+
+namespace test {
+namespace {
+
+using standin::Feature;
+using testing::HasSubstr;
+using testing::Not;
+
+// One fingerprint of each picture, worked out by a separate program.
+constexpr char kPageValue[] = "51UV2rnnJiE42/PEAUE6nA==";
+constexpr char kTileValue[] = "51RWDkGadtxgdaGHTpKSqw==";
+
+class Images : public MessageFixture {
+protected:
+    const std::string page = EncodePng(TextPicture(320, 240));
+    const std::string pagePart = FilePart("Offer, new.png", page, "image/png");
+    const std::string tilePart = FilePart("tile.gif", EncodeGif(TextPicture(120, 60)));
+};
+
+TEST_F(Images, AreIgnoredByDefault) {
+    EXPECT_TRUE(Classify(Start(), MailAbout("offer", {pagePart})));
+    EXPECT_EQ(QueryCount(), 1U);
+    EXPECT_EQ(Sent("image") + Sent("description"), "");
+}
+
+TEST_F(Images, TravelWithTheFirstQueryInModeOne) {
+    CenterSends("X-ImageQueryMode", "1");
+    Known().Set(Feature::Image, kPageValue, {.spamClass = ZSDK_CLASS_CONFIRMED});
+
+    const Class result = Classify(Start(), MailAbout("offer", {pagePart, pagePart}));
+    EXPECT_EQ(ZSDKClass_GetClass(result), ZSDK_CLASS_CONFIRMED);
+    EXPECT_EQ(QueryCount(), 1U);
+    EXPECT_THAT(Sent("image"), HasSubstr(kPageValue));
+    EXPECT_EQ(Sent("description"), "img:offer\\, new.png,png," + std::to_string(page.size()) + "\n");
+}
+
+TEST_F(Images, TravelWithASecondQueryInModeTwoUntilTheCacheKnowsThem) {
+    Known().Set(Feature::Image, kPageValue, {.spamClass = ZSDK_CLASS_CONFIRMED});
+    const Engine engine = Start("ImageQueryMode=2");
+
+    EXPECT_EQ(ZSDKClass_GetClass(Classify(engine, MailAbout("offer", {pagePart}))), ZSDK_CLASS_CONFIRMED);
+    ASSERT_EQ(QueryCount(), 2U);
+    auto first = center.Requests(standin::Op::ClassifyMessage).front().fields;
+    EXPECT_EQ(first["query"], "1");
+    EXPECT_EQ(first["image"] + first["description"], "");
+    EXPECT_EQ(Sent("query"), "2");
+    EXPECT_EQ(Sent("size"), first["size"]);
+    EXPECT_THAT(Sent("image"), HasSubstr(kPageValue));
+
+    EXPECT_EQ(ZSDKClass_GetClass(Classify(engine, MailAbout("another offer", {pagePart}))), ZSDK_CLASS_CONFIRMED);
+    EXPECT_EQ(QueryCount(), 3U);
+}
+
+TEST_F(Images, NoSecondQueryFollowsAClearAnswerAnAsynchronousOneOrAMailWithFewImages) {
+    Known().Set(Feature::Subject, "known offer", {.spamClass = ZSDK_CLASS_BULK});
+    AsyncCall call;
+    const Engine engine = Start("ImageQueryMode=2");
+
+    EXPECT_EQ(ZSDKClass_GetClass(Classify(engine, MailAbout("known offer", {pagePart}))), ZSDK_CLASS_BULK);
+    EXPECT_TRUE(Classify(engine, MailAbout("logo", {tilePart})));
+    const Mail mail(engine, MailAbout("later", {pagePart}));
+    ZSDKMain_ClassifyMessageAsync(engine, mail, 0, call);
+    ASSERT_TRUE(call.Wait());
+    EXPECT_EQ(call.finished, 1);
+    EXPECT_EQ(QueryCount(), 3U);
+}
+
+TEST_F(Images, AFailedSecondQueryFailsTheCall) {
+    const Engine engine = Start("ImageQueryMode=2");
+    center.Script({.op = standin::Op::ClassifyMessage});
+    center.Script({.op = standin::Op::ClassifyMessage, .httpStatus = 500});
+    EXPECT_FALSE(Classify(engine, MailAbout("offer", {pagePart})));
+    EXPECT_EQ(ZSDKException_GetType(), ZSDK_ERROR_TYPE_COMM);
+    EXPECT_EQ(Sent("query"), "2");
+}
+
+TEST_F(Images, ShowInTheSignatureWithWhatIsKnownOfTheirPart) {
+    const auto line = [](const char* value, int bits) {
+        return std::string("x-image: open=") + value + ",hash=" + value + ",open_len=" + std::to_string(bits);
+    };
+    const auto withDisposition = [&](const std::string& lines) {
+        std::string part = pagePart;
+        const size_t start = part.find("Content-Disposition");
+        return part.replace(start, part.find("\r\n", start) + 2 - start, lines);
+    };
+    const std::string zipped = FilePart("a.zip", standin::MakeZip({{"b.eml", MailAbout("inner", {pagePart})}}));
+
+    // The bits: 1 attached, 2 small, 4 looks like text.
+    const struct {
+        std::vector<std::string> parts;
+        testing::Matcher<std::string> signature;
+    } cases[] = {
+        {{pagePart}, HasSubstr(line(kPageValue, 5))},
+        {{withDisposition("Content-Disposition: inline\r\n")}, HasSubstr(line(kPageValue, 4))},
+        {{"Content-ID: <a>\r\n" + pagePart}, HasSubstr(line(kPageValue, 4))},
+        {{withDisposition("")}, Not(HasSubstr("x-image"))},
+        {{tilePart, tilePart}, Not(HasSubstr("x-image"))},
+        {{tilePart, tilePart, tilePart}, HasSubstr(line(kTileValue, 7))},
+        {{zipped}, HasSubstr(line(kPageValue, 5))},
+    };
+    for (const char* mode : {"ImageQueryMode=1", "ImageQueryMode=2"}) {
+        const Engine engine = Start(mode);
+        for (const auto& c : cases) {
+            for (const size_t maxChunk : {4096, 7}) {
+                EXPECT_THAT(SignatureOf(engine, Mail(engine, MailAbout("offer", c.parts), maxChunk)), c.signature)
+                    << mode << ", case " << &c - cases << ", chunks of " << maxChunk;
+            }
+        }
+    }
+}
+
+TEST_F(Images, OnlyTheFirstTenOfManyAttachedMessagesAreDecoded) {
+    std::vector<standin::ZipEntry> entries(12, {"copy.eml", MailAbout("inner", {pagePart})});
+    EXPECT_TRUE(Classify(Start("ImageQueryMode=1"), MailAbout("digest", {FilePart("a.zip", MakeZip(entries))})));
+    const std::string description = Sent("description");
+    size_t lines = 0;
+    for (size_t at = 0; (at = description.find("img:", at)) != description.npos; ++at) ++lines;
+    EXPECT_EQ(lines, 10U);
+}
+
+}  // namespace
+}  // namespace test
