@@ -1,6 +1,7 @@
 #include "api/guard.hpp"
 #include "core/host_text.hpp"
 #include "engine/main_impl.hpp"
+#include "message/model/class_result.hpp"
 
 using namespace VORNSDK;
 
@@ -37,6 +38,10 @@ ZSDKAVScanResultList* ZSDKMain_ClassifyObject(ZSDKMain* engine, ZSDKStream* stre
         const CPtr<IStream> held(UnwrapOptional(stream));
         return ServiceOf(engine).ClassifyObject({.stream = held.Get(), .name = std::string(HostText(name))});
     });
+}
+
+ZSDKAVScanResultList* ZSDKClass_GetAVScanResultList(ZSDKClass* result) {
+    return GuardList([&] { return Unwrap(result).avResults; });
 }
 
 int32_t ZSDKMain_UpdateAVDefFile(ZSDKMain* engine) {

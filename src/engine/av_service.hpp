@@ -27,6 +27,9 @@ public:
     std::string GetAVScanEngineVersion();
     std::string GetAVDefFileVersion(int32_t selector);
 
+    // For the scans of messages.
+    CAVEngine& Engine() { return engine_; }
+
     // The service manager's step.
     void StartIfEnabled(const ServiceCycle& cycle);
 

@@ -20,11 +20,12 @@ CPtr<CSession> SessionForMessages(EngineContext& context) {
 
 }  // namespace
 
-MessageService::MessageService(EngineContext& context, RuleSource getRules)
+MessageService::MessageService(EngineContext& context, CAVEngine& av, RuleSource getRules)
     : caches_(context.StartUpSettings()->Config().cache, context.Stats()),
       classifier_({.broker = context.Broker(),
                    .stats = context.Stats(),
                    .caches = caches_,
+                   .av = av,
                    .cpuLimiter = context.CpuLimiter(),
                    .getSession = [&context] { return SessionForMessages(context); },
                    .getRules = std::move(getRules)}) {}

@@ -15,7 +15,7 @@ class MessageService {
 public:
     using RuleSource = decltype(ClassifierSetup::getRules);
 
-    MessageService(EngineContext& context, RuleSource getRules);
+    MessageService(EngineContext& context, CAVEngine& av, RuleSource getRules);
 
     CPtr<CClass> ClassifyMessage(const ClassifyCall& call) const { return classifier_.ClassifyMessage(call); }
     CPtr<CMessageSignature> ParseMessage(CMessage* message) const { return classifier_.ParseMessage(message); }

@@ -45,7 +45,7 @@ public:
 
     AVService av{context_};
 
-    MessageService messages{context_, [none = kwb::MakeRef<RuleSnapshot>()] { return none; }};
+    MessageService messages{context_, av.Engine(), [none = kwb::MakeRef<RuleSnapshot>()] { return none; }};
     // Outbound tracking and reports.
 
     // URL categories.

@@ -98,8 +98,8 @@ TEST_F(ObjectScan, ReportsThreatsToTheCenterALineEach) {
 
 TEST_F(ObjectScan, VerdictStandsWhenTheReportFailsOrIsSwitchedOff) {
     center.Script({.op = Op::ReportAVThreat, .status = 516});
-    EXPECT_EQ(Scan(Start(AVKeys("AsyncThreads=0")), "<alpha>"), kAlpha);
-    EXPECT_EQ(Scan(Start(AVKeys("AsyncThreads=0;LogVirusTransactions=0")), "<alpha>"), kAlpha);
+    EXPECT_EQ(Scan(Start(AVKeys(kReportAtOnce)), "<alpha>"), kAlpha);
+    EXPECT_EQ(Scan(Start(AVKeys(kReportAtOnce + ";LogVirusTransactions=0")), "<alpha>"), kAlpha);
     EXPECT_EQ(center.Count(Op::ReportAVThreat), 1U);
 }
 

@@ -10,6 +10,7 @@
 #include "kwb/threads/concurrent_locker.hpp"
 #include "message/classify/local_pass.hpp"
 #include "message/classify/result_counters.hpp"
+#include "message/classify/virus_scan.hpp"
 #include "message/parse/image_pass.hpp"
 #include "message/parse/message_analysis.hpp"
 #include "message/query/message_query.hpp"
@@ -160,14 +161,14 @@ CPtr<CClass> MessageClassifier::Conclude(const KeyResults& results, const CMessa
     return result;
 }
 
-void MessageClassifier::PostClassify(CSession& session, [[maybe_unused]] CMessage& message, CClass& result,
+void MessageClassifier::PostClassify(CSession& session, CMessage& message, CClass& result,
                                      CAsyncContext* context) const {
     const CSettings& settings = *session.GetSettings();
     // Outbound sender tracking.
     if (settings.Config().classification.validBulkEnabled && (result.GetFlags() & CClass::kValidBulkFlag)) {
         result.spamClass = SpamClass::ValidBulk;
     }
-    // Virus scanning.
+    MessageVirusScan(setup_.av, setup_.broker).HandleMessageScanning(session, message, result, context != nullptr);
     CountClassification(result, setup_.stats);
     if (context) context->FinishWithClass(CPtr(&result));
 }

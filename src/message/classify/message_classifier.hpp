@@ -16,6 +16,7 @@ class KWBSyncObject;
 namespace VORNSDK {
 
 class CAsyncContext;
+class CAVEngine;
 class CSessionBroker;
 struct RuleSnapshot;
 
@@ -24,6 +25,7 @@ struct ClassifierSetup {
     CSessionBroker& broker;
     CStatsCollector& stats;
     ResultCaches& caches;
+    CAVEngine& av;
     kwb::KWBSyncObject* cpuLimiter;  // null: no limit
     // Gives a session that has the Center's settings, connected or not. Throws when there is none.
     std::function<CPtr<CSession>()> getSession;

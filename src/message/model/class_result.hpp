@@ -32,6 +32,9 @@ public:
     // Empty unless `tag` is one of the setting SignatureAccessTags.
     std::string GetSignatureText(std::string_view tag) const;
 
+    // Keeps the list, notes its detections in the reference id once, and brings the flags there up to date.
+    void SetAVResults(kwb::CRefCount<CAVDetectionResultList> detections, const CSettings& settings);
+
     SpamClass spamClass = SpamClass::Unknown;
     SpamClass customClass = SpamClass::Unknown;  // by the host's own rules alone
     float score = 0;

@@ -33,6 +33,8 @@ protected:
     static constexpr char kThreats[] = "Alpha 24 1 <alpha>\nBeta 2 2 <beta>\n";
     static constexpr char kAlpha[] = "Alpha/6/24/1;";
     static constexpr char kBeta[] = "Beta/6/2/2;";
+    // Without threads for queued requests, a threat report has arrived by the time the scan returns.
+    static inline const std::string kReportAtOnce = "WebSecZeroLatencyMode=0";
 
     AVFixture() { publisher.Publish(standin::FullAVArchive("100", kThreats)); }
 
