@@ -16,11 +16,15 @@ VodLevel OutbreakLevelOf(const CAVDetectionResultList& detections) {
     VodLevel level = VodLevel::Unknown;
     for (const auto& detection : detections) {
         switch (detection->GetDetectionType()) {
-            case ZSDK_AV_TYPE_NONE: break;
+            case ZSDK_AV_TYPE_NONE:
+                break;
             case ZSDK_AV_TYPE_ADWARE:
             case ZSDK_AV_TYPE_APPLICATION:
-            case ZSDK_AV_TYPE_PACKER: level = VodLevel::High; break;
-            default: return VodLevel::Virus;
+            case ZSDK_AV_TYPE_PACKER:
+                level = VodLevel::High;
+                break;
+            default:
+                return VodLevel::Virus;
         }
     }
     return level;

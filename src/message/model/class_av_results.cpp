@@ -11,7 +11,9 @@ std::string VirusNames(const CAVDetectionResultList& detections) {
     for (const auto& detection : detections) {
         if (names.size() >= kMaxVirusNamesLength) break;
         if (!names.empty()) names += ';';
-        names.append(DetectionTypeName(detection->GetDetectionType())).append(".").append(detection->GetDetectionName());
+        names.append(DetectionTypeName(detection->GetDetectionType()))
+            .append(".")
+            .append(detection->GetDetectionName());
     }
     return names.substr(0, kMaxVirusNamesLength);
 }
