@@ -20,9 +20,11 @@ template <class Set>
 class PublishedSets {
 public:
     PublishedSets() = default;
-    explicit PublishedSets(SetsByScanMode<Set> sets) : sets_(std::move(sets)) {}
+    explicit PublishedSets(SetsByScanMode<Set> sets) : sets_(std::move(sets)) {
+        std::erase_if(sets_, [](const auto& entry) { return entry.second->Rules().empty(); });
+    }
 
-    // Null when there is none, which every per-message instance accepts.
+    // Null when it has no rules, which every per-message instance accepts.
     std::shared_ptr<const Set> ForScanMode(int32_t scanMode) const {
         const auto found = sets_.find(scanMode);
         return found == sets_.end() ? nullptr : found->second;

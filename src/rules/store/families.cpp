@@ -1,0 +1,80 @@
+#include "rules/store/families.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "kwb/base/trace.hpp"
+#include "kwb/io/file.hpp"
+#include "rules/store/local_folder.hpp"
+
+namespace VORNSDK {
+namespace {
+
+constexpr std::pair<int32_t, uint32_t RulesExSettings::*> kFixedScanLimits[] = {
+    {1, &RulesExSettings::maxScanFixRule0},
+    {2, &RulesExSettings::maxScanFixRule2},
+    {3, &RulesExSettings::maxScanFixRule3},
+    {4, &RulesExSettings::maxScanFixRule4},
+};
+constexpr int32_t kEvalScanModes[] = {0, 1, 2, 3, 4};
+constexpr int32_t kCompoundScanModes[] = {1, 2};
+
+}  // namespace
+
+bool rules::ragel::Instances::LoadInstance(const IndexLine& line) {
+    instances_.insert_or_assign(line.name, LoadInstanceFile(Files().DataPath(line.name)));
+    return true;
+}
+
+void rules::ragel::Instances::LoadLocalViewRules(const std::string& path, RuleReport& report) {
+    LoadCustomLocalViewRules(path, instances_, report);
+}
+
+CFixRuleInstances::CFixRuleInstances(const CPtr<CSettings>& settings) : MergedRuleInstances(kTraits, settings) {
+    for (const auto& [scanMode, limit] : kFixedScanLimits)
+        sets_[scanMode] = std::make_shared<CFixRuleInstanceSettings>(settings->Ext().rules.*limit);
+}
+
+void CFixRuleInstances::Compile() {
+    for (const auto& [scanMode, set] : sets_) set->CompileOwnText();
+}
+
+// The Center's limits are not known yet when an engine starts.
+std::string CFixRuleInstances::DescribeOwnInputs(const CSettings& settings) const {
+    std::string limits;
+    for (const auto& [scanMode, limit] : kFixedScanLimits) limits += std::to_string(settings.Ext().rules.*limit) + ',';
+    return limits;
+}
+
+CEvalRuleInstances::CEvalRuleInstances(const CPtr<CSettings>& settings) : MergedRuleInstances(kTraits, settings) {
+    for (const int32_t scanMode : kEvalScanModes)
+        sets_[scanMode] = std::make_shared<CEvalRuleInstanceSettings>(freemail_, settings->GetSenderHeaders());
+}
+
+bool CEvalRuleInstances::NeedsFreemail() const {
+    return std::ranges::any_of(sets_, [](const auto& entry) { return entry.second->NeedsFreemail(); });
+}
+
+void CEvalRuleInstances::Compile() {
+    for (const auto& [scanMode, set] : sets_) set->CompileLists();
+    if (!NeedsFreemail()) return;
+    try {
+        freemail_->LoadFromFile(FreemailPath(Settings()), Settings().Config().secrets.staticContentKey);
+    } catch (const kwb::CFile::CException& error) {
+        kwb::KwbTrace("LoadFreemailConfig()- %s", error.what());
+    }
+}
+
+std::string CEvalRuleInstances::DescribeOwnInputs(const CSettings& settings) const {
+    return DigestOfFiles({FreemailPath(settings)});
+}
+
+CCompoundRuleInstances::CCompoundRuleInstances(const CPtr<CSettings>& settings)
+    : MergedRuleInstances(kTraits, settings) {
+    for (const int32_t scanMode : kCompoundScanModes)
+        sets_[scanMode] = std::make_shared<CCompoundRuleInstanceSettings>();
+}
+
+std::string FreemailPath(const CSettings& settings) { return settings.Config().folders.temp + "drav_frmc1.dat"; }
+
+}  // namespace VORNSDK

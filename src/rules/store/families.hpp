@@ -1,0 +1,93 @@
+#pragma once
+
+#include <string>
+
+#include "rules/compound/compound_rule_set.hpp"
+#include "rules/eval/eval_rule_set.hpp"
+#include "rules/fixed/fix_rule_set.hpp"
+#include "rules/scanner/instance_settings.hpp"
+#include "rules/store/rule_instances.hpp"
+
+// The four rule engines' ways of taking in a data file and a local file.
+namespace VORNSDK {
+
+namespace rules::ragel {
+
+class Instances final : public CRuleInstances {
+public:
+    static constexpr const FamilyTraits& kTraits = kScannerFamily;
+
+    explicit Instances(const CPtr<CSettings>& settings) : CRuleInstances(kTraits, settings) {}
+
+    const InstancesByName& Sets() const { return instances_; }
+
+private:
+    bool LoadInstance(const IndexLine& line) override;
+    void LoadLocalViewRules(const std::string& path, RuleReport& report) override;
+
+    InstancesByName instances_;
+};
+
+}  // namespace rules::ragel
+
+// An engine that merges all instances of a scan mode into one set, so that a message is matched once per mode.
+template <class Set>
+class MergedRuleInstances : public CRuleInstances {
+public:
+    const SetsByScanMode<Set>& Sets() const { return sets_; }
+
+protected:
+    using CRuleInstances::CRuleInstances;
+
+    // One for each scan mode that the engine has.
+    SetsByScanMode<Set> sets_;
+
+private:
+    bool LoadInstance(const IndexLine& line) override {
+        const auto set = sets_.find(line.scanMode);
+        return set != sets_.end() &&
+               ReadRecords(line.name, [&](std::string_view record) { set->second->ParseRule(record); });
+    }
+
+    void LoadLocalViewRules(const std::string& path, RuleReport& report) override {
+        Set::LoadLocalViewRules(path, sets_, report);
+    }
+};
+
+class CFixRuleInstances final : public MergedRuleInstances<CFixRuleInstanceSettings> {
+public:
+    static constexpr const FamilyTraits& kTraits = kFixedFamily;
+
+    explicit CFixRuleInstances(const CPtr<CSettings>& settings);
+
+private:
+    void Compile() override;
+    std::string DescribeOwnInputs(const CSettings& settings) const override;
+};
+
+class CEvalRuleInstances final : public MergedRuleInstances<CEvalRuleInstanceSettings> {
+public:
+    static constexpr const FamilyTraits& kTraits = kEvalFamily;
+
+    explicit CEvalRuleInstances(const CPtr<CSettings>& settings);
+
+    bool NeedsFreemail() const;
+
+private:
+    void Compile() override;
+    std::string DescribeOwnInputs(const CSettings& settings) const override;
+
+    const std::shared_ptr<CFreemailDomains> freemail_ = std::make_shared<CFreemailDomains>();
+};
+
+class CCompoundRuleInstances final : public MergedRuleInstances<CCompoundRuleInstanceSettings> {
+public:
+    static constexpr const FamilyTraits& kTraits = kCompoundFamily;
+
+    explicit CCompoundRuleInstances(const CPtr<CSettings>& settings);
+};
+
+// Where the free-mail configuration is kept, scrambled.
+std::string FreemailPath(const CSettings& settings);
+
+}  // namespace VORNSDK

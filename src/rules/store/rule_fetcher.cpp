@@ -1,0 +1,142 @@
+#include "rules/store/rule_fetcher.hpp"
+
+#include <stdexcept>
+
+#include "kwb/base/ascii.hpp"
+#include "kwb/base/numbers.hpp"
+#include "kwb/base/trace.hpp"
+#include "kwb/io/file_system.hpp"
+#include "kwb/text/escaped_token_list.hpp"
+#include "kwb/text/header_iterator.hpp"
+#include "kwb/threads/cancellation.hpp"
+#include "rules/scanner/data_file.hpp"
+#include "rules/scanner/instance_settings.hpp"
+
+namespace VORNSDK {
+namespace {
+
+constexpr char kUnsafeName[] = "invalid instance name";
+
+// The reply's identifier need not be the listed one. Blanks after it would be lost when the index is read.
+std::string IndexName(const std::string& key, std::string_view ruleDataId) {
+    return key + std::string(kwb::Trim(ruleDataId));
+}
+
+bool ScannerFileLoads(const std::string& path) try {
+    return kwb::FileExists(path) && rules::ragel::LoadInstanceFile(path);
+} catch (const std::exception&) {
+    return false;
+}
+
+}  // namespace
+
+RuleFetcher::RuleFetcher(const FamilyTraits& traits, CSession& session)
+    : traits_(traits), session_(session), files_(traits, *session.GetSettings()) {}
+
+RuleFetcher::Result RuleFetcher::Update(const HeldInstances& published) {
+    if (session_.GetSettings()->Ext().rules.*traits_.mask == 0) return Result::Unchanged;
+    const ListReply reply = GetRuleSetList();
+    if (reply.busy) return Result::Busy;
+    if (!reply.listing) return Result::Unchanged;
+
+    bool fetched = false;
+    for (const auto& [name, key] : *reply.listing) {
+        const auto known = published.find(name);
+        if (known != published.end() && kwb::FileExists(files_.DataPath(name))) {
+            held_.insert(*known);
+        } else {
+            Fetch(name, key);
+            fetched = true;
+        }
+    }
+    // The scanner drops an instance as soon as it is no longer listed. The others wait until something new comes.
+    if (!fetched && !traits_.IsScanner()) return Result::Unchanged;
+    files_.SyncIndexFile(held_);
+    return fetched || held_.size() != published.size() ? Result::FilesChanged : Result::Unchanged;
+}
+
+RuleFetcher::ListReply RuleFetcher::GetRuleSetList() {
+    const std::string reply = session_.GetRuleSetList(traits_.family);
+    if (reply.empty()) return {};
+    const std::string status = kwb::FindHeaderValue(reply, "status").value_or("ok");
+    if (status == "ok") return {.listing = ParseKeys(kwb::FindHeaderValue(reply, "keys").value_or(""))};
+    if (status == "busy") {
+        kwb::KwbTrace("%s::GetRuleSetList() - Center status is busy", traits_.logClass);
+        return {.busy = true};
+    }
+    kwb::KwbTrace("%s::GetRuleSetList() - Unknown center status %s", traits_.logClass, status.c_str());
+    return {};
+}
+
+RuleFetcher::Listing RuleFetcher::ParseKeys(std::string_view keys) const {
+    Listing listing;
+    for (const std::string& entry : kwb::SplitEscapedList(keys)) {
+        std::vector<std::string> fields = kwb::SplitEscapedList(entry);
+        fields.resize(2);
+        const std::string& key = fields[0];
+        if (const std::string name = IndexName(key, fields[1]); IsSafeIndexName(name)) {
+            listing[name] = key;
+        } else {
+            TraceFailure(key, kUnsafeName);
+        }
+    }
+    return listing;
+}
+
+void RuleFetcher::Fetch(const std::string& name, const std::string& key) {
+    if (traits_.IsScanner()) return FetchScannerInstance(name, key);
+    kwb::KwbTrace("%s::DownloadRuleInstance() - Instance %s", traits_.logClass, files_.GetDataFileName(name).c_str());
+    if (!DownLoadRuleInstance(key)) TraceFailure(key, "");
+}
+
+bool RuleFetcher::DownLoadRuleInstance(const std::string& key) {
+    const RuleInstanceReply reply = RequestInstance(key);
+    if (reply.data.empty()) return RefuseReply("Table size is 0");
+    if (reply.headers.empty()) return RefuseReply("Headers are empty");
+    const kwb::CHeaderIterator dataId = kwb::CHeaderIterator(reply.headers).Find("RuleDataID");
+    if (dataId.AtEnd()) return RefuseReply("RuleDataID not found");
+    const kwb::CHeaderIterator scanMode = dataId.Find("ScanMode");
+    if (scanMode.AtEnd()) return RefuseReply("ScanMode not found");
+
+    const std::string name = IndexName(key, dataId.GetValue());
+    if (!IsSafeIndexName(name) || !files_.WriteRecords(name, reply.data)) return false;
+    held_[name] = kwb::ParseInt32(scanMode.GetValue());
+    return true;
+}
+
+void RuleFetcher::FetchScannerInstance(const std::string& name, const std::string& key) try {
+    // Another process may have fetched it.
+    if (ScannerFileLoads(files_.DataPath(name))) {
+        held_.try_emplace(name);
+        return;
+    }
+    const RuleInstanceReply reply = RequestInstance(key);
+    if (reply.data.empty()) return TraceFailure(key, "empty rule body");
+    const rules::ragel::RuleHeaders headers = rules::ragel::ReadRuleHeaders(reply.headers);
+    const std::string writtenName = IndexName(key, headers.ruleDataId);
+    if (!IsSafeIndexName(writtenName)) return TraceFailure(key, kUnsafeName);
+    rules::ragel::WriteRuleDataFile(files_.DataPath(writtenName), headers, reply.data);
+    held_.try_emplace(writtenName);
+} catch (const std::exception& error) {
+    TraceFailure(key, error.what());
+}
+
+RuleInstanceReply RuleFetcher::RequestInstance(const std::string& key) {
+    kwb::CancellationPoint();
+    return session_.GetRuleInstance(traits_.family, key);
+}
+
+bool RuleFetcher::RefuseReply(const char* reason) const {
+    kwb::KwbTrace("%s::DownLoadRuleInstance() - %s", traits_.logClass, reason);
+    return false;
+}
+
+void RuleFetcher::TraceFailure(const std::string& key, const char* reason) const {
+    if (traits_.IsScanner()) {
+        kwb::KwbTrace("loading rule instance %s failed: %s", key.c_str(), reason);
+    } else {
+        RefuseReply("Failed");
+    }
+}
+
+}  // namespace VORNSDK

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "center/session.hpp"
+#include "rules/store/rule_files.hpp"
+
+namespace VORNSDK {
+
+// Brings one rule engine's files in step with the Center. The caller holds the synchronisation lock.
+class RuleFetcher {
+public:
+    enum class Result { Busy, Unchanged, FilesChanged };
+
+    RuleFetcher(const FamilyTraits& traits, CSession& session);
+
+    // Fetches what the Center lists and `published` lacks. An instance that fails is left out until the next time.
+    // Failures of the connection and of the disk are thrown.
+    Result Update(const HeldInstances& published);
+
+private:
+    // Instance keys by index name.
+    using Listing = std::map<std::string, std::string>;
+    struct ListReply {
+        bool busy = false;
+        std::optional<Listing> listing{};  // none when the Center did not say what it has
+    };
+
+    ListReply GetRuleSetList();
+    Listing ParseKeys(std::string_view keys) const;
+
+    // Each adds the instance to `held_`, under the name of its data file.
+    void Fetch(const std::string& name, const std::string& key);
+    bool DownLoadRuleInstance(const std::string& key);
+    void FetchScannerInstance(const std::string& name, const std::string& key);
+
+    RuleInstanceReply RequestInstance(const std::string& key);
+    // Always false.
+    bool RefuseReply(const char* reason) const;
+    void TraceFailure(const std::string& key, const char* reason) const;
+
+    const FamilyTraits& traits_;
+    CSession& session_;
+    const RuleFiles files_;
+    HeldInstances held_;
+};
+
+}  // namespace VORNSDK

@@ -1,0 +1,110 @@
+#include "rules/store/rule_files.hpp"
+
+#include <algorithm>
+
+#include "kwb/archive/gzip.hpp"
+#include "kwb/base/ascii.hpp"
+#include "kwb/base/digest.hpp"
+#include "kwb/base/numbers.hpp"
+#include "kwb/base/trace.hpp"
+#include "kwb/io/big_buffer.hpp"
+#include "kwb/io/replacing_file.hpp"
+#include "kwb/text/escaped_token_list.hpp"
+#include "kwb/text/header_block.hpp"
+#include "kwb/threads/cancellation.hpp"
+
+namespace VORNSDK {
+namespace {
+
+// Leaves room for what a data file's name, and that of its copy aside, add.
+constexpr size_t kMaxIndexNameLength = 200;
+constexpr size_t kInflateMemoryLimit = 1'024'000;
+constexpr size_t kCipherPieceSize = 64 * 1024;
+
+std::optional<std::string> ReadIfPossible(const std::string& path) try {
+    return kwb::ReadWholeFile(path);
+} catch (const kwb::CFile::CException&) {
+    return std::nullopt;
+}
+
+std::vector<IndexLine> ParseIndex(std::string_view text, const FamilyTraits& traits) {
+    std::vector<IndexLine> lines;
+    for (const auto& header : kwb::CHeaderBlock(text)) {
+        std::vector<std::string> fields = kwb::SplitEscapedList(header.GetValue());
+        if (traits.IsScanner()) fields.emplace(fields.begin());
+        fields.resize(2);
+        if (IsSafeIndexName(header.GetName()))
+            lines.push_back({std::string(header.GetName()), kwb::ParseInt32(fields[0]), fields[1] == "1"});
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool IsSafeIndexName(std::string_view name) {
+    const auto isUnsafe = [](char c) { return kwb::IsControl(c) || kwb::Contains("/\\:", c); };
+    return !name.empty() && name.size() <= kMaxIndexNameLength && std::ranges::none_of(name, isUnsafe);
+}
+
+std::string RuleFiles::GetDataFileName(std::string_view name) const {
+    return "drav_" + std::string(name) + traits_.dataFileSuffix;
+}
+
+std::optional<std::vector<IndexLine>> RuleFiles::ReadIndex() const {
+    const auto text = ReadIfPossible(IndexPath());
+    return text ? std::optional(ParseIndex(*text, traits_)) : std::nullopt;
+}
+
+std::string RuleFiles::FormatIndexLine(const IndexLine& line) const {
+    const std::string scanMode = traits_.IsScanner() ? "" : std::to_string(line.scanMode) + ',';
+    return line.name + ": " + scanMode + (line.current ? "1\r\n" : "0\r\n");
+}
+
+void RuleFiles::SyncIndexFile(const HeldInstances& held) const {
+    const std::string path = IndexPath();
+    if (traits_.family == RuleFamily::Eval) {
+        kwb::KwbTrace("SyncIndexFile() - starting\n");
+    } else {
+        kwb::KwbTrace("SyncIndexFile() - starting. file:%s\n", path.c_str());
+    }
+    const kwb::CProcessLock lock = LockIndex();
+    const std::optional<std::string> oldText = ReadIfPossible(path);
+
+    std::map<std::string, IndexLine> lines;
+    for (const auto& [name, scanMode] : held) lines[name] = {name, scanMode, true};
+    for (const IndexLine& old : ParseIndex(oldText.value_or(""), traits_)) {
+        if (!held.contains(old.name) && !kwb::RemoveFile(DataPath(old.name)))
+            lines[old.name] = {old.name, old.scanMode, false};
+    }
+
+    std::string text;
+    for (const auto& [name, line] : lines) text += FormatIndexLine(line);
+    if (text == oldText) return;
+    kwb::KwbTrace("SyncIndexFile() - NeedChange. file:%s\n", path.c_str());
+    kwb::WriteWholeFile(path, text);
+}
+
+kwb::CRC4 RuleFiles::MakeCipher() const {
+    return kwb::CRC4(kwb::KWBMD5::ComputeBytes(config_.secrets.*traits_.passPhrase));
+}
+
+bool RuleFiles::WriteRecords(std::string_view name, std::string_view gzip) const {
+    kwb::KWBBigBuffer plain(kInflateMemoryLimit, {.directory = config_.folders.temp, .prefix = traits_.spillPrefix});
+    if (kwb::KWBZipUtils::UncompressToBuffer(plain, gzip) != 0) return false;
+
+    kwb::CRC4 cipher = MakeCipher();
+    kwb::CReplacingFile file(DataPath(name));
+    const std::string_view data = plain.GetData();
+    for (size_t at = 0; at < data.size(); at += kCipherPieceSize) {
+        kwb::CancellationPoint();
+        file.File().Write(cipher.Apply(data.substr(at, kCipherPieceSize)));
+    }
+    file.Commit();
+    return true;
+}
+
+std::string RuleFiles::ReadRecords(std::string_view name) const {
+    return MakeCipher().Apply(kwb::ReadWholeFile(DataPath(name)));
+}
+
+}  // namespace VORNSDK

@@ -1,0 +1,99 @@
+#include "rules/store/rule_instances.hpp"
+
+#include <utility>
+
+#include "kwb/base/trace.hpp"
+#include "kwb/io/file.hpp"
+#include "kwb/io/file_system.hpp"
+#include "kwb/text/header_iterator.hpp"
+#include "kwb/threads/cancellation.hpp"
+#include "rules/store/local_folder.hpp"
+
+namespace VORNSDK {
+namespace {
+
+constexpr std::string_view kRecordHeader = "x-prf-class";
+
+}  // namespace
+
+CRuleInstances::CRuleInstances(const FamilyTraits& traits, CPtr<CSettings> settings)
+    : traits_(traits), settings_(std::move(settings)), files_(traits, *settings_) {}
+
+void CRuleInstances::LoadEverything() {
+    inputs_ = DescribeInputs(*settings_);
+    LoadInstances();
+    RuleReport unread;
+    LoadLocalOnly(settings_->GetCustomRulesFilePath(), unread);
+}
+
+void CRuleInstances::LoadLocalOnly(const std::string& folder, RuleReport& report) {
+    LoadLocalViewRuleFiles(folder, report);
+    Compile();
+}
+
+std::string CRuleInstances::DescribeInputs(const CSettings& settings) const {
+    const std::string& folder = settings.GetCustomRulesFilePath();
+    const bool readsLocalFiles = settings.IsLocalViewCustomRulesEnabled() && !folder.empty();
+    return (readsLocalFiles ? DigestOfFiles(ListLocalRuleFiles(folder)) : "") + ';' + DescribeOwnInputs(settings);
+}
+
+void CRuleInstances::LoadInstances() try {
+    // An engine that has never had rules leaves no lock file behind.
+    if (kwb::FileExists(files_.IndexPath())) {
+        const kwb::CProcessLock lock = files_.LockIndex();
+        if (const auto index = files_.ReadIndex()) return LoadListedInstances(*index);
+    }
+    kwb::KwbTrace("%s::LoadInstances() - No index file (or failed), return ...", traits_.logClass);
+} catch (const kwb::CFile::CException& error) {
+    kwb::KwbTrace("%s::LoadInstances() - CFile exception was caught : %s,%d",
+                  traits_.IsScanner() ? traits_.logClass : "CRuleInstances", error.what(), error.Error());
+}
+
+void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
+    kwb::KwbTrace("%s::LoadInstances() - Start Load %s...\n", traits_.logClass, traits_.kindOfInstances);
+    for (const IndexLine& line : index) {
+        try {
+            if (line.current && LoadInstance(line)) held_[line.name] = line.scanMode;
+        } catch (const std::exception& error) {
+            kwb::KwbTrace("%s::LoadInstances() - %s", traits_.logClass, error.what());
+        }
+    }
+    kwb::KwbTrace("%s::LoadInstances() - Finish loading instances", traits_.logClass);
+    kwb::KwbTrace("%s::LoadInstances() - Synchronize index file", traits_.logClass);
+    files_.SyncIndexFile(held_);
+}
+
+bool CRuleInstances::ReadRecords(std::string_view name, const std::function<void(std::string_view)>& onRecord) const {
+    const std::string path = files_.DataPath(name);
+    kwb::KwbTrace("%s::LoadInstance() - Loading %s...\n", traits_.setLogClass, path.c_str());
+    try {
+        const std::string text = files_.ReadRecords(name);
+        for (kwb::CHeaderIterator header(text); !header.AtEnd(); ++header) {
+            kwb::CancellationPoint();
+            if (header.HasName(kRecordHeader)) onRecord(header.GetValue());
+        }
+        return true;
+    } catch (const kwb::CFile::CException& error) {
+        kwb::KwbTrace("%s::LoadInstance() - File maping failed %s for file %s  err=%d", traits_.setLogClass,
+                      error.what(), path.c_str(), error.Error());
+    } catch (const std::exception&) {
+        kwb::KwbTrace("%s::LoadInstance() - Unknown error", traits_.setLogClass);
+    }
+    kwb::KwbTrace("%s::LoadInstances() - Load instance %s failed", traits_.logClass, path.c_str());
+    return false;
+}
+
+void CRuleInstances::LoadLocalViewRuleFiles(const std::string& folder, RuleReport& report) {
+    if (!settings_->IsLocalViewCustomRulesEnabled())
+        return kwb::KwbTrace("%s::LoadInstances() - Don't load LV rules - disabled", traits_.logClass);
+    if (folder.empty())
+        return kwb::KwbTrace("%s::LoadInstances() - Local view path is empty, skipping load", traits_.logClass);
+
+    const std::vector<std::string> paths = ListLocalRuleFiles(folder);
+    for (const std::string& path : paths) LoadLocalViewRules(path, report);
+    // All four engines read the same folder, and the eval engine speaks for them.
+    if (traits_.family == RuleFamily::Eval && paths.size() == kNamedRuleFileCount)
+        report.Append(folder + "  - No Custom Files Found \n");
+}
+
+}  // namespace VORNSDK

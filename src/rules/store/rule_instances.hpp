@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/common/rule_report.hpp"
+#include "rules/store/rule_files.hpp"
+
+namespace VORNSDK {
+
+// All that one rule engine knows: the instances of the Center and the local rules. It is built empty, filled by at most
+// one of the two Load calls, and never changed once it has been published.
+class CRuleInstances {
+public:
+    CRuleInstances(const CRuleInstances&) = delete;
+    virtual ~CRuleInstances() = default;
+
+    // Reads the index with its data files, then the configured local folder. An instance that fails to load is deleted,
+    // so that the next synchronisation fetches it again.
+    void LoadEverything();
+
+    // `folder` ends in "/". Nothing is read while local rules are switched off.
+    void LoadLocalOnly(const std::string& folder, RuleReport& report);
+
+    const HeldInstances& Held() const { return held_; }
+
+    // Whether LoadEverything would give the same under `settings`, as long as the index stays as it is.
+    bool IsCurrent(const CSettings& settings) const { return inputs_ == DescribeInputs(settings); }
+
+protected:
+    CRuleInstances(const FamilyTraits& traits, CPtr<CSettings> settings);
+
+    // Hands over each record of an enciphered data file. False when the file cannot be read.
+    bool ReadRecords(std::string_view name, const std::function<void(std::string_view)>& onRecord) const;
+
+    const CSettings& Settings() const { return *settings_; }
+    const RuleFiles& Files() const { return files_; }
+
+private:
+    // False, or a std::exception, when it is not loaded.
+    virtual bool LoadInstance(const IndexLine& line) = 0;
+    virtual void LoadLocalViewRules(const std::string& path, RuleReport& report) = 0;
+    // After the last file.
+    virtual void Compile() {}
+    // A text that changes with whatever else the engine's sets are built from.
+    virtual std::string DescribeOwnInputs(const CSettings&) const { return {}; }
+
+    void LoadInstances();
+    void LoadListedInstances(const std::vector<IndexLine>& index);
+    void LoadLocalViewRuleFiles(const std::string& folder, RuleReport& report);
+    std::string DescribeInputs(const CSettings& settings) const;
+
+    const FamilyTraits& traits_;
+    const CPtr<CSettings> settings_;
+    const RuleFiles files_;
+    HeldInstances held_;
+    std::optional<std::string> inputs_;  // as they were before LoadEverything
+};
+
+}  // namespace VORNSDK

@@ -1,0 +1,111 @@
+#include "rules/store/rule_store.hpp"
+
+#include "kwb/base/exceptions.hpp"
+#include "kwb/base/trace.hpp"
+#include "kwb/io/path.hpp"
+#include "kwb/threads/cancellation.hpp"
+#include "rules/store/rule_fetcher.hpp"
+
+namespace VORNSDK {
+namespace {
+
+// False when the Center is busy. A collection for which nothing has changed stays as it is.
+template <class Instances>
+bool Synchronize(std::shared_ptr<const Instances>& collection, CSession& session) {
+    const FamilyTraits& traits = Instances::kTraits;
+    const CPtr<CSettings>& settings = session.GetSettings();
+    kwb::KwbTrace("%s::Synchronize () - starting", traits.logClass);
+    const kwb::CProcessLock lock = RuleFiles(traits, *settings).LockForSynchronization();
+
+    const RuleFetcher::Result result = RuleFetcher(traits, session).Update(collection->Held());
+    if (result == RuleFetcher::Result::Busy) {
+        kwb::KwbTrace("%s::Synchronize() - Center busy, will try later", traits.logClass);
+        return false;
+    }
+    if (result == RuleFetcher::Result::FilesChanged || !collection->IsCurrent(*settings)) Reload(collection, settings);
+    return true;
+}
+
+}  // namespace
+
+RuleStore::RuleStore(const CPtr<CSettings>& settings) {
+    published_.ForEach([&](auto& collection) { Rebuild(collection, settings, [](CRuleInstances&) {}); });
+    current_.Set(kwb::MakeRef<const RuleSnapshot>());
+}
+
+void RuleStore::ReloadRules(const CPtr<CSettings>& settings) {
+    const kwb::CSyncObjectGuard oneUpdateAtATime(updateLock_);
+    downloads_.FollowLocalRuleFiles(*settings);
+    Publish(RuleEngines::SetUpRuleEngines(settings));
+}
+
+void RuleStore::SynchronizeRules(CSession& session) {
+    const CPtr<CSettings>& settings = session.GetSettings();
+    if (!settings->IsProactivePatternsEnabled() && !settings->IsLocalViewCustomRulesEnabled()) return;
+
+    const kwb::CSyncObjectGuard oneUpdateAtATime(updateLock_);
+    RuleEngines engines = published_;
+    try {
+        downloads_.FollowLocalRuleFiles(*settings);
+        if (settings->IsProactivePatternsEnabled()) {
+            SynchronizeWithCenter(engines, session);
+        } else {
+            engines = RuleEngines::SetUpRuleEngines(settings);
+        }
+    } catch (...) {
+        kwb::RethrowIfCancellation();
+        kwb::KwbTrace("CMain::SynchronizeRules() - Got exception");
+    }
+    if (engines != published_) Publish(engines);
+}
+
+void RuleStore::SynchronizeWithCenter(RuleEngines& engines, CSession& session) {
+    engines.ForEach([&](auto& collection) {
+        kwb::CancellationPoint();
+        kwb::KwbTrace("CMain::ServiceManagerThread() - Synch rules %s",
+                      Synchronize(collection, session) ? "succeeded" : "failed");
+    });
+    if (!engines.eval->NeedsFreemail()) return;
+    const CPtr<CSettings>& settings = session.GetSettings();
+    downloads_.UpdateFreemail(*settings);
+    if (!engines.eval->IsCurrent(*settings)) Reload(engines.eval, settings);
+}
+
+void RuleStore::Publish(const RuleEngines& engines) {
+    RuleReport unread;
+    const auto registry = engines.RegisterSecondEngine(unread);
+    ChangeSnapshot([&](RuleSnapshot& snapshot) {
+        snapshot.secondEngine = registry;
+        snapshot.scanners.clear();
+        for (const auto& [name, scanner] : engines.scanner->Sets()) snapshot.scanners.push_back(scanner);
+        snapshot.fixed = PublishedSets(engines.fixed->Sets());
+        snapshot.eval = PublishedSets(engines.eval->Sets());
+        snapshot.compound = PublishedSets(engines.compound->Sets());
+    });
+    published_ = engines;
+}
+
+void RuleStore::SetFetchRules(const CSettings& settings) {
+    const FetchRuleSets fetch = BuildFetchRuleInstanceSettings(settings.Ext().text, settings.Ext().rules.maxScanFetch);
+    ChangeSnapshot([&](RuleSnapshot& snapshot) { snapshot.fetch = fetch; });
+}
+
+void RuleStore::ChangeSnapshot(const std::function<void(RuleSnapshot&)>& change) {
+    const std::lock_guard lock(snapshotMutex_);
+    const auto changed = kwb::MakeRef<RuleSnapshot>(*Current());
+    change(*changed);
+    current_.Set(changed);
+}
+
+std::string RuleStore::GetHitRuleNames() {
+    const kwb::CSyncObjectGuard oneUpdateAtATime(updateLock_);
+    return Current()->secondEngine->Rules().GetHitRuleNames();
+}
+
+std::string ValidateRuleFolder(const CPtr<CSettings>& settings, std::string_view folder) {
+    RuleReport report;
+    RuleEngines::FromLocalFolder(settings, kwb::WithTrailingSlash(folder), report).RegisterSecondEngine(report);
+    return report.Text();
+}
+
+}  // namespace VORNSDK

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "kwb/base/sharded_ref.hpp"
+#include "kwb/threads/mutex.hpp"
+#include "rules/store/rule_downloads.hpp"
+#include "rules/store/rule_engines.hpp"
+#include "rules/store/rule_snapshot.hpp"
+
+namespace VORNSDK {
+
+// The rules of one engine: loads them, keeps them in step with the Center and the local folder, and publishes them.
+// Thread-safe. Updates take turns, and a message never waits for one.
+class RuleStore {
+public:
+    // Holds no rules until the first Reload.
+    explicit RuleStore(const CPtr<CSettings>& settings);
+
+    // Never null.
+    kwb::CRefCount<const RuleSnapshot> Current() const { return current_.Get(); }
+
+    // Reads everything from the disk again. When it throws, the published rules stay.
+    void ReloadRules(const CPtr<CSettings>& settings);
+
+    // A family that fails keeps its rules, and after an error so do those behind it. Throws only cancellation.
+    void SynchronizeRules(CSession& session);
+
+    // Takes the fetch rules from the Center's settings.
+    void SetFetchRules(const CSettings& settings);
+
+    // The rules that score, each followed by a comma. Waits for an update that is under way.
+    std::string GetHitRuleNames();
+
+    // Ends the download threads.
+    void Stop() noexcept { downloads_.Stop(); }
+
+private:
+    void SynchronizeWithCenter(RuleEngines& engines, CSession& session);
+    void Publish(const RuleEngines& engines);
+    void ChangeSnapshot(const std::function<void(RuleSnapshot&)>& change);
+
+    kwb::KWBMutex updateLock_;  // guards the next two members, and is held across network calls
+    RuleDownloads downloads_;
+    RuleEngines published_;
+
+    // A login sets the fetch rules, and must not have to wait for an update that may be waiting for it.
+    std::mutex snapshotMutex_;
+    kwb::CShardedRef<const RuleSnapshot> current_;
+};
+
+// Reads the rule files of `folder` without installing them, and returns what they are to be blamed for.
+std::string ValidateRuleFolder(const CPtr<CSettings>& settings, std::string_view folder);
+
+}  // namespace VORNSDK
