@@ -2,8 +2,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "kwb/archive/zip_end_records.hpp"
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/platform/system_error.hpp"
@@ -29,6 +31,31 @@ std::string ErrorText(int code, int systemError) {
     return "unknown error";
 }
 
+zip_buffer_fragment_t FragmentOf(std::string_view bytes) {
+    return {.data = reinterpret_cast<zip_uint8_t*>(const_cast<char*>(bytes.data())), .length = bytes.size()};
+}
+
+// libzip does not copy the bytes.
+zip* OpenFragments(std::span<const zip_buffer_fragment_t> fragments, int& code) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_fragment_create(fragments.data(), fragments.size(), 0, &error);
+    zip* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) zip_source_free(source);
+    code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    return archive;
+}
+
+bool TryToMap(KWBFileMap& file, const std::string& path) {
+    try {
+        file.Open(path);
+        return true;
+    } catch (const KWBFileMapExcep&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void ZipReader::Closer::operator()(zip* archive) const { zip_discard(archive); }
@@ -37,9 +64,25 @@ void ZipReader::Entry::Closer::operator()(zip_file* file) const { zip_fclose(fil
 
 ZipReader::ZipReader(const std::string& path) {
     int code = ZIP_ER_OK;
-    archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    // Why a file is of no use is left for libzip to say.
+    archive_.reset(TryToMap(file_, path) ? OpenMapped(code) : zip_open(path.c_str(), ZIP_RDONLY, &code));
     const int systemError = errno;
     if (!archive_) throw KWBExcep("cannot open '" + path + "': " + ErrorText(code, systemError));
+}
+
+// libzip loads the directory of every end record that it finds and, given more than one, checks each against all local
+// headers. A small file can make that take minutes, so it is shown only one until the archive is open.
+zip* ZipReader::OpenMapped(int& code) {
+    const std::string_view bytes = file_.Data();
+    const std::string_view head = bytes.substr(0, bytes.size() - std::min(bytes.size(), kZipTailSize));
+    const std::vector<size_t> rivals = FindRivalEndRecords(bytes);
+    tail_ = bytes.substr(head.size());
+
+    for (const size_t offset : rivals) tail_[offset - head.size()] = '\0';
+    const zip_buffer_fragment_t fragments[] = {FragmentOf(head), FragmentOf(tail_)};
+    zip* archive = OpenFragments(std::span(fragments).subspan(head.empty() ? 1 : 0), code);
+    for (const size_t offset : rivals) tail_[offset - head.size()] = bytes[offset];
+    return archive;
 }
 
 std::vector<std::string> ZipReader::ListEntries() const {

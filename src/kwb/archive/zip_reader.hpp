@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "kwb/io/file_map.hpp"
+
 struct zip;
 struct zip_file;
 
 namespace kwb {
 
-// Reads the entries of a zip file. Every failure throws KWBExcep. For one thread at a time.
+// Reads the entries of a zip file. Every failure throws KWBExcep. The file must not change meanwhile.
+// For one thread at a time.
 class ZipReader {
 public:
     // One open entry. It must not outlive its reader.
@@ -44,6 +47,11 @@ private:
         void operator()(zip* archive) const;
     };
 
+    zip* OpenMapped(int& code);
+
+    // libzip reads the file from these two.
+    KWBFileMap file_;
+    std::string tail_;
     std::unique_ptr<zip, Closer> archive_;
 };
 

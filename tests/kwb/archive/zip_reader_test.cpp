@@ -2,8 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <ctime>
+
 #include "kwb/archive/zip_extractor.hpp"
 #include "kwb/base/exceptions.hpp"
+#include "kwb/base/little_endian.hpp"
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -26,6 +29,48 @@ TEST(ZipReader, LeavesAnEmptyArchiveWhereItIs) {
     const test::TempFolder folder;
     EXPECT_TRUE(ZipReader(folder.Write("empty.zip", standin::MakeZip({}))).ListEntries().empty());
     EXPECT_EQ(folder.Files().size(), 1u);
+}
+
+// The 22 bytes that close an archive without a comment.
+std::string EndRecordOf(const std::string& zip) { return zip.substr(zip.size() - 22); }
+
+// The same archive, with its directory named by a zip64 record.
+std::string AsZip64(const std::string& zip, int endRecords) {
+    const std::string end = EndRecordOf(zip);
+    std::string result = zip.substr(0, zip.size() - end.size());
+    std::string locator = "PK\x06\x07" + std::string(4, '\0');
+    AppendLittleEndian<uint64_t>(locator, result.size());
+    AppendLittleEndian<uint32_t>(locator, 1);
+
+    result += "PK\x06\x06";
+    AppendLittleEndian<uint64_t>(result, 44);
+    result.append(12, '\0');
+    for (const size_t field : {8, 10}) AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint16_t>(end, field));
+    for (const size_t field : {12, 16}) AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint32_t>(end, field));
+    while (endRecords-- > 0) result += locator + end.substr(0, 8) + std::string(12, '\xff') + end.substr(20);
+    return result;
+}
+
+TEST(ZipReader, HeedsOnlyTheLastEndRecordThatPointsAtADirectory) {
+    const std::string inner = standin::MakeZip({{"a", "1"}});
+    const std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(2000, {"inner.zip", inner, false}));
+    const std::string small = standin::MakeZip({{"big", std::string(70000, 'x'), false}, {"inner.zip", inner, false}});
+    // Weighing each of these against the others would take minutes.
+    std::string repeated = zip;
+    for (int i = 0; i < 2900; ++i) repeated += EndRecordOf(zip);
+
+    const std::pair<std::string, size_t> cases[] = {
+        {small, 2}, {small + inner, 2}, {AsZip64(small, 1) + inner, 2}, {repeated, 2000}, {AsZip64(zip, 1500), 2000}};
+    const test::TempFolder folder;
+    const std::clock_t start = std::clock();
+    for (const auto& [bytes, entries] : cases) {
+        ZipReader reader(folder.Write("test.zip", bytes));
+        ASSERT_EQ(reader.ListEntries().size(), entries);
+        std::string content(inner.size(), '\0');
+        reader.OpenContainedFile(entries - 1).Read(content);
+        EXPECT_EQ(content, inner);
+    }
+    EXPECT_LT(std::clock() - start, 5 * CLOCKS_PER_SEC);
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {
