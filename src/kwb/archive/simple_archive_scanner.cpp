@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kwb/base/little_endian.hpp"
+
 namespace kwb {
 namespace {
 
@@ -52,8 +54,7 @@ void KWBSimpleArchiveScanner::ReadRecord(std::string_view& bytes) {
 // Counts the name only once the fixed part, which tells its length, is there.
 size_t KWBSimpleArchiveScanner::RecordSize() const {
     if (record_.size() < kNameOffset) return kNameOffset;
-    const auto byteAt = [&](size_t offset) -> size_t { return static_cast<unsigned char>(record_[offset]); };
-    return kNameOffset + (byteAt(kNameLengthOffset) | byteAt(kNameLengthOffset + 1) << 8);
+    return kNameOffset + ReadLittleEndian<uint16_t>(record_, kNameLengthOffset);
 }
 
 }  // namespace kwb

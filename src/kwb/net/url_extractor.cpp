@@ -32,8 +32,9 @@ size_t FindCandidate(std::string_view text, size_t from) {
         std::memcpy(&before, &text[from - 1], sizeof before);
         std::memcpy(&last, &text[from], sizeof last);
         const auto [low, high] = std::bit_cast<std::array<uint64_t, 2>>(MayCompleteMatch(before, last));
-        if (low | high)
-            return from + static_cast<size_t>(low ? std::countr_zero(low) : 64 + std::countr_zero(high)) / 8;
+        if (!(low | high)) continue;
+        const int firstSetBit = low ? std::countr_zero(low) : 64 + std::countr_zero(high);
+        return from + static_cast<size_t>(firstSetBit) / 8;
     }
     while (from < text.size() && !MayCompleteMatch(text[from - 1], text[from])) ++from;
     return std::min(from, text.size() - 1);

@@ -30,11 +30,11 @@ constexpr Registration kRegistrations[] = {
     {"ISO-8859-6",
      "8859_6,iso8859-6,iso-8859-6,arabic,csISOLatinArabic,ECMA-114,iso-ir-127,ISO_8859-6,ISO_8859-6:1987,ASMO-708"},
     {"ISO-8859-7",
-     "8859_7,iso8859-7,iso-8859-7,csISOLatinGreek,ECMA-118,ELOT_928,greek,greek8,iso-ir-126,ISO_8859-7,ISO_8859-7:"
-     "1987"},
+     "8859_7,iso8859-7,iso-8859-7,csISOLatinGreek,ECMA-118,ELOT_928,greek,greek8,iso-ir-126,ISO_8859-7,"
+     "ISO_8859-7:1987"},
     {"ISO-8859-8",
-     "8859_8,hebrew,iso8859-8,iso-8859-8,csISOLatinHebrew,ISO-8859-8 "
-     "Visual,iso-ir-138,ISO_8859-8,ISO_8859-8:1988,visual"},
+     "8859_8,hebrew,iso8859-8,iso-8859-8,csISOLatinHebrew,ISO-8859-8 Visual,iso-ir-138,ISO_8859-8,"
+     "ISO_8859-8:1988,visual"},
     {"ISO-8859-9",
      "8859_9,iso8859-9,iso-8859-9,csISOLatin5,iso-ir-148,ISO_8859-9,ISO_8859-9:1989,l5,latin5,Windows-1254"},
     {"ISO-8859-10", "8859_10,iso8859-10,iso-8859-10,l6,latin6"},

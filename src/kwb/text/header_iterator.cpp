@@ -17,6 +17,13 @@ size_t LineLength(std::string_view text) {
 
 bool EndsTheBlock(std::string_view rest) { return rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n"); }
 
+// The start of the next logical header: behind the first line and all that continue it.
+size_t NextHeaderLine(std::string_view text) {
+    size_t length = LineLength(text);
+    while (length < text.size() && IsBlank(text[length])) length += LineLength(text.substr(length));
+    return length;
+}
+
 // Appends the line without its CRs and its LF.
 void AppendLineContent(std::string& value, std::string_view line) {
     if (line.ends_with('\n')) line.remove_suffix(1);
@@ -29,11 +36,7 @@ void AppendLineContent(std::string& value, std::string_view line) {
 
 }  // namespace
 
-std::string_view CHeaderIterator::Raw() const {
-    size_t length = LineLength(rest_);
-    while (length < rest_.size() && IsBlank(rest_[length])) length += LineLength(rest_.substr(length));
-    return rest_.substr(0, length);
-}
+std::string_view CHeaderIterator::Raw() const { return rest_.substr(0, NextHeaderLine(rest_)); }
 
 std::string_view CHeaderIterator::GetName() const {
     std::string_view name = rest_.substr(0, rest_.find_first_of(":\n"));
@@ -69,7 +72,7 @@ CHeaderIterator CHeaderIterator::Find(std::string_view name) const {
 }
 
 CHeaderIterator& CHeaderIterator::operator++() {
-    rest_.remove_prefix(Raw().size());
+    rest_.remove_prefix(NextHeaderLine(rest_));
     if (EndsTheBlock(rest_)) rest_ = {};
     return *this;
 }

@@ -1,10 +1,11 @@
 #include "kwb/text/regexp_passes.hpp"
 
+#include "kwb/base/little_endian.hpp"
+
 namespace kwb {
 
 RegNode NextNode(std::string_view program, RegNode node) {
-    const size_t distance = static_cast<uint8_t>(program[node + 1]) | size_t{static_cast<uint8_t>(program[node + 2])}
-                                                                          << 8;
+    const size_t distance = ReadLittleEndian<uint16_t>(program, node + 1);
     if (distance == 0) return kNoRegNode;
     return OpcodeOf(program, node) == RegOpcode::Back ? node - distance : node + distance;
 }
