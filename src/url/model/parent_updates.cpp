@@ -89,7 +89,7 @@ std::shared_ptr<const CPCRERuleInstance> MergeRules(const CUrlParentUpdates& upd
 
 }  // namespace
 
-kwb::CRefCount<CUrlCatParent> Merge(const CUrlParentUpdates& updates, const CUrlCatParent& held) {
+ParentRef Merge(const CUrlParentUpdates& updates, const CUrlCatParent& held) {
     FamilyMembers members{.rules = MergeRules(updates, held.Rules())};
     MergeChildren(updates, held.Children(), members);
     const CUrlCatParent& update = *updates.parent;

@@ -38,7 +38,7 @@ void CUrlCatParent::Renew(uint32_t ttlSeconds) {
     expiry_ = renewed.expiry;
 }
 
-kwb::CRefCount<CUrlCatParent> CUrlCatParent::WithCategories(Categories categories) const {
+ParentRef CUrlCatParent::WithCategories(Categories categories) const {
     return kwb::MakeRef<CUrlCatParent>(GetKey(), std::move(categories), GetValidity(), GetFlags(), members_);
 }
 

@@ -29,6 +29,9 @@ struct FamilyMembers {
 
 inline constexpr uint64_t kMemberListSize = 32;
 
+class CUrlCatParent;
+using ParentRef = kwb::CRefCount<CUrlCatParent>;
+
 // The head of a family: the record of a registrable domain, or of a key that a rule leads to.
 class CUrlCatParent : public CUrlCatInternal {
 public:
@@ -48,7 +51,7 @@ public:
     // Marks it pending, and gives the Center that long to answer.
     void Renew(uint32_t ttlSeconds);
 
-    kwb::CRefCount<CUrlCatParent> WithCategories(Categories categories) const;
+    ParentRef WithCategories(Categories categories) const;
 
 private:
     const uint32_t refreshValue_;

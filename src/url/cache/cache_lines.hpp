@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "url/model/url_parent.hpp"
+
+// The text inside a cache file. A family is its parent's line, then a line for each child and for each rule:
+//
+//     <rules> <children> <key> <n> <id,id,> <pending> <deleted> <expiry> <later limit> <refresh value>
+//     <key> <n> <id,id,> <pending> <deleted>
+//     <type> <n> <id,id,> <pattern>[ <text>]
+//
+// In the preloaded formats a time to live stands in the place of a parent's last three numbers. A blank, a line feed
+// and an ESC within a key, pattern or text are written as ESC and "s", "n" or "e"; backslashes belong to patterns.
+namespace VORNSDK {
+
+enum class CacheFormat {
+    Preloaded = 0,
+    Normal = 1,
+    PreloadedPlain = 2,  // Only ever read. Its gzip header is not masked.
+};
+
+inline constexpr size_t kMaxCacheLineLength = 65536;
+
+// In the preloaded format when a time to live is given. Empty for a family with a line too long to be read back.
+std::string Serialize(const CUrlCatParent& parent, std::optional<int32_t> preloadedTtl);
+
+// Builds the families of a text that arrives in pieces.
+class CacheLineReader {
+public:
+    using Sink = std::function<void(const ParentRef&)>;
+
+    CacheLineReader(CacheFormat format, Sink sink) : format_(format), sink_(std::move(sink)) {}
+
+    // Passes on each family as its last line ends. Throws CWebSecCacheException for a bad or overlong line.
+    void LoadChunk(std::string_view text);
+
+private:
+    class Tokens;
+
+    struct Family {
+        std::string key;
+        Categories categories;
+        RecordFlags flags;
+        Validity validity;
+        std::optional<ChildList> children;
+        std::shared_ptr<CPCRERuleInstance> rules;
+        int32_t childrenToCome = 0;
+        int32_t rulesToCome = 0;
+    };
+
+    void LoadLine(std::string_view line);
+    void ReadParent(Tokens& tokens);
+    void ReadChild(Tokens& tokens);
+    void ReadRule(Tokens& tokens);
+    ParentRef TakeFamily();
+
+    const CacheFormat format_;
+    const Sink sink_;
+    std::string line_;
+    Family family_;
+};
+
+}  // namespace VORNSDK
