@@ -49,6 +49,40 @@ static bool scan_file(ZSDKMain* engine, const char* path) {
     return true;
 }
 
+static void print_category(ZSDKUrlCatList* names, int32_t category) {
+    zsdkstring name, description;
+    if (!names || ZSDKUrlCatList_Get(names, category, &name, &description) != 0) {
+        printf("%d", category);
+        return;
+    }
+    fputs(zsdkstring_getstring(name), stdout);
+    zsdkstring_close(name);
+    zsdkstring_close(description);
+}
+
+/* Prints the categories of a result by name, where `names` has one, and closes both. */
+static bool print_categories(const char* kind, const char* url, ZSDKUrlCat* result, ZSDKUrlCatList* names) {
+    const uint16_t* categories;
+    uint16_t count;
+    ZSDKUrlCat_GetCategories(result, &categories, &count);
+    printf("%-8s %-34s ", kind, url);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) fputs(", ", stdout);
+        print_category(names, categories[i]);
+    }
+    puts(count > 0 ? "" : "none");
+    ZSDKUrlCatList_Close(names);
+    ZSDKUrlCat_Close(result);
+    return true;
+}
+
+/* Unless WebSecZeroLatencyMode is 0, the first answer for a site is "unknown": the Center is asked afterwards. */
+static bool classify_url(ZSDKMain* engine, const char* url) {
+    ZSDKUrlCat* result = ZSDKMain_ClassifyUrl(engine, url);
+    if (!result) return report_failure(url);
+    return print_categories("url", url, result, ZSDKMain_GetWebSecCatList(engine));
+}
+
 static const struct Command {
     const char* option;
     const char* argument;
@@ -56,6 +90,7 @@ static const struct Command {
 } commands[] = {
     {"--ip", "ADDRESS", rate_address},
     {"--scan", "FILE", scan_file},
+    {"--url", "URL", classify_url},
 };
 
 enum { command_count = sizeof commands / sizeof commands[0] };

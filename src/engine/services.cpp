@@ -12,11 +12,11 @@ void Services::RunEssentialSteps(const ServiceCycle& cycle) { av.StartIfEnabled(
 void Services::RunSyncSteps(const ServiceCycle& cycle) {
     statistics.Server().Start();
 
-    // The URL cache.
+    urls.CleanCache(cycle);
 
     customCategories.SyncLocalFiles(cycle.session->GetSettings());
 
-    // The top-level domains.
+    urls.ReloadTldList(cycle);
 
     if (messages.HandleAntiSpamSyncPoint(cycle)) {
         // The rules.
@@ -28,6 +28,7 @@ bool Services::ReportCounters() { return statistics.Server().ReportCounters2Cent
 uint32_t Services::GetEnabledServices() {
     const CPtr<CSession> session = context_.Broker().GetSession();
     const CSettings& settings = *session->GetSettings();
+    urls.Engine().Init(settings);
     uint32_t enabled = SwitchedOnServices(settings);
     const OutboundConfig& outbound = settings.Config().outbound;
     if (outbound.cacheMaxEntries == 0 && outbound.patternsCacheMaxEntries == 0) enabled &= ~ZSDK_SERVICE_OUTBOUND_SPAM;
@@ -35,14 +36,14 @@ uint32_t Services::GetEnabledServices() {
     return enabled;
 }
 
-void Services::StopSenders() noexcept {}
+void Services::StopSenders() noexcept { urls.Engine().StopRequests(); }
 
 void Services::Stop() noexcept {
     statistics.Server().Stop();
 
     customCategories.Stop();
 
-    // URL categories.
+    urls.Engine().Shutdown();
 
     ruleDescriptions.Stop();
 }

@@ -10,6 +10,7 @@
 #include "engine/service_cycle.hpp"
 #include "engine/stats_service.hpp"
 #include "rules/store/rule_snapshot.hpp"
+#include "engine/url_service.hpp"
 
 namespace VORNSDK {
 
@@ -48,7 +49,7 @@ public:
     MessageService messages{context_, av.Engine(), [none = kwb::MakeRef<RuleSnapshot>()] { return none; }};
     // Outbound tracking and reports.
 
-    // URL categories.
+    UrlService urls{context_};
 
     CustomCategoryService customCategories{context_};
     RuleDescriptionService ruleDescriptions{context_};

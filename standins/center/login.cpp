@@ -19,6 +19,9 @@ constexpr char kNoSizeLimits[] =
     "9999999,9999999,9999999,9999999,9999999,9999999,"
     "9999999,9999999,9999999,9999999,9999999,9999999";
 
+// Pairs of sub-domain depth and path depth, where 99 stands for all.
+constexpr char kUrlLadder[] = "99,99,99,4,99,3,99,2,99,1,99,0,2,0,1,0,0,0";
+
 // Nothing here makes an engine download anything: the services that do are switched on by whoever serves their files.
 constexpr DefaultSetting kDefaultSettings[] = {
     {"X-ShortSyncInterval", "5"},          {"X-LongSyncInterval", "60"},    {"X-ReportCountersEnabled", "1"},
@@ -26,6 +29,7 @@ constexpr DefaultSetting kDefaultSettings[] = {
     {"X-EXT-SET-G2", "zip,rar,gz"},        {"X-EXT-SET-G3", "doc,xls,pdf"}, {"X-EXT-SET-G4", "js,vbs,htm,html"},
     {"X-ROW-GOOD", "000021113222"},        {"X-ROW-BULK", "211132223333"},  {"X-ROW-CONF", "322233333333"},
     {"X-MSIZE-GOOD", kNoSizeLimits},       {"X-MSIZE-BULK", kNoSizeLimits}, {"X-MSIZE-CONF", kNoSizeLimits},
+    {"X-WebSec-Disassembles", kUrlLadder}, {"X-WebSec-Pending-TTL", "60"},
 };
 
 std::string MintTicket(uint32_t serial, uint32_t lifetimeSeconds) {

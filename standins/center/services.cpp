@@ -4,6 +4,7 @@
 #include "standins/center/login.hpp"
 #include "standins/center/messages.hpp"
 #include "standins/center/reports.hpp"
+#include "standins/center/url_categories.hpp"
 
 namespace standin {
 
@@ -11,6 +12,7 @@ void Center::AddServices() {
     Add<Login>();
     Add<IpReputation>();
     Add<Messages>();
+    Add<UrlCategories>();
     Add<CacheSync>();
     Add<Reports>();
 }

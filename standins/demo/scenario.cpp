@@ -1,12 +1,15 @@
 #include "standins/demo/scenario.hpp"
 
 #include "standins/center/ip_reputation.hpp"
+#include "standins/center/login.hpp"
+#include "standins/center/url_categories.hpp"
 
 namespace standin {
 
 Scenario::Scenario() {
     TeachAddresses();
     PublishVirusDefinitions();
+    TeachUrls();
 }
 
 std::string Scenario::Config() const {
@@ -21,6 +24,24 @@ void Scenario::TeachAddresses() {
 
 void Scenario::PublishVirusDefinitions() {
     virusDefinitions_.Publish(FullAVArchive("100", "Demo.Marker 1 1 vornsdk-demo-marker\n"));
+}
+
+void Scenario::TeachUrls() {
+    enum : uint16_t { kNews = 10, kSports, kShopping, kRedirector, kPhishing };
+    downloads_.Publish("/categories.ini",
+                       "[0]\nName=Unknown\n[10]\nName=News\n[11]\nName=Sports\n[12]\nName=Shopping\n"
+                       "[13]\nName=Redirector\n[14]\nName=Phishing\n[174]\nName=Private address\n");
+    center_.Service<Login>().Set("X-URLFReplKitUrl", downloads_.Url("/categories.ini"));
+
+    auto& urls = center_.Service<UrlCategories>();
+    urls.Set({.key = "news.example",
+              .categories = {kNews},
+              .children = {{.path = "/sport", .categories = {kNews, kSports}},
+                           {.subDomain = "shop", .categories = {kShopping}}}});
+    urls.Set({.key = "go.example",
+              .categories = {kRedirector},
+              .rules = {{.type = UrlPattern::kEmbeddedUrl, .pattern = "[?&]to=([^&]+)", .text = "$1"}}});
+    urls.Set({.key = "bank.example", .categories = {kPhishing}});
 }
 
 }  // namespace standin

@@ -4,6 +4,7 @@
 
 #include "standins/center/center.hpp"
 #include "standins/downloads/av_publisher.hpp"
+#include "standins/downloads/download_server.hpp"
 
 namespace standin {
 
@@ -18,6 +19,7 @@ public:
 private:
     void TeachAddresses();
     void PublishVirusDefinitions();
+    void TeachUrls();
 
     Center center_{{.logRequests = false}};
     DownloadServer downloads_;

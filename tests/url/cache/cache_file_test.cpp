@@ -1,0 +1,141 @@
+#include "url/cache/cache_file.hpp"
+
+#include <gmock/gmock.h>
+
+#include "kwb/io/replacing_file.hpp"
+#include "standins/common/gzip.hpp"
+#include "tests/support/full_disk.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tests/url/records.hpp"
+#include "url/cache/cache_exception.hpp"
+#include "url/cache/cache_lines.hpp"
+
+namespace VORNSDK {
+namespace {
+
+using standin::UrlPattern;
+using test::Parent;
+using testing::HasSubstr;
+
+class CacheFile : public testing::Test {
+protected:
+    // Into `loaded`. The text of the failure, after its code.
+    std::string Load() try {
+        LoadCache(loaded, path, [&](std::string text) { syncPoint = text; });
+        return "ok";
+    } catch (const CWebSecCacheException& error) {
+        return std::to_string(static_cast<int>(error.Code())) + ' ' + error.what();
+    }
+
+    static std::string Text(CWebSecCache& cache) {
+        std::string text;
+        cache.Save([&](const auto& parents) {
+            for (const ParentRef& parent : parents) text += Serialize(*parent, std::nullopt);
+        });
+        return text;
+    }
+
+    static std::string Plain(const std::string& lines) { return "2,01.01.02,then,42,\n" + standin::Gzip(lines); }
+
+    test::TempFolder folder;
+    const std::string path = folder.Path() + "urls.cache";
+    CStatsCollector stats;
+    CWebSecCache saved{{.maxEntries = 100000}, stats};
+    CWebSecCache loaded{{.maxEntries = 100000}, stats};
+    std::string syncPoint;
+};
+
+TEST_F(CacheFile, WritesAFamilyAsItsLines) {
+    const ParentRef received = Parent({.key = "a.com",
+                                       .children = {{"s", 8080, "/p", {}}},
+                                       .rules = {{UrlPattern::kCategory, "\\d+", {3}, "unused"}, {UrlPattern::kKey, "(x)", {}, "$1"}}});
+    const CUrlCatParent parent("a.com", {5, 7}, {.expiry = 1000, .laterLimit = 0xFFFFFFFE, .refreshValue = 9},
+                               {.deleted = true},
+                               {.children = std::make_shared<CUrlCatChildren>(*received->Children()),
+                                .rules = std::make_shared<CPCRERuleInstance>(*received->Rules())});
+    const std::string members = "s.a.com:8080/p 0  0 0\n1 1 3, \\d+\n2 0  (x) $1\n";
+    EXPECT_EQ(Serialize(parent, std::nullopt), "2 1 a.com 2 5,7, 0 1 1000 -2 9\n" + members);
+    EXPECT_EQ(Serialize(parent, 600), "2 1 a.com 2 5,7, 0 1 600\n" + members);
+}
+
+TEST_F(CacheFile, LoadsWhatWasSavedInItsOrder) {
+    const std::string awkward = "a b\n\x1bs\\ c";
+    saved.Insert(Parent({.key = awkward,
+                         .children = {{.path = awkward}},
+                         .rules = {{UrlPattern::kKey, awkward, {1}, awkward}, {UrlPattern::kEmbeddedUrl, "(x)", {}, ""}},
+                         .ttlSeconds = 1'000'000'000,
+                         .version = 0xFFFFFFF0}));
+    for (int i = 0; i < 5000; ++i) saved.Insert(Parent({.key = std::to_string(i * 7919) + ".com", .categories = {1}}));
+    saved.Find("0.com");
+    saved.MarkDeleted("7919.com");
+    const std::string expected = Text(saved);
+    saved.Insert(Parent({.key = "pending.com"}));
+    saved.MarkPending("pending.com", 60);
+    saved.Insert(Parent({.key = "overlong.com", .rules = {{.type = UrlPattern::kKey, .text = std::string(40000, ' ')}}}));
+
+    SaveCache(saved, path, "1,2\\3\n4", std::nullopt);
+    EXPECT_THAT(kwb::ReadWholeFile(path).substr(0, 43),
+                testing::MatchesRegex(R"(1,01\.01\.02,....-..-.. ..:..:..,1\\,2\\\\3\\n4,.)"));
+    ASSERT_EQ(Load(), "ok");
+    EXPECT_EQ(syncPoint, "1,2\\3\n4");
+    EXPECT_TRUE(Text(loaded) == expected);
+    const ParentRef parent = loaded.Find(awkward);
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(parent->GetValidity().expiry, saved.Find(awkward)->GetValidity().expiry);
+    EXPECT_EQ(parent->Rules()->Acts()[0]->GetPattern(), awkward);
+}
+
+TEST_F(CacheFile, PreloadedEntriesStartAfreshUnlessTheyWereWithdrawn) {
+    saved.Insert(Parent({.key = "a.com", .ttlSeconds = 0}));
+    saved.Insert(Parent({.key = "withdrawn.com"}));
+    saved.MarkDeleted("withdrawn.com");
+    SaveCache(saved, path, "", 3000);
+    ASSERT_EQ(Load(), "ok");
+    EXPECT_FALSE(loaded.Find("withdrawn.com"));
+    const Validity validity = loaded.Find("a.com")->GetValidity();
+    EXPECT_NEAR(validity.expiry - kwb::Clock::UnixSeconds(), 3000, 100);
+    EXPECT_EQ(validity.laterLimit - validity.expiry, 1000);
+}
+
+TEST_F(CacheFile, TellsWhatIsWrongWithAFile) {
+    const std::string good = "0 0 a.com 1 5, 600\n";
+    const char* const bad = "2 CWebSecCache::Load() - Unable to load cache because Inflate failed";
+    std::string damaged = Plain(good);
+    damaged[damaged.size() - 6] ^= 1;
+    const std::pair<std::string, const char*> cases[] = {
+        {Plain(good + "unended"), "ok"},
+        {"1,01.01.01,then,,\nanything", "ok"},
+        {"1,01.01.02", "is empty"},
+        {"3,01.01.02,then,,\n", "1 CWebSecCache::Load() - Unable to load cache because the file format is incorrect (3)"},
+        {"1,02.00.00,then,,\n", "version incompatibility (02.00.00)"},
+        {"1" + Plain(good).substr(1), bad},
+        {damaged, bad},
+        {Plain(good).substr(0, damaged.size() - 1), bad},
+        {Plain("0 0 a.com 1 5,\n"), bad},
+        {Plain("0 0 a.com 2 5, 600\n"), bad},
+        {Plain("0 -1 a.com 1 5, 600\n"), bad},
+        {Plain("1 0 a.com 1 5, 600\n1 0 \n"), bad},
+        {Plain("0 0 " + std::string(65536, 'k') + " 1 5, 600\n"), bad},
+    };
+    EXPECT_THAT(Load(), HasSubstr("0 CWebSecCache::Load() - Unable to load cache due to cache file accessibility issue"));
+    for (const auto& [content, outcome] : cases) {
+        kwb::WriteWholeFile(path, content);
+        EXPECT_THAT(Load(), HasSubstr(outcome)) << &content - &cases[0].first;
+    }
+    EXPECT_THAT(Text(loaded), testing::MatchesRegex("0 0 a.com 1 5, 0 0 [0-9]+ [0-9]+ 0\n"));
+}
+
+TEST_F(CacheFile, AFailedSaveLeavesTheOldFileAndAWorkingCache) {
+    kwb::WriteWholeFile(path, "old");
+    saved.Insert(Parent({.key = "a.com"}));
+    {
+        const test::FullDisk full(50);
+        EXPECT_THROW(SaveCache(saved, path, "", std::nullopt), CWebSecCacheException);
+    }
+    EXPECT_EQ(kwb::ReadWholeFile(path), "old");
+    saved.Insert(Parent({.key = "b.com"}));
+    EXPECT_TRUE(saved.Find("b.com"));
+}
+
+}  // namespace
+}  // namespace VORNSDK

@@ -1,0 +1,93 @@
+#include "url/cache/websec_cache.hpp"
+
+#include <gmock/gmock.h>
+
+#include "tests/url/records.hpp"
+#include "url/cache/cache_exception.hpp"
+
+namespace VORNSDK {
+namespace {
+
+using test::Parent;
+using testing::ElementsAre;
+
+// The first letter of each key, oldest first.
+std::string Keys(CWebSecCache& cache) {
+    std::string keys;
+    cache.Save([&](const auto& parents) {
+        for (const ParentRef& parent : parents) keys += parent->GetKey().front();
+    });
+    return keys;
+}
+
+ParentRef Accounting(char letter, size_t bytes) { return Parent({.key = std::string((bytes - 73) / 2, letter)}); }
+
+TEST(WebSecCache, EvictsTheLeastRecentlyUsedInBatches) {
+    const struct {
+        uint32_t popSize;
+        const char* kept;
+    } cases[] = {{2, "efghijack"}, {0, "defghijack"}, {50, "k"}};
+    for (const auto& c : cases) {
+        CStatsCollector stats;
+        CWebSecCache cache({.maxEntries = 10, .popSize = c.popSize}, stats);
+        for (const char key : std::string("abcdefghij")) cache.Insert(Parent({.key = {key}}));
+        cache.Find("a");
+        cache.Insert(Parent({.key = "c"}));
+        cache.Insert(Parent({.key = "k"}));
+        EXPECT_EQ(Keys(cache), c.kept);
+        EXPECT_EQ(stats.webSecCacheSize.Value(), std::strlen(c.kept));
+    }
+}
+
+TEST(WebSecCache, KeepsToASoftBudgetAndRefusesWhatCanNeverFit) {
+    CStatsCollector stats;
+    CWebSecCache cache({.maxMemory = 1000, .popSize = 1}, stats);
+    for (const char key : std::string("abcde")) cache.Insert(Accounting(key, 301));
+    EXPECT_EQ(Keys(cache), "abcde");
+    cache.Insert(Accounting('f', 301));
+    EXPECT_EQ(Keys(cache), "bcdef");
+
+    EXPECT_THROW(cache.Insert(Accounting('g', 1001)), CWebSecCacheException);
+    EXPECT_EQ(Keys(cache), "bcdef");
+    EXPECT_EQ(stats.webSecCacheTotalMemory.Value(), 5 * 301);
+}
+
+TEST(WebSecCache, GaugesShowWhatIsHeld) {
+    CStatsCollector stats;
+    CWebSecCache cache({.maxEntries = 1, .maxMemory = 10000, .popSize = 1}, stats);
+    const auto gauges = [&] {
+        return std::vector{stats.webSecCacheFamilies.Value(), stats.webSecCacheChilds.Value(),
+                           stats.webSecCacheTotalRules.Value(), stats.webSecCachePending.Value(),
+                           stats.webSecCacheTotalDeleted.Value()};
+    };
+    cache.Insert(Parent({.key = "k", .children = {{"a"}, {"b"}, {"c"}}, .rules = {{.pattern = "x"}}}));
+    for (const char* key : {"k", "k", "absent"}) {
+        cache.MarkPending(key, 60);
+        cache.MarkDeleted(key);
+    }
+    cache.ReplaceCategories(cache.Find("k"), {1, 2, 3});
+    EXPECT_THAT(cache.Find("k")->GetCategories(), ElementsAre(1, 2, 3));
+    EXPECT_THAT(gauges(), ElementsAre(1, 3, 1, 1, 1));
+
+    cache.Insert(test::Receive({.key = "k", .children = {{.subDomain = "a", .change = standin::UrlChange::Delete}}, .isUpdate = true}));
+    EXPECT_THAT(gauges(), ElementsAre(1, 2, 1, 0, 0));
+
+    cache.Insert(Accounting('z', 101));
+    EXPECT_THAT(gauges(), ElementsAre(0, 0, 0, 0, 0));
+    EXPECT_EQ(stats.webSecCacheTotalMemory.Value(), 101);
+}
+
+TEST(WebSecCache, AnswersButStoresNothingDuringASave) {
+    CStatsCollector stats;
+    CWebSecCache cache({.maxEntries = 10}, stats);
+    cache.Insert(Parent({.key = "k", .children = {{"a"}}}));
+    cache.Save([&](const auto&) {
+        cache.Insert(Parent({.key = "new"}));
+        EXPECT_EQ(cache.Insert(test::Receive({.key = "k", .children = {{"b"}}, .isUpdate = true}))->GetChildCount(), 2);
+        EXPECT_EQ(cache.Find("k")->GetChildCount(), 1);
+    });
+    EXPECT_EQ(Keys(cache), "k");
+}
+
+}  // namespace
+}  // namespace VORNSDK

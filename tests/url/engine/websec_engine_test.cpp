@@ -1,0 +1,235 @@
+#include "url/engine/websec_engine.hpp"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "standins/center/cache_sync.hpp"
+#include "standins/center/login.hpp"
+#include "standins/center/url_categories.hpp"
+#include "tests/support/center_link.hpp"
+#include "tests/support/trace_reader.hpp"
+#include "tests/support/waiting.hpp"
+#include "url/model/record_text.hpp"
+#include "vornsdk/exceptions.hpp"
+
+namespace VORNSDK {
+namespace {
+
+using namespace std::chrono_literals;
+using standin::Op;
+using standin::UrlChange;
+using standin::UrlPattern;
+using test::Eventually;
+
+class UrlEngine : public testing::Test {
+protected:
+    ~UrlEngine() override {
+        engine->StopRequests();
+        link->broker.StopCurlWrapperContainer();
+    }
+
+    void Start(const std::string& keys) {
+        link.emplace(center, keys);
+        engine.emplace(link->settings->Config().webSec, link->broker, link->stats);
+        engine->Init(*(*link)->GetSettings());
+    }
+
+    // "5,7,"
+    std::string Classify(std::string_view url, bool hasContext = false) {
+        const auto result = engine->ClassifyUrl(*(*link)->GetSettings(), {.url = url, .hasContext = hasContext});
+        return FormatCategoryIds(result->GetCategories());
+    }
+
+    bool Becomes(std::string_view url, const char* categories) {
+        return Eventually([&] { return Classify(url) == categories; });
+    }
+
+    // "key@held version" for each question so far.
+    std::string Asked() const {
+        std::string asked;
+        for (auto request : center.Requests(Op::ClassifyUrl)) {
+            asked += request.fields["key"] + '@' + request.fields["heldVersion"] + ' ';
+        }
+        return asked;
+    }
+
+    void Synchronize() { engine->SynchronizeCache(*link->broker.GetSession()); }
+    void Withdraw(const char* key, bool reclassify) { center.Service<standin::CacheSync>().CorrectUrl(key, reclassify); }
+
+    standin::Center center;
+    standin::UrlCategories& known = center.Service<standin::UrlCategories>();
+    std::optional<test::CenterLink> link;
+    std::optional<CWebSecEngine> engine;
+};
+
+TEST_F(UrlEngine, WaitsForTheChangesOfAnExpiredFamily) {
+    known.Set({.key = "a.com", .categories = {1}, .children = {{"kept", 80, "", {2}}, {"gone", 80, "", {3}}}, .version = 7});
+    Start("WebSecZeroLatencyMode=0");
+    EXPECT_EQ(Classify("gone.a.com"), "3,");
+    known.Set({.key = "a.com", .categories = {9}, .children = {{"gone", 80, "", {3}, UrlChange::Delete}}, .isUpdate = true});
+    EXPECT_EQ(Classify("gone.a.com"), "3,");
+
+    for (const auto& [url, categories] : {std::pair{"gone.a.com", "9,"}, {"kept.a.com", "2,"}}) {
+        kwb::Clock::Advance(61min);
+        EXPECT_EQ(Classify(url), categories);
+    }
+    EXPECT_EQ(Asked(), "a.com@0 a.com@7 a.com@1 ");
+    EXPECT_EQ(link->stats.webSecExpiredHits.Value(), 2);
+    EXPECT_EQ(link->stats.webSecCacheParentMisses.Value(), 3);
+    EXPECT_EQ(link->stats.webSecCacheParentHits.Value(), 1);
+}
+
+TEST_F(UrlEngine, InTheBackgroundAnExpiredFamilyAnswersAloneUntilItsLaterLimit) {
+    known.Set({.key = "a.com", .categories = {1}, .children = {{"s", 80, "", {2}}}});
+    Start("WebSecZeroLatencyMode=1");
+    ASSERT_TRUE(Becomes("s.a.com", "2,"));
+
+    known.Set({.key = "a.com", .categories = {3}, .children = {{"s", 80, "", {4}}}});
+    kwb::Clock::Advance(61min);
+    EXPECT_EQ(Classify("s.a.com"), "1,");
+    ASSERT_TRUE(Becomes("s.a.com", "4,"));
+
+    kwb::Clock::Advance(81min);
+    EXPECT_EQ(Classify("s.a.com"), "0,");
+    ASSERT_TRUE(Becomes("s.a.com", "4,"));
+    EXPECT_EQ(Asked(), "a.com@0 a.com@1 a.com@1 ");
+    EXPECT_EQ(link->stats.webSecGraceExpiredHits.Value(), 1);
+}
+
+TEST_F(UrlEngine, AnUnansweredQuestionIsPutAgainAfterThePendingTime) {
+    known.Set({.key = "a.com", .categories = {1}});
+    center.Script({.op = Op::ClassifyUrl, .cutOff = 3});
+    Start("WebSecZeroLatencyMode=1");
+    EXPECT_EQ(Classify("a.com"), "0,");
+    ASSERT_TRUE(center.WaitFor(Op::ClassifyUrl));
+    EXPECT_EQ(Classify("a.com"), "0,");
+    EXPECT_EQ(link->stats.webSecCachePendingHits.Value(), 1);
+
+    kwb::Clock::Advance(61s);
+    EXPECT_TRUE(Becomes("a.com", "1,"));
+    EXPECT_EQ(Asked(), "a.com@0 a.com@0 ");
+}
+
+TEST_F(UrlEngine, AFullQueueDropsTheQuestionAndTracesNoPassword) {
+    Start("WebSecQueueSize=0");
+    test::TraceReader trace;
+    EXPECT_EQ(Classify("http://bob:secret@a.com/"), "0,");
+    EXPECT_TRUE(trace.WaitFor("Queue is full. discard url: http://bob:******@a.com/"));
+    EXPECT_EQ(link->stats.webSecTotalClassifyUrlErrors.Value(), 1);
+}
+
+TEST_F(UrlEngine, CorrectionsTakeEffectEvenWhenAskingAgainFails) {
+    Start("WebSecZeroLatencyMode=0");
+    for (const char* key : {"a.com", "b.com", "c.com"}) {
+        known.Set({.key = key, .categories = {1}});
+        Classify(key);
+        known.Set({.key = key, .categories = {2}});
+    }
+    Synchronize();
+    Withdraw("a.com", true);
+    Synchronize();
+    EXPECT_EQ(Asked(), "a.com@0 b.com@0 c.com@0 a.com@0 ");
+    EXPECT_EQ(Classify("a.com") + Classify("b.com"), "2,1,");
+
+    Withdraw("b.com", true);
+    Withdraw("c.com", false);
+    center.Script({.op = Op::ClassifyUrl, .opStatus = 1});
+    EXPECT_THROW(Synchronize(), CException);
+    EXPECT_EQ(Classify("c.com"), "2,");
+    EXPECT_THROW(Classify("b.com", /*hasContext=*/true), CGeneralError);
+    EXPECT_EQ(Classify("b.com"), "2,");
+}
+
+TEST_F(UrlEngine, ALoadedFileResumesTheCorrectionsWhereItWasSaved) {
+    Start("WebSecZeroLatencyMode=0");
+    known.Set({.key = "a.com", .categories = {1}});
+    Classify("a.com");
+    Synchronize();
+    const std::string path = link->folder.Path() + "urls.cache";
+    engine->SaveWebSecCache(path, std::nullopt);
+
+    known.Set({.key = "a.com", .categories = {2}});
+    Withdraw("a.com", false);
+    Synchronize();
+    engine->LoadWebSecCache(path);
+    EXPECT_EQ(Classify("a.com"), "1,");
+    Synchronize();
+    EXPECT_EQ(Classify("a.com"), "2,");
+}
+
+// Each numbered key leads to the next, and "self.com" to itself.
+void SetEndlessChain(standin::UrlCategories& known) {
+    for (uint16_t i = 0; i < 20; ++i) {
+        known.Set({.key = std::to_string(i) + ".com",
+                   .categories = {static_cast<uint16_t>(100 + i)},
+                   .rules = {{UrlPattern::kKey, "(.)", {}, std::to_string(i + 1) + ".com"}}});
+    }
+    known.Set({.key = "self.com", .categories = {7}, .rules = {{UrlPattern::kKey, "(self.com)", {}, "$1"}}});
+}
+
+TEST_F(UrlEngine, FollowsFourRulesAtMostWhileWaiting) {
+    SetEndlessChain(known);
+    Start("WebSecZeroLatencyMode=0;WebSecCacheMaxMemory=0");
+    EXPECT_EQ(Classify("0.com"), "104,");
+    EXPECT_EQ(Classify("self.com", /*hasContext=*/true), "7,");
+}
+
+TEST_F(UrlEngine, FetchesAheadAlongFourRulesAtMostInTheBackground) {
+    SetEndlessChain(known);
+    Start("WebSecZeroLatencyMode=1");
+    Classify("0.com");
+    ASSERT_TRUE(center.WaitFor(Op::ClassifyUrl, 5));
+    EXPECT_TRUE(Becomes("0.com", "104,"));
+    EXPECT_TRUE(Becomes("self.com", "7,"));
+    EXPECT_EQ(Asked(), "0.com@0 1.com@0 2.com@0 3.com@0 4.com@0 self.com@0 ");
+}
+
+TEST_F(UrlEngine, InParserModeAnUnknownFamilyKeepsTheOuterCategories) {
+    known.Set({.key = "a.com", .categories = {1, 2}, .rules = {{UrlPattern::kKey, "to=(.*)", {}, "$1"}}});
+    Start("WebSecZeroLatencyMode=0;WebSecParserMode=1");
+    EXPECT_EQ(Classify("b.com"), "0,");
+    EXPECT_EQ(Classify("a.com/?to=b.com"), "1,2,");
+    EXPECT_EQ(Classify("b.com"), "1,2,");
+}
+
+class BusyUrlEngine : public UrlEngine, public testing::WithParamInterface<int> {};
+
+TEST_P(BusyUrlEngine, AnswersDuringUpdatesCorrectionsEvictionsSavesAndLoads) {
+    constexpr int kSites = 12;
+    const auto site = [](int i) { return std::to_string(i % kSites) + ".com"; };
+    for (int i = 0; i < kSites; ++i) {
+        known.Set({.key = site(i),
+                   .categories = {1},
+                   .children = {{"s", 80, "", {1}, UrlChange::Replace}},
+                   .rules = {{UrlPattern::kKey, "to=(.*)", {}, "$1", UrlChange::Replace}},
+                   .isUpdate = i % 2 == 0});
+    }
+    Start("WebSecParserMode=1;WebSecMaxThreads=3;WebSecCacheMaxEntries=10;WebSecZeroLatencyMode=" + std::to_string(GetParam()));
+
+    std::vector<std::jthread> hosts;
+    for (int first = 0; first < 3; ++first) {
+        hosts.emplace_back([&, first](const std::stop_token& stop) {
+            for (int i = first; !stop.stop_requested(); ++i) {
+                const std::string url = "s." + site(i / 8) + (i % 3 == 0 ? "/?to=unknown.com" : "/");
+                ASSERT_THAT(Classify(url), testing::AnyOf("0,", "1,"));
+                std::this_thread::sleep_for(100us);
+            }
+        });
+    }
+    const std::string path = link->folder.Path() + "urls.cache";
+    for (int round = 0; round < 30; ++round) {
+        Withdraw(site(round).c_str(), round % 2 == 0);
+        Synchronize();
+        engine->SaveWebSecCache(path, std::nullopt);
+        engine->LoadWebSecCache(path);
+        kwb::Clock::Advance(20min);
+    }
+    hosts.clear();
+    EXPECT_LE(link->stats.webSecCacheSize.Value(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(ZeroLatencyMode, BusyUrlEngine, testing::Values(0, 1));
+
+}  // namespace
+}  // namespace VORNSDK
