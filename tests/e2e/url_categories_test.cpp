@@ -118,9 +118,12 @@ TEST_F(UrlCategories, GivesThePartsOfTheUrl) {
     for (const auto& [actual, expected] : texts) EXPECT_EQ(Take(actual), expected);
 
     const auto numbers = [](ZSDKUrlCat* result) {
-        return std::vector{ZSDKUrlCat_GetPort(result),      ZSDKUrlCat_GetHostTokens(result),
-                           ZSDKUrlCat_GetTLDTokens(result), ZSDKUrlCat_IsIP(result),
-                           ZSDKUrlCat_HasWWWPrefix(result), ZSDKUrlCat_IsDefaultTld(result),
+        return std::vector{ZSDKUrlCat_GetPort(result),
+                           ZSDKUrlCat_GetHostTokens(result),
+                           ZSDKUrlCat_GetTLDTokens(result),
+                           ZSDKUrlCat_IsIP(result),
+                           ZSDKUrlCat_HasWWWPrefix(result),
+                           ZSDKUrlCat_IsDefaultTld(result),
                            ZSDKUrlCat_ContainsCategory(result, 65536 + 174)};
     };
     EXPECT_EQ(numbers(url), (std::vector{8443, 5, 2, 0, 1, 0, 0}));
@@ -150,10 +153,13 @@ TEST(UrlKey, IsTakenApart) {
 }
 
 TEST_F(UrlCategories, ObeysWhatTheCenterSendsAtLogin) {
-    for (const auto& [name, value] : std::map<std::string, std::string>{
-             {"X-WebSec-GlobalFamilyEnabled", "1"}, {"X-WebSec-GlobalFamilyPre", "pre"}, {"X-WebSec-GlobalFamilyPost", "post"},
-             {"X-WebSec-Map", "0=0,3=300\\,301"}, {"X-WebSec-SendRawUrl", "0"}, {"X-WebSec-DomainOnly", "1"},
-             {"X-StrongTLDValidation", "1"}}) {
+    for (const auto& [name, value] : std::map<std::string, std::string>{{"X-WebSec-GlobalFamilyEnabled", "1"},
+                                                                        {"X-WebSec-GlobalFamilyPre", "pre"},
+                                                                        {"X-WebSec-GlobalFamilyPost", "post"},
+                                                                        {"X-WebSec-Map", "0=0,3=300\\,301"},
+                                                                        {"X-WebSec-SendRawUrl", "0"},
+                                                                        {"X-WebSec-DomainOnly", "1"},
+                                                                        {"X-StrongTLDValidation", "1"}}) {
         CenterSends(name, value);
     }
     known.Set({.key = "pre", .categories = {1}, .rules = {{UrlPattern::kCategory, "^about:", {50}}}});
@@ -195,7 +201,8 @@ TEST_F(UrlCategories, InTheBackgroundAnswersUnknownFirstAndNeedsNothingOfTheHost
     const Engine engine = Start();
     {
         const AsyncCall call;
-        const std::vector<std::string> texts = {"http://example.com/~ann/diary", "a ticket of the host's own", "an extra text of the host's"};
+        const std::vector<std::string> texts = {"example.com/~ann/diary", "a ticket of the host's own",
+                                                "an extra text of the host's"};
         ZSDKMain_ClassifyUrlEx(engine, texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), call);
         EXPECT_EQ(Describe(ZSDKAsyncContext_GetUrlCat(call)), "0, example.com parent");
     }

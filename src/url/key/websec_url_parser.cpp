@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kwb/base/ascii.hpp"
 #include "kwb/base/format.hpp"
+#include "kwb/net/ip_address.hpp"
 #include "kwb/net/parse_ipv4.hpp"
 
 namespace VORNSDK {
@@ -56,7 +56,10 @@ std::string_view CWebSecUrlParser::GetSubDomain() const {
 bool CWebSecUrlParser::IsLocalAddress() const {
     if (!IsIP()) return false;
     const std::string_view host = GetHost();
-    if (kwb::Contains(host, ':')) return host == "::1" || host.starts_with("fe80::");
+    if (const auto ipv6 = kwb::InetPton(kwb::AddressFamily::IPv6, host)) {
+        const std::string shortForm = kwb::InetNtop(*ipv6);
+        return shortForm == "::1" || shortForm.starts_with("fe80::");
+    }
     const uint32_t address = kwb::ParseIPv4(host).value;
     return std::ranges::any_of(
         kLocalRanges, [&](const AddressRange& range) { return address >= range.first && address <= range.last; });

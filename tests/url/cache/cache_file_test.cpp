@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "kwb/io/replacing_file.hpp"
+#include "kwb/platform/clock.hpp"
 #include "standins/common/gzip.hpp"
 #include "tests/support/full_disk.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -38,7 +39,7 @@ protected:
     static std::string Plain(const std::string& lines) { return "2,01.01.02,then,42,\n" + standin::Gzip(lines); }
 
     test::TempFolder folder;
-    const std::string path = folder.Path() + "urls.cache";
+    const std::string path = folder.Path("urls.cache");
     CStatsCollector stats;
     CWebSecCache saved{{.maxEntries = 100000}, stats};
     CWebSecCache loaded{{.maxEntries = 100000}, stats};
@@ -46,9 +47,10 @@ protected:
 };
 
 TEST_F(CacheFile, WritesAFamilyAsItsLines) {
-    const ParentRef received = Parent({.key = "a.com",
-                                       .children = {{"s", 8080, "/p", {}}},
-                                       .rules = {{UrlPattern::kCategory, "\\d+", {3}, "unused"}, {UrlPattern::kKey, "(x)", {}, "$1"}}});
+    const ParentRef received =
+        Parent({.key = "a.com",
+                .children = {{"s", 8080, "/p", {}}},
+                .rules = {{UrlPattern::kCategory, "\\d+", {3}, "unused"}, {UrlPattern::kKey, "(x)", {}, "$1"}}});
     const CUrlCatParent parent("a.com", {5, 7}, {.expiry = 1000, .laterLimit = 0xFFFFFFFE, .refreshValue = 9},
                                {.deleted = true},
                                {.children = std::make_shared<CUrlCatChildren>(*received->Children()),
@@ -60,18 +62,20 @@ TEST_F(CacheFile, WritesAFamilyAsItsLines) {
 
 TEST_F(CacheFile, LoadsWhatWasSavedInItsOrder) {
     const std::string awkward = "a b\n\x1bs\\ c";
-    saved.Insert(Parent({.key = awkward,
-                         .children = {{.path = awkward}},
-                         .rules = {{UrlPattern::kKey, awkward, {1}, awkward}, {UrlPattern::kEmbeddedUrl, "(x)", {}, ""}},
-                         .ttlSeconds = 1'000'000'000,
-                         .version = 0xFFFFFFF0}));
+    saved.Insert(
+        Parent({.key = awkward,
+                .children = {{.path = awkward}},
+                .rules = {{UrlPattern::kKey, awkward, {1}, awkward}, {UrlPattern::kEmbeddedUrl, "(x)", {}, ""}},
+                .ttlSeconds = 1'000'000'000,
+                .version = 0xFFFFFFF0}));
     for (int i = 0; i < 5000; ++i) saved.Insert(Parent({.key = std::to_string(i * 7919) + ".com", .categories = {1}}));
     saved.Find("0.com");
     saved.MarkDeleted("7919.com");
     const std::string expected = Text(saved);
     saved.Insert(Parent({.key = "pending.com"}));
     saved.MarkPending("pending.com", 60);
-    saved.Insert(Parent({.key = "overlong.com", .rules = {{.type = UrlPattern::kKey, .text = std::string(40000, ' ')}}}));
+    saved.Insert(
+        Parent({.key = "overlong.com", .rules = {{.type = UrlPattern::kKey, .text = std::string(40000, ' ')}}}));
 
     SaveCache(saved, path, "1,2\\3\n4", std::nullopt);
     EXPECT_THAT(kwb::ReadWholeFile(path).substr(0, 43),
@@ -106,7 +110,8 @@ TEST_F(CacheFile, TellsWhatIsWrongWithAFile) {
         {Plain(good + "unended"), "ok"},
         {"1,01.01.01,then,,\nanything", "ok"},
         {"1,01.01.02", "is empty"},
-        {"3,01.01.02,then,,\n", "1 CWebSecCache::Load() - Unable to load cache because the file format is incorrect (3)"},
+        {"3,01.01.02,then,,\n",
+         "1 CWebSecCache::Load() - Unable to load cache because the file format is incorrect (3)"},
         {"1,02.00.00,then,,\n", "version incompatibility (02.00.00)"},
         {"1" + Plain(good).substr(1), bad},
         {damaged, bad},
@@ -117,7 +122,8 @@ TEST_F(CacheFile, TellsWhatIsWrongWithAFile) {
         {Plain("1 0 a.com 1 5, 600\n1 0 \n"), bad},
         {Plain("0 0 " + std::string(65536, 'k') + " 1 5, 600\n"), bad},
     };
-    EXPECT_THAT(Load(), HasSubstr("0 CWebSecCache::Load() - Unable to load cache due to cache file accessibility issue"));
+    EXPECT_THAT(Load(),
+                HasSubstr("0 CWebSecCache::Load() - Unable to load cache due to cache file accessibility issue"));
     for (const auto& [content, outcome] : cases) {
         kwb::WriteWholeFile(path, content);
         EXPECT_THAT(Load(), HasSubstr(outcome)) << &content - &cases[0].first;

@@ -25,7 +25,7 @@ ParentRef Accounting(char letter, size_t bytes) { return Parent({.key = std::str
 TEST(WebSecCache, EvictsTheLeastRecentlyUsedInBatches) {
     const struct {
         uint32_t popSize;
-        const char* kept;
+        std::string kept;
     } cases[] = {{2, "efghijack"}, {0, "defghijack"}, {50, "k"}};
     for (const auto& c : cases) {
         CStatsCollector stats;
@@ -35,7 +35,7 @@ TEST(WebSecCache, EvictsTheLeastRecentlyUsedInBatches) {
         cache.Insert(Parent({.key = "c"}));
         cache.Insert(Parent({.key = "k"}));
         EXPECT_EQ(Keys(cache), c.kept);
-        EXPECT_EQ(stats.webSecCacheSize.Value(), std::strlen(c.kept));
+        EXPECT_EQ(stats.webSecCacheSize.Value(), c.kept.size());
     }
 }
 
@@ -69,7 +69,8 @@ TEST(WebSecCache, GaugesShowWhatIsHeld) {
     EXPECT_THAT(cache.Find("k")->GetCategories(), ElementsAre(1, 2, 3));
     EXPECT_THAT(gauges(), ElementsAre(1, 3, 1, 1, 1));
 
-    cache.Insert(test::Receive({.key = "k", .children = {{.subDomain = "a", .change = standin::UrlChange::Delete}}, .isUpdate = true}));
+    cache.Insert(test::Receive(
+        {.key = "k", .children = {{.subDomain = "a", .change = standin::UrlChange::Delete}}, .isUpdate = true}));
     EXPECT_THAT(gauges(), ElementsAre(1, 2, 1, 0, 0));
 
     cache.Insert(Accounting('z', 101));
