@@ -4,7 +4,7 @@
 
 #include "kwb/base/trace.hpp"
 #include "kwb/text/ini_file.hpp"
-#include "settings/download_options.hpp"
+#include "settings/ini_download.hpp"
 
 namespace VORNSDK {
 
@@ -38,16 +38,11 @@ std::string CVORNStaticRulesEngine::GetQVRulesDefinitionList() const {
 }
 
 void CVORNStaticRulesEngine::StartDownloader(const CSettings& settings) {
-    kwb::http::RecurrentDownloadOptions options = RecurrentDownloadDefaults(settings);
-    options.processor = this;
-    options.hostList = settings.GetRulesDescriptionUrl();
-    options.compressed = true;
-    options.persistentPath = options.tempDirectory + "QV_Rules.txt";
-    options.name = "ini";
-    options.period = settings.GetRulesDescriptionRefreshInterval();
-    downloader_ = std::make_unique<kwb::http::CStaticRecurrentDownloader>(std::move(options));
-    downloader_->DownloadNow();
-    downloader_->Start();
+    const IniDownload item{.hostList = settings.GetRulesDescriptionUrl(),
+                           .compressed = true,
+                           .fileName = "QV_Rules.txt",
+                           .period = settings.GetRulesDescriptionRefreshInterval()};
+    downloader_ = StartIniDownload(item, *this, settings);
 }
 
 bool CVORNStaticRulesEngine::ProcessContent(std::string_view text) {

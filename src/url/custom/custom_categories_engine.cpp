@@ -3,7 +3,7 @@
 #include "kwb/base/scopes.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/net/url_masking.hpp"
-#include "settings/download_options.hpp"
+#include "settings/ini_download.hpp"
 #include "url/custom/list_location.hpp"
 #include "url/key/tld_provider.hpp"
 #include "vornsdk/exceptions.hpp"
@@ -137,16 +137,11 @@ void CCustomCategoriesEngine::StartKitDownloader(const CSettings& settings) {
                  KWB_HERE);
         return;
     }
-    kwb::http::RecurrentDownloadOptions options = RecurrentDownloadDefaults(settings);
-    options.processor = this;
-    options.hostList = settings.GetCustomCategoriesReplKitUrl();
-    options.compressed = true;
-    options.persistentPath = options.tempDirectory + "dravik_custom_cat_repl_kit.ini";
-    options.name = "ini";
-    options.period = settings.GetCustomCategoriesReplKitRefreshInterval();
-    kitDownloader_ = std::make_unique<kwb::http::CStaticRecurrentDownloader>(std::move(options));
-    kitDownloader_->DownloadNow();
-    kitDownloader_->Start();
+    const IniDownload item{.hostList = settings.GetCustomCategoriesReplKitUrl(),
+                           .compressed = true,
+                           .fileName = "dravik_custom_cat_repl_kit.ini",
+                           .period = settings.GetCustomCategoriesReplKitRefreshInterval()};
+    kitDownloader_ = StartIniDownload(item, *this, settings);
 }
 
 bool CCustomCategoriesEngine::ProcessContent(std::string_view kit) {

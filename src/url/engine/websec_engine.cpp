@@ -2,7 +2,7 @@
 
 #include "kwb/base/scopes.hpp"
 #include "kwb/base/trace.hpp"
-#include "settings/download_options.hpp"
+#include "settings/ini_download.hpp"
 #include "url/cache/cache_exception.hpp"
 #include "url/cache/cache_file.hpp"
 #include "url/engine/family_walk.hpp"
@@ -26,17 +26,11 @@ void CWebSecEngine::InitOnce(const CSettings& settings) {
 
 void CWebSecEngine::StartKitDownloader(const CSettings& settings) {
     const WebSecExSettings& webSec = settings.Ext().webSec;
-    kwb::http::RecurrentDownloadOptions options = RecurrentDownloadDefaults(settings);
-    options.processor = this;
-    options.hostList = webSec.replKitUrl;
-    options.persistentPath =
-        options.tempDirectory + kwb::FormatString("dravik_repl_kit_%d.ini", static_cast<int>(webSec.vendorId));
-    options.name = "ini";
-    options.period = webSec.replKitRefreshInterval;
-
-    kitDownloader_ = std::make_unique<kwb::http::CStaticRecurrentDownloader>(std::move(options));
-    kitDownloader_->DownloadNow();
-    kitDownloader_->Start();
+    const IniDownload item{.hostList = webSec.replKitUrl,
+                           .compressed = false,
+                           .fileName = kwb::FormatString("dravik_repl_kit_%d.ini", static_cast<int>(webSec.vendorId)),
+                           .period = webSec.replKitRefreshInterval};
+    kitDownloader_ = StartIniDownload(item, *this, settings);
 }
 
 bool CWebSecEngine::ProcessContent(std::string_view kit) {
