@@ -1,7 +1,7 @@
 /*
  * A small host: starts an engine, hands it what the command line names, and prints the verdicts.
  *
- *     host "ServerAddress=center.example;Port=80" --ip 192.0.2.25
+ *     host "ServerAddress=center.example;Port=80" --mail message.eml --ip 192.0.2.25
  */
 #include <stdbool.h>
 #include <stdio.h>
@@ -33,6 +33,68 @@ static bool log_in(ZSDKMain* engine) {
 
 static bool rate_address(ZSDKMain* engine, const char* address) {
     return print_text("address", address, ZSDKMain_ClassifyIP(engine, address));
+}
+
+static int32_t read_file(void* file, void* buffer, int32_t capacity, int32_t* count) {
+    *count = (int32_t)fread(buffer, 1, (size_t)capacity, file);
+    if (ferror(file)) *count = -1;
+    return 0;
+}
+
+static int32_t seek_file(void* file, int32_t position) { return fseek(file, position, SEEK_SET); }
+
+static int32_t get_file_size(void* file) {
+    const long position = ftell(file);
+    fseek(file, 0, SEEK_END);
+    const long size = ftell(file);
+    fseek(file, position, SEEK_SET);
+    return (int32_t)size;
+}
+
+/* The file must stay open for as long as the message does. */
+static ZSDKMessage* create_message(ZSDKMain* engine, FILE* file) {
+    ZSDKStream* stream = ZSDKStream_Create();
+    ZSDKStream_SetContext(stream, file);
+    ZSDKStream_SetReadCallback(stream, read_file);
+    ZSDKStream_SetSeekCallback(stream, seek_file);
+    ZSDKStream_SetGetSizeCallback(stream, get_file_size);
+
+    ZSDKMessage* message = ZSDKMain_CreateMessage(engine);
+    ZSDKMessage_SetStream(message, stream);
+    ZSDKStream_Close(stream);
+    return message;
+}
+
+static void print_verdict(const char* path, ZSDKClass* result) {
+    static const char* const names[] = {"not spam", "unknown", "suspected", "bulk", "confirmed spam", "valid bulk"};
+    const int32_t spam_class = ZSDKClass_GetClass(result);
+    const bool has_name = spam_class >= ZSDK_CLASS_NON_SPAM && spam_class <= ZSDK_CLASS_VALID_BULK;
+    printf("%-8s %-34s %s, score %.1f\n", "message", path, has_name ? names[spam_class] : "other",
+           ZSDKClass_GetScore(result));
+
+    zsdkstring rules = ZSDKClass_GetRules(result);
+    if (rules && *zsdkstring_getstring(rules)) printf("%-10s rules: %s\n", "", zsdkstring_getstring(rules));
+    zsdkstring_close(rules);
+    zsdkstring reference = ZSDKClass_GetRefId(result);
+    if (reference) printf("%-10s reference: %s\n", "", zsdkstring_getstring(reference));
+    zsdkstring_close(reference);
+}
+
+static bool classify_message(ZSDKMain* engine, const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        perror(path);
+        return false;
+    }
+    ZSDKMessage* message = create_message(engine, file);
+    ZSDKClass* result = ZSDKMain_ClassifyMessage(engine, message, 0);
+    ZSDKMessage_Close(message);
+    fclose(file);
+    if (!result) return report_failure(path);
+
+    print_verdict(path, result);
+    ZSDKClass_Close(result);
+    return true;
 }
 
 /* A scan that fails gives no list, so an empty one always means "clean". */
@@ -88,6 +150,7 @@ static const struct Command {
     const char* argument;
     bool (*run)(ZSDKMain* engine, const char* argument);
 } commands[] = {
+    {"--mail", "FILE", classify_message},
     {"--ip", "ADDRESS", rate_address},
     {"--scan", "FILE", scan_file},
     {"--url", "URL", classify_url},

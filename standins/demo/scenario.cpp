@@ -2,11 +2,13 @@
 
 #include "standins/center/ip_reputation.hpp"
 #include "standins/center/login.hpp"
+#include "standins/center/messages.hpp"
 #include "standins/center/url_categories.hpp"
 
 namespace standin {
 
 Scenario::Scenario() {
+    TeachMessages();
     TeachAddresses();
     PublishVirusDefinitions();
     TeachUrls();
@@ -14,6 +16,13 @@ Scenario::Scenario() {
 
 std::string Scenario::Config() const {
     return center_.Config() + ';' + virusDefinitions_.Config() + ";AV-Enabled=1;AVWaitForUpdatedDefFiles=1";
+}
+
+void Scenario::TeachMessages() {
+    auto& messages = center_.Service<Messages>();
+    messages.Set(Feature::From, "ann@garden.example", {.spamClass = 0});
+    messages.Set(Feature::Domain, "offers.example", {.spamClass = 3});
+    messages.Set(Feature::Url, "pills.example", {.spamClass = 4});
 }
 
 void Scenario::TeachAddresses() {

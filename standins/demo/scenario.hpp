@@ -17,6 +17,7 @@ public:
     std::string Config() const;
 
 private:
+    void TeachMessages();
     void TeachAddresses();
     void PublishVirusDefinitions();
     void TeachUrls();

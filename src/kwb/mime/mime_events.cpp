@@ -1,5 +1,6 @@
 #include "kwb/mime/mime_events.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -69,7 +70,19 @@ std::optional<std::string_view> KWBBaseMimeEvents::ReadLine() {
 
 void KWBBaseMimeEvents::DropCarry() {
     carry_.clear();
+    inLongLine_ = false;
     if (carry_.capacity() > kMaxIdleCarryBytes) carry_.shrink_to_fit();
+}
+
+void KWBBaseMimeEvents::ShortenLongLine() {
+    inLongLine_ = inLongLine_ || carry_.size() > kMaxLineBytes;
+    if (!inLongLine_) return;
+    if (phase_ != Phase::Part) return carry_.resize(std::min(carry_.size(), kMaxLineBytes));
+
+    // The last byte may be the CR of the line end.
+    ReportAfterHeldLineEnd(std::string_view(carry_).substr(0, carry_.size() - 1));
+    heldLineEnd_ = {};
+    carry_.erase(0, carry_.size() - 1);
 }
 
 bool KWBBaseMimeEvents::FindRFC822Headers() {
@@ -80,6 +93,7 @@ bool KWBBaseMimeEvents::FindRFC822Headers() {
         DropCarry();
         if (isEmpty) return true;
     }
+    ShortenLongLine();
     return false;
 }
 
@@ -115,11 +129,12 @@ void KWBBaseMimeEvents::ScanMultipart() {
         DropCarry();
     }
     ReportRun();
+    ShortenLongLine();
 }
 
 KWBBaseMimeEvents::LineKind KWBBaseMimeEvents::Classify(std::string_view lineText) const {
     const std::string& boundary = entity_.contentType.boundary;
-    if (!lineText.starts_with(kDashes) || !lineText.substr(kDashes.size()).starts_with(boundary)) {
+    if (inLongLine_ || !lineText.starts_with(kDashes) || !lineText.substr(kDashes.size()).starts_with(boundary)) {
         return LineKind::Content;
     }
     const std::string_view rest = TrimRight(lineText.substr(kDashes.size() + boundary.size()));

@@ -16,6 +16,8 @@ namespace kwb {
 class KWBBaseMimeEvents {
 public:
     static constexpr size_t kMaxHeaderBytes = 10000;
+    // A longer line is not waited for: it is no delimiter, and a part gets it in pieces.
+    static constexpr size_t kMaxLineBytes = 256 * 1024;
 
     // With `stopAfterHeaders`, the first header that is completed ends that ProcessData call. The caller goes on by
     // feeding the rest of the chunk, from the offset given to OnHeaders.
@@ -57,6 +59,7 @@ private:
     ptrdiff_t Offset() const { return static_cast<ptrdiff_t>(position_); }
     std::optional<std::string_view> ReadLine();
     void DropCarry();
+    void ShortenLongLine();
 
     bool FindRFC822Headers();
     void CollectHeaderLine(std::string_view line);
@@ -82,6 +85,7 @@ private:
     std::string_view chunk_;
     size_t position_ = 0;                  // bytes of the chunk that have been read
     std::string carry_;                    // a line that began in an earlier chunk
+    bool inLongLine_ = false;              // the carry holds only the end of its line
     std::optional<std::string_view> run_;  // whole lines of the part, in this chunk, that are not reported yet
     std::string_view heldLineEnd_;         // belongs to the part unless a delimiter line comes next
 };

@@ -14,6 +14,7 @@ using namespace url_automaton;
 constexpr CTable kTable;
 constexpr size_t kMaxDomainLength = 50;
 constexpr std::string_view kWww = "www.";
+constexpr size_t kKeptLinkEnd = 4096;
 
 // Whether two bytes in a row could be the end of "://", "www." or "mailto:". Takes bytes or vectors of them.
 template <class Bytes>
@@ -58,6 +59,14 @@ size_t WwwLength(State state) {
 
 // Cuts off the "http://" or "https://" that the text ends in.
 std::string_view WithoutLastScheme(std::string_view text) { return text.substr(0, text.find_last_of("hH")); }
+
+// Keeps both ends of an endless link, and between them its last '@' with the domain behind it.
+void DropMiddle(std::string& link) {
+    const std::string_view middle = std::string_view(link).substr(kKeptLinkEnd, link.size() - 2 * kKeptLinkEnd);
+    const size_t at = middle.rfind('@');
+    const std::string domain = at == middle.npos ? "" : link.substr(kKeptLinkEnd + at, 1 + kMaxDomainLength);
+    link.replace(kKeptLinkEnd, middle.size(), domain);
+}
 
 }  // namespace
 
@@ -108,6 +117,7 @@ size_t CUrlExtractor::ScanLink(std::string_view text) {
     size_t scanned = 0;
     while (scanned < text.size() && !IsFinding(state)) state = kTable.Next(state, text[scanned++]);
     pending_ += text.substr(0, scanned);
+    if (pending_.size() > kMaxWholeLink) DropMiddle(pending_);
     state_ = IsFinding(state) ? State{kInLink} : state;
     if (state == kFoundLinkEnd) {
         pending_.pop_back();

@@ -22,6 +22,9 @@ public:
 // The text comes in chunks, and where they are cut makes no difference. One thread per extractor.
 class CUrlExtractor {
 public:
+    // Of a longer link, some of the middle is left out.
+    static constexpr size_t kMaxWholeLink = 64 * 1024;
+
     explicit CUrlExtractor(IUrlExtractorClient& client);
 
     void Reset();
