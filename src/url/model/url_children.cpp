@@ -23,7 +23,8 @@ std::optional<ChildMatch> CUrlCatChildren::FindChild(const CWebSecUrlParser& url
         const std::string key = FormatKey(url.BuildKeyVariant({subDomainDepth, pathDepth}));
         const auto beginsWithKey = [&](const IndexEntry& entry) { return entry.key.starts_with(key); };
 
-        const Entries equal = std::ranges::equal_range(index_, std::string_view(key), {}, &IndexEntry::key);
+        const Entries equal(std::ranges::lower_bound(index_, std::string_view(key), {}, &IndexEntry::key),
+                            std::ranges::upper_bound(index_, std::string_view(key), {}, &IndexEntry::key));
         const Entries behind(equal.data() + equal.size(), index_.data() + index_.size());
         const Entries longer(behind.begin(), std::ranges::partition_point(behind, beginsWithKey));
         if (!equal.empty()) {
