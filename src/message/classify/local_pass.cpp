@@ -24,14 +24,14 @@ VodResult ComputeAttachmentVodClass(const CMessageSignature& signature, SpamClas
 
 // The Center's rules for telling real reports from forged ones have no score, and are named "<family>_...".
 void MarkNonDeliveryReport(CMessageSignature& signature) {
-    const NdrExSettings& families = signature.Settings().Ext().ndr;
-    if (!signature.ndr || !signature.Verdict() || !families.ndr2Enabled) return;
+    const CSettings& settings = signature.Settings();
+    if (!signature.ndr || !signature.Verdict() || !settings.Ext().ndr.ndr2Enabled) return;
     for (const std::string& name : kwb::SplitEscapedList(signature.ruleResults.zeroScoreRules)) {
         if (!kwb::Contains(name, '_')) continue;
         const std::string family = name.substr(0, name.find('_'));
-        if (family == families.prefix) {
+        if (family == settings.GetNDR2Prefix()) {
             signature.ndr->prefixMark = true;
-        } else if (kwb::FindNoCase(family, families.add) != std::string::npos) {
+        } else if (kwb::FindNoCase(family, settings.GetNDR2Add()) != std::string::npos) {
             signature.ndr->addMark = true;
         }
     }

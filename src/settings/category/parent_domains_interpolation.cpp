@@ -1,5 +1,6 @@
 #include "settings/category/parent_domains_interpolation.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "kwb/base/ascii.hpp"
@@ -10,10 +11,14 @@ namespace VORNSDK {
 
 namespace {
 
+// No domain is longer. Without the limit, one 10 KB sender address of one-letter labels would give 25 MB of values.
+constexpr size_t kMaxParentLength = 255;
+
 void AddWithParents(std::string_view host, CFeatureTextSet& values) {
     values.Add(CFeatureText(std::string(host)));
     const size_t lastDot = host.rfind('.');
-    for (size_t dot = host.find('.'); dot < lastDot; dot = host.find('.', dot + 1)) {
+    const size_t tooLongBefore = host.size() - std::min(host.size(), kMaxParentLength + 1);
+    for (size_t dot = host.find('.', tooLongBefore); dot < lastDot; dot = host.find('.', dot + 1)) {
         if (host[dot + 1] != '.') values.Add(CFeatureText(std::string(host.substr(dot + 1))));
     }
 }

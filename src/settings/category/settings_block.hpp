@@ -9,6 +9,12 @@
 
 namespace VORNSDK {
 
+// The kinds that are nothing but the Center's list of interpolations.
+using CSubjectSettings = CCategorySettings;
+using CSenderIPSettings = CCategorySettings;
+using CFromSettings = CCategorySettings;
+using CApxSubjectSettings = CCategorySettings;
+
 // Attachments have no share in the settings block; the configuration alone decides.
 struct CAttachmentSettings {
     bool hashed = false;  // Names travel as hashes.
@@ -24,12 +30,12 @@ struct CSettingsBlock final : IReadableObject, IWriteableObject {
 
     const CCategorySettings& ForKind(FeatureKind kind) const;
 
-    CCategorySettings subject;
-    CCategorySettings senderIp;
+    CSubjectSettings subject;
+    CSenderIPSettings senderIp;
     CDomainSettings domain;
-    CCategorySettings from;
+    CFromSettings from;
     CSubjectBodySettings subjectBody;
-    CCategorySettings apxSubject;
+    CApxSubjectSettings apxSubject;
     CURLSettings url;
     CImageSettings image;
     CAttachmentSettings attachment;

@@ -12,7 +12,7 @@ namespace VORNSDK {
 // Where the Center is, and how patient to be with it. Downloads use the same time-outs and proxy.
 struct ConnectionConfig {
     std::string serverAddress;  // Never empty. May hold "%d", which stands for the number of a centre.
-    std::string serverName;
+    std::string serverName;     // Accepted without effect.
     int32_t port = 80;
     std::string uri = "/Marrowgate/Marrowgate.dll?DoNewRequest";
     kwb::http::HttpTimeouts timeouts{

@@ -20,7 +20,7 @@ struct RulesConfig {
 struct LocalViewConfig {
     std::optional<bool> enabled;
     std::optional<bool> customRulesEnabled;
-    uint32_t customMaxRulesNum = 20;
+    uint32_t customMaxRulesNum = 20;  // Accepted without effect.
     std::optional<float> confirmedThreshold;
     std::optional<float> bulkThreshold;
     std::optional<float> suspectedThreshold;

@@ -5,6 +5,7 @@
 
 #include "kwb/base/ascii.hpp"
 #include "kwb/text/tokenizers.hpp"
+#include "settings/common/url_passwords.hpp"
 #include "settings/config/group_readers.hpp"
 
 namespace VORNSDK {
@@ -34,11 +35,9 @@ std::optional<Span> FindSecretValue(std::string_view text, size_t start) {
     return Span{keyEnd + 1, static_cast<size_t>(item.data() - text.data()) + item.size()};
 }
 
-}  // namespace
-
 // An item is tried after every semicolon, quoted or not, because one stray quote makes the parser take the items
 // behind it for a harmless value. The values found that way may overlap.
-std::string MaskSecrets(std::string_view connectionString) {
+std::string MaskSecretValues(std::string_view connectionString) {
     std::string masked;
     size_t done = 0;
     for (size_t start = 0; start < connectionString.size();) {
@@ -49,6 +48,19 @@ std::string MaskSecrets(std::string_view connectionString) {
         start = std::min(connectionString.find(';', start), connectionString.size()) + 1;
     }
     return masked.append(connectionString.substr(done));
+}
+
+}  // namespace
+
+std::string MaskSecrets(std::string_view connectionString) {
+    // Item by item, or the port of one URL and an at sign in a later value would pass for a password.
+    std::string text(connectionString);
+    kwb::CParamTokenizer items(connectionString, ';');
+    while (const auto item = items.Next()) {
+        const auto offset = static_cast<size_t>(item->data() - connectionString.data());
+        if (!item->empty()) text.replace(offset, item->size(), MaskPasswordsOfUrls(*item));
+    }
+    return MaskSecretValues(text);
 }
 
 SecretsConfig ReadSecrets(const kwb::CKeyValueList& keys) {

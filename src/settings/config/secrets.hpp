@@ -15,7 +15,8 @@ struct SecretsConfig {
     TextSet signatureAccessTags = {"gorb-sevumaly", "voza-radedizo"};  // Each unlocks a result's signature text.
 };
 
-// The configuration text with the values of ProxyPassword and of the keys above replaced by "*****".
+// The configuration text with the values of ProxyPassword and of the keys above replaced by "*****", and with
+// stars for the passwords inside URLs.
 std::string MaskSecrets(std::string_view connectionString);
 
 }  // namespace VORNSDK

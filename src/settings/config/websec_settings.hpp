@@ -13,7 +13,7 @@ struct WebSecCacheConfig {
     uint32_t maxEntries = 0;
     uint32_t maxMemory = 0;  // Bytes, at most INT32_MAX. 0: only the entries are limited.
     uint32_t popSize = 0;
-    std::string fileName;
+    std::string fileName;  // Accepted without effect: the host names the file in each call.
 };
 
 struct CustomCategoriesConfig {
@@ -48,7 +48,7 @@ struct CWebSecSettings {
     bool domainOnly = false;
     bool parserMode = false;
     bool validateHost = false;
-    bool useLibIdn = false;
+    bool useLibIdn = false;  // Accepted without effect.
     std::optional<bool> strongTldValidation;
     WebSecCacheConfig cache;
     CustomCategoriesConfig custom;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kwb/base/trace.hpp"
+#include "settings/common/url_passwords.hpp"
 #include "settings/ext/ext_readers.hpp"
 #include "wire/resolver_string.hpp"
 
@@ -51,13 +52,13 @@ CExtSettings CExtSettings::Parse(std::string text) {
 
 CExtSettings CExtSettings::Read(QVStream& stream) {
     std::string text = ReadString16(stream);
-    kwb::KwbTrace("CExtSettings::Read() - ExtSettings:\n%s", text.c_str());
+    kwb::KwbTrace("CExtSettings::Read() - ExtSettings:\n%s", MaskPasswordsOfUrls(text).c_str());
     return Parse(std::move(text));
 }
 
 void CExtSettings::Write(QVStream& stream) const {
     WriteLines16(stream, text);
-    kwb::KwbTrace("CExtSettings::Write() - ExtSettings:\n%s", text.c_str());
+    kwb::KwbTrace("CExtSettings::Write() - ExtSettings:\n%s", MaskPasswordsOfUrls(text).c_str());
 }
 
 }  // namespace VORNSDK

@@ -19,7 +19,7 @@ struct ServiceExSettings {
     std::chrono::minutes shortSyncInterval{5};
     std::chrono::minutes longSyncInterval{60};
     bool backoffEnabled = false;
-    uint32_t connectionPoolIdleTimeMs = 3000;
+    uint32_t connectionPoolIdleTimeMs = 3000;  // Accepted without effect.
     bool sleepModeEnabled = false;
     bool reportCountersEnabled = true;
     std::chrono::minutes reportCountersInterval{20};

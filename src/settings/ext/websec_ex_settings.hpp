@@ -36,7 +36,7 @@ struct WebSecExSettings {
     std::vector<UrlDisassembly> disassemblies;
     CategoryMap categoryMap;
     uint32_t pendingTtlSeconds = 0;
-    uint32_t grace = 0;
+    uint32_t grace = 0;  // Accepted without effect.
     bool sendRawUrl = true;
     bool fpValuesReClassifyEnabled = true;
     bool domainOnly = false;

@@ -68,6 +68,16 @@ TEST(Interpolation, TheMiddleOneTakesUnitsFromItsStart) {
     }
 }
 
+TEST(Interpolation, AnEndlessHostGivesOnlyParentsThatCouldBeDomains) {
+    std::u16string host;
+    while (host.size() < 10000) host += u"a.";
+    const Texts values = ValuesOf(CParentDomainsInterpolation(), host + u"com");
+    ASSERT_EQ(values.size(), 127U);
+    EXPECT_EQ(values[0].size(), 10003U);
+    EXPECT_EQ(values[1].size(), 255U);
+    EXPECT_EQ(values.back(), "a.com");
+}
+
 TEST(Interpolation, AHostGivesItsParentDomains) {
     const std::pair<std::u16string_view, Texts> cases[] = {
         {u" A.b.Example.com", {"a.b.example.com", "b.example.com", "example.com"}},

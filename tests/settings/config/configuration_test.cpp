@@ -286,6 +286,8 @@ TEST(Configuration, TheClientInformationCarriesTheTextWithoutCommas) {
               "SDK_VERSION=8.02.0000.10:SDK_PLATFORM=debian:LOCAL_SETTINGS=ServerAddress=h x;Port=1");
     EXPECT_THAT(With("ProxyPassword=p;ClientInfo=a,b").clientInformation,
                 testing::EndsWith("=ServerAddress=h;ProxyPassword=*****;ClientInfo=a b:a,b"));
+    EXPECT_THAT(With("AV-UpdateURL=http://a:81;ClientInfo=me@b").clientInformation,
+                testing::EndsWith("AV-UpdateURL=http://a:81;ClientInfo=me@b:me@b"));
     EXPECT_THAT(With("ClientInfo=").clientInformation, testing::EndsWith("ClientInfo=:"));
 }
 
@@ -293,6 +295,7 @@ TEST(Configuration, NoSecretIsTracedOrSentHoweverItIsWritten) {
     test::TraceReader trace;
     for (const char* keys : {
              "ProxyPassword=HUSH",
+             "CustomCategoriesUrl=http://me:HUSH@lists/index;AV-UpdateURL=\"http://a:81,http://me:HUSH;HUSH@b\"",
              " proxypassword : HUSH ;Port=1",
              "ProxyPassword=\"HUSH;HUSH\";Port=1",
              "ProxyPassword=HUSH\"HUSH;HUSH",

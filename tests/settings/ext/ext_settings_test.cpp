@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/support/trace_reader.hpp"
+#include "wire/protocol_stream.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -176,6 +177,15 @@ TEST(ExtSettings, ThreatLevelsGoByClassKindGroupAndSize) {
     EXPECT_EQ(levels.GetExtensionGroup("exe"), 3);
     EXPECT_EQ(levels.GetExtensionGroup("Scr"), 1);
     EXPECT_EQ(levels.GetExtensionGroup("txt"), 0);
+}
+
+TEST(ExtSettings, ThePasswordOfAUrlIsKeptButNotTraced) {
+    test::TraceReader trace;
+    CProtocolStream stream;
+    CExtSettings::Parse("X-A: http://a:81\nX-B: me@b\nX-AV-UpdateURL: http://me:HUSH@c/\n").Write(stream);
+    EXPECT_EQ(CExtSettings::Read(stream).av.updateUrl, "http://me:HUSH@c/");
+    ASSERT_TRUE(trace.WaitFor("Read() - ExtSettings:\nX-A: http://a:81\nX-B: me@b\nX-AV-UpdateURL: http://me:****@c/"));
+    EXPECT_THAT(trace.Text(), Not(testing::HasSubstr("HUSH")));
 }
 
 TEST(ExtSettings, DoubtfulValuesAreReportedToTheHost) {
