@@ -10,6 +10,8 @@
 #include "kwb/platform/temp_folder.hpp"
 #include "rules/compound/compile_local_rules.hpp"
 #include "rules/compound/compound_rule_instance.hpp"
+#include "rules/eval/eval_rule_instance.hpp"
+#include "rules/eval/eval_rule_set.hpp"
 #include "rules/fixed/fix_rule_instance.hpp"
 #include "rules/scanner/data_file.hpp"
 #include "rules/scanner/instance.hpp"
@@ -46,6 +48,23 @@ std::shared_ptr<ragel::InstanceSettings> MakeScanner() {
     return ragel::LoadInstanceFile(file.Path());
 }
 
+// Shaped like the expressions of real rule files, each around a piece of real mail.
+std::shared_ptr<CEvalRuleInstanceSettings> MakeExpressions() {
+    constexpr std::pair<const char*, const char*> kShapes[] = {{"(?i)\\b", "\\b"},
+                                                               {"", "\\s+(?:now|today|here)"},
+                                                               {"(?i)(?:free|cheap|best) ", ".{0,30}!"},
+                                                               {"\\$\\d[\\d,.]* ", ""},
+                                                               {"(?i)https?://[^/ ]+/", ""}};
+    auto set = std::make_shared<CEvalRuleInstanceSettings>(std::make_shared<CFreemailDomains>(), "");
+    RuleReport report;
+    for (const std::string& literal : PickLiterals(100)) {
+        const size_t n = set->Rules().size();
+        const auto& [before, after] = kShapes[n % std::size(kShapes)];
+        set->LV(RuleLine("body E" + std::to_string(n) + ' ' + before + literal + after), report);
+    }
+    return set;
+}
+
 struct RuleSets {
     RuleSets() {
         for (const std::string& literal : PickLiterals(5000)) {
@@ -63,6 +82,7 @@ struct RuleSets {
 
     std::shared_ptr<ragel::InstanceSettings> scanner = MakeScanner();
     std::shared_ptr<CFixRuleInstanceSettings> fixed = std::make_shared<CFixRuleInstanceSettings>(0);
+    std::shared_ptr<CEvalRuleInstanceSettings> expressions = MakeExpressions();
     std::shared_ptr<CCompoundRuleInstanceSettings> compound = std::make_shared<CCompoundRuleInstanceSettings>();
     std::shared_ptr<CSecondEngine> engine = std::make_shared<CSecondEngine>();
 };
@@ -76,6 +96,11 @@ void SearchFiveThousandStrings(const RuleSets& sets, CSecondEngineInstance& hits
     CFixRuleInstance instance(sets.fixed, hits);
     for (size_t at = 0; at < message.size(); at += kChunkSize) instance.Feed(message.substr(at, kChunkSize));
     instance.Finish();
+}
+
+void MatchHundredExpressions(const RuleSets& sets, CSecondEngineInstance& hits, std::string_view message) {
+    CEvalRuleInstance instance(sets.expressions, hits);
+    for (size_t at = 0; at < message.size(); at += kChunkSize) instance.Execute(message.substr(at, kChunkSize));
 }
 
 void RunTwoHundredCompoundRules(const RuleSets& sets, CSecondEngineInstance& hits, std::string_view) {
@@ -96,6 +121,7 @@ void Matchers(benchmark::State& state, decltype(ScanThousandLiterals)* match) {
 
 BENCHMARK_CAPTURE(Matchers, Scanner, ScanThousandLiterals);
 BENCHMARK_CAPTURE(Matchers, FixedStrings, SearchFiveThousandStrings);
+BENCHMARK_CAPTURE(Matchers, Expressions, MatchHundredExpressions);
 BENCHMARK_CAPTURE(Matchers, Compound, RunTwoHundredCompoundRules);
 
 }  // namespace

@@ -35,6 +35,9 @@ public:
     virtual vornstring ClassifyIPEx(const char* address, const char* ticket, const char* extraText) = 0;
     virtual void ReportIP(const char* report) = 0;
     virtual void GetIpRepCacheDelta(vornstring& entries, vornstring& syncPoint) = 0;
+
+    // Reads the stored rule sets and the local rule files again, and asks the Center for none. It has no C function.
+    virtual void ReloadRules() = 0;
 };
 
 }  // namespace VORNSDK

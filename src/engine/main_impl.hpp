@@ -42,6 +42,8 @@ public:
     void ReportIP(const char* report) override;
     void GetIpRepCacheDelta(vornstring& entries, vornstring& syncPoint) override;
 
+    void ReloadRules() override { services_.rules.ReloadRules(); }
+
 private:
     void InitBroker();
     void ServiceManagerThread();

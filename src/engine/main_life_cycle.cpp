@@ -23,6 +23,7 @@ CMainImpl::CMainImpl(std::string_view configuration)
       reportSchedule_([this] { return services_.ReportCounters(); }) {}
 
 void CMainImpl::Init() {
+    services_.rules.Start();
     InitBroker();
     context_.Broker().StartWorkerThread();
     kwb::KwbTrace("CMain::Init() - Begin service manager thread");

@@ -4,7 +4,7 @@
 
 namespace VORNSDK {
 
-void Services::OnCenterSettings([[maybe_unused]] const CPtr<CSettings>& settings) {}
+void Services::OnCenterSettings(const CPtr<CSettings>& settings) { rules.OnCenterSettings(*settings); }
 
 void Services::RunEssentialSteps(const ServiceCycle& cycle) { av.StartIfEnabled(cycle); }
 
@@ -18,9 +18,7 @@ void Services::RunSyncSteps(const ServiceCycle& cycle) {
 
     urls.ReloadTldList(cycle);
 
-    if (messages.HandleAntiSpamSyncPoint(cycle)) {
-        // The rules.
-    }
+    if (messages.HandleAntiSpamSyncPoint(cycle)) rules.SynchronizeInBackground(cycle);
 }
 
 bool Services::ReportCounters() { return statistics.Server().ReportCounters2Center(*context_.Broker().GetSession()); }
@@ -46,6 +44,7 @@ void Services::Stop() noexcept {
     urls.Engine().Shutdown();
 
     ruleDescriptions.Stop();
+    rules.Stop();
 }
 
 uint32_t SwitchedOnServices(const CSettings& settings) {

@@ -7,9 +7,9 @@
 #include "engine/engine_context.hpp"
 #include "engine/message_service.hpp"
 #include "engine/rule_description_service.hpp"
+#include "engine/rule_service.hpp"
 #include "engine/service_cycle.hpp"
 #include "engine/stats_service.hpp"
-#include "rules/store/rule_snapshot.hpp"
 #include "engine/url_service.hpp"
 
 namespace VORNSDK {
@@ -42,11 +42,10 @@ private:
     EngineContext& context_;
 
 public:
-    // Rules.
-
+    RuleService rules{context_};
     AVService av{context_};
 
-    MessageService messages{context_, av.Engine(), [none = kwb::MakeRef<RuleSnapshot>()] { return none; }};
+    MessageService messages{context_, av.Engine(), [this] { return rules.Current(); }};
     // Outbound tracking and reports.
 
     UrlService urls{context_};

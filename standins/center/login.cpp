@@ -29,7 +29,8 @@ constexpr DefaultSetting kDefaultSettings[] = {
     {"X-EXT-SET-G2", "zip,rar,gz"},        {"X-EXT-SET-G3", "doc,xls,pdf"}, {"X-EXT-SET-G4", "js,vbs,htm,html"},
     {"X-ROW-GOOD", "000021113222"},        {"X-ROW-BULK", "211132223333"},  {"X-ROW-CONF", "322233333333"},
     {"X-MSIZE-GOOD", kNoSizeLimits},       {"X-MSIZE-BULK", kNoSizeLimits}, {"X-MSIZE-CONF", kNoSizeLimits},
-    {"X-WebSec-Disassembles", kUrlLadder}, {"X-WebSec-Pending-TTL", "60"},
+    {"X-WebSec-Disassembles", kUrlLadder}, {"X-WebSec-Pending-TTL", "60"},  {"X-RuleSetMask", "1"},
+    {"X-FixedRuleSetMask", "1"},           {"X-EvalRuleSetMask", "1"},      {"X-CompoundRuleSetMask", "1"},
 };
 
 std::string MintTicket(uint32_t serial, uint32_t lifetimeSeconds) {

@@ -4,6 +4,7 @@
 #include "standins/center/login.hpp"
 #include "standins/center/messages.hpp"
 #include "standins/center/reports.hpp"
+#include "standins/center/rule_sets.hpp"
 #include "standins/center/url_categories.hpp"
 
 namespace standin {
@@ -15,6 +16,7 @@ void Center::AddServices() {
     Add<UrlCategories>();
     Add<CacheSync>();
     Add<Reports>();
+    Add<RuleSets>();
 }
 
 }  // namespace standin

@@ -1,0 +1,166 @@
+#include "rules/store/rule_store.hpp"
+
+#include <gmock/gmock.h>
+
+#include "standins/center/login.hpp"
+#include "standins/center/rule_sets.hpp"
+#include "standins/downloads/download_server.hpp"
+#include "tests/support/center_link.hpp"
+#include "tests/support/full_disk.hpp"
+
+namespace VORNSDK {
+namespace {
+
+using Family = standin::RuleSets::Family;
+using standin::RecordSet;
+using standin::ScannerSet;
+
+standin::RuleSet Fixed(const std::string& version, const std::string& name, int scanMode = 1) {
+    return RecordSet(version, scanMode, {"text," + name + ",1,0,0,1"});
+}
+
+standin::RuleSet Scanner(const std::string& version, const std::string& name) {
+    return ScannerSet(version, 1, {{"text", name + ",1,0,0,1"}});
+}
+
+class RuleStoreTest : public testing::Test {
+protected:
+    // Each returns the names of the rules.
+    std::string Synchronize() {
+        store.SynchronizeRules(*link.broker.GetSession());
+        return store.GetHitRuleNames();
+    }
+    std::string Restart() {
+        RuleStore next(link.settings);
+        next.ReloadRules(link.settings);
+        return next.GetHitRuleNames();
+    }
+
+    std::string DataFiles() const {
+        std::string names;
+        for (const std::string& name : link.folder.Files()) {
+            if (!name.ends_with("index.dat") && !name.ends_with(".lock")) names += name + ' ';
+        }
+        return names;
+    }
+
+    standin::Center center;
+    standin::RuleSets& sets = center.Service<standin::RuleSets>();
+    test::CenterLink link{center};
+    RuleStore store{link.settings};
+};
+
+TEST_F(RuleStoreTest, TheScannerDropsAnUnlistedSetAtOnceAndTheOthersWithTheNextDownload) {
+    for (const char* key : {"b", "a"}) {
+        sets.Publish(Family::Fixed, key, Fixed("1", key, 4));
+        sets.Publish(Family::Scanner, key, Scanner("1", std::string("s") + key));
+    }
+    EXPECT_EQ(Synchronize(), "a,b,sa,sb,");
+    EXPECT_EQ(link.folder.Read("drav_findex.dat"), "a1: 4,1\r\nb1: 4,1\r\n");
+    EXPECT_EQ(link.folder.Read("drav_index.dat"), "a1: 1\r\nb1: 1\r\n");
+
+    const auto snapshot = store.Current();
+    Synchronize();
+    EXPECT_EQ(store.Current(), snapshot);
+
+    sets.Withdraw(Family::Fixed, "a");
+    sets.Withdraw(Family::Scanner, "a");
+    EXPECT_EQ(Synchronize(), "a,b,sb,");
+    sets.Publish(Family::Fixed, "b", Fixed("2", "c"));
+    EXPECT_EQ(Synchronize(), "c,sb,");
+    EXPECT_EQ(DataFiles(), "drav_b1r.dat drav_b2f.dat ");
+}
+
+TEST_F(RuleStoreTest, ASpoiledInstanceIsLeftOutAndLeavesNoFile) {
+    const standin::RuleSet good = Fixed("1", "bad");
+    const standin::RuleSet spoiled[] = {
+        {"1", good.headers, ""},
+        {"1", "", good.data},
+        {"1", "ScanMode: 1\r\nRuleDataID: 1\r\n", good.data},
+        {"1", "RuleDataID: 1/../../x\r\nScanMode: 1\r\n", good.data},
+        {"1", "RuleDataID: " + std::string(300, 'x') + "\r\nScanMode: 1\r\n", good.data},
+        {"1", good.headers, good.data.substr(0, good.data.size() - 9)},
+        Fixed("1", "bad", 7),
+    };
+    sets.Publish(Family::Fixed, "good", Fixed("1", "good"));
+    for (const standin::RuleSet& set : spoiled) {
+        sets.Publish(Family::Fixed, "bad", set);
+        sets.Publish(Family::Scanner, "bad", set);
+        EXPECT_EQ(Synchronize(), "good,") << set.headers;
+        EXPECT_EQ(DataFiles(), "drav_good1f.dat ") << set.headers;
+    }
+}
+
+TEST_F(RuleStoreTest, ASetIsIndexedUnderTheVersionThatArrived) {
+    standin::RuleSet set = Fixed("2 ", "a");
+    set.version = "1";
+    sets.Publish(Family::Fixed, "k", set);
+    EXPECT_EQ(Synchronize(), "a,");
+    EXPECT_EQ(DataFiles(), "drav_k2f.dat ");
+}
+
+TEST_F(RuleStoreTest, AFailureInMidCyclePublishesWhatWasDoneWithAllTheRest) {
+    sets.Publish(Family::Fixed, "k", Fixed("1", "f"));
+    sets.Publish(Family::Compound, "k", RecordSet("1", 1, {"(f),c,1,0,0,1"}));
+    EXPECT_EQ(Synchronize(), "c,f,");
+
+    sets.Publish(Family::Scanner, "k", Scanner("1", "s"));
+    center.Script({.op = standin::Op::GetFixRuleSetList, .opStatus = 7});
+    EXPECT_EQ(Synchronize(), "c,f,s,");
+    center.Script({.op = standin::Op::GetRuleSetList, .replyBody = std::string(4, '\0')});
+    EXPECT_EQ(Synchronize(), "c,f,s,");
+
+    sets.Publish(Family::Fixed, "k", Fixed("2", "g"));
+    {
+        const test::FullDisk fullDisk(8);
+        EXPECT_EQ(Synchronize(), "c,f,s,");
+    }
+    EXPECT_EQ(Restart(), "c,f,s,");
+    EXPECT_EQ(Synchronize(), "g,s,");
+}
+
+TEST_F(RuleStoreTest, LoadingRepairsTheIndexAndADamagedSetIsFetchedAgain) {
+    sets.Publish(Family::Fixed, "k", Fixed("1", "f"));
+    sets.Publish(Family::Scanner, "k", Scanner("1", "s"));
+    Synchronize();
+    link.folder.Write("drav_k1r.dat", "damaged");
+    link.folder.Write("drav_droppedf.dat", "");
+    link.folder.Write("drav_stuckf.dat/cannot be deleted", "");
+    link.folder.Write("drav_findex.dat", "missing: 1,1\ndropped: 1,0\nstuck: 2,01\nk1: 1 , 1\n");
+
+    EXPECT_EQ(Restart(), "f,");
+    EXPECT_EQ(link.folder.Read("drav_findex.dat"), "k1: 1,1\r\nstuck: 2,0\r\n");
+    EXPECT_EQ(DataFiles(), "drav_k1f.dat drav_stuckf.dat/cannot be deleted ");
+
+    Synchronize();
+    EXPECT_EQ(Restart(), "f,s,");
+}
+
+TEST_F(RuleStoreTest, SettingsThatOnlyTheCenterKnowsApplyFromTheFirstSynchronisation) {
+    center.Service<standin::Login>().Set("X-LocalViewCustomRulesEnabled", "1");
+    center.Service<standin::Login>().Set("X-MaxScanFixRule_2", "77");
+    link.folder.Write("customRules/mine", "raw L text\n");
+    store.ReloadRules(link.settings);
+    EXPECT_EQ(store.GetHitRuleNames(), "");
+    EXPECT_EQ(Synchronize(), "BLACK_FROM,BLACK_FROM_RCVD,L,WHITE_FROM,WHITE_FROM_RCVD,");
+    EXPECT_EQ(store.Current()->fixed.ForScanMode(2)->MaxScan(), 77u);
+}
+
+TEST_F(RuleStoreTest, LocalRuleFilesAreDownloadedOncePerEngine) {
+    standin::DownloadServer server;
+    server.Publish("/wide", "uri Wide a\n");
+    server.Publish("/own", "uri Own b\n");
+    const auto settings = CSettings::Create(
+        "LocalViewEnabled=1;LocalViewCustomRulesEnabled=1;SWCustomRulesDistributionURL=" + server.Url("/wide") +
+        ";LocalCustomRulesDistributionURL=" + server.Url("/own") + ';' + center.Config() +
+        ";TempDir=" + link.folder.Path());
+    for (int reloads = 0; reloads < 3; ++reloads) store.ReloadRules(settings);
+    store.Stop();
+
+    EXPECT_THAT(store.GetHitRuleNames(), testing::HasSubstr("Own,WHITE_FROM,WHITE_FROM_RCVD,Wide,"));
+    EXPECT_EQ(link.folder.Read("customRules/CustomRules.txt"), "uri Own b\n");
+    EXPECT_LE(server.Requests("/own").size(), 2u);  // the second is its thread's first look
+}
+
+}  // namespace
+}  // namespace VORNSDK
