@@ -178,6 +178,8 @@ static bool run(int argc, char** argv) {
     if (!engine) return report_failure("start-up");
 
     bool ok = log_in(engine);
+    /* A gateway leaves this to the background thread. A run this short would be over before the rules came. */
+    if (ok) ZSDKMain_SynchronizePatterns(engine);
     for (int i = 2; ok && i < argc; i += 2) ok = run_command(engine, argv[i], argv[i + 1]);
     ZSDKMain_Close(engine);
     return ok;

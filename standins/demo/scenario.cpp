@@ -3,12 +3,14 @@
 #include "standins/center/ip_reputation.hpp"
 #include "standins/center/login.hpp"
 #include "standins/center/messages.hpp"
+#include "standins/center/rule_sets.hpp"
 #include "standins/center/url_categories.hpp"
 
 namespace standin {
 
 Scenario::Scenario() {
     TeachMessages();
+    PublishRules();
     TeachAddresses();
     PublishVirusDefinitions();
     TeachUrls();
@@ -23,6 +25,17 @@ void Scenario::TeachMessages() {
     messages.Set(Feature::From, "ann@garden.example", {.spamClass = 0});
     messages.Set(Feature::Domain, "offers.example", {.spamClass = 3});
     messages.Set(Feature::Url, "pills.example", {.spamClass = 4});
+}
+
+void Scenario::PublishRules() {
+    using Family = RuleSets::Family;
+    center_.Service<Login>().Set("X-LocalViewEnabled", "1");
+    auto& rules = center_.Service<RuleSets>();
+    rules.Publish(Family::Scanner, "demo", ScannerSet("1", 1, {{"lottery", "LOTTERY,1,0,0,1.5"}}));
+    rules.Publish(Family::Fixed, "demo", RecordSet("1", 1, {"handling fee,FEE,1,0,0,2.5"}));
+    rules.Publish(Family::Eval, "demo",
+                  RecordSet("1", 0, {"REGEX_HEADER_HANDLER,(?i)\\bwon\\b,Subject,WON,1,0,0,1,-"}));
+    rules.Publish(Family::Compound, "demo", RecordSet("1", 1, {"(FEE && (LOTTERY || WON)),SCAM,4,0,0,5"}));
 }
 
 void Scenario::TeachAddresses() {

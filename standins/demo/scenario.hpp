@@ -18,6 +18,7 @@ public:
 
 private:
     void TeachMessages();
+    void PublishRules();
     void TeachAddresses();
     void PublishVirusDefinitions();
     void TeachUrls();
