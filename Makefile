@@ -3,6 +3,7 @@
 JOBS ?= $(shell nproc)
 CORPUS ?= examples/samples
 FUZZ_SECONDS ?= 10
+PREFIX ?= /usr/local
 
 SOURCES = $(shell find bench examples fuzz include src standins tests -name '*.[ch]pp' -o -name '*.[ch]' 2>/dev/null)
 
@@ -10,7 +11,7 @@ SOURCES = $(shell find bench examples fuzz include src standins tests -name '*.[
 build = cmake --preset $(1) --log-level=WARNING && cmake --build build/$(1) -j $(JOBS) --target $(2)
 run_tests = $(call build,$(1),tests) && ctest --test-dir build/$(1) -j $(JOBS) --output-on-failure --no-tests=error
 
-.PHONY: all demo test check format bench fuzz clean
+.PHONY: all demo test check format bench fuzz install check-install clean
 .NOTPARALLEL:
 
 all:
@@ -20,7 +21,7 @@ all:
 demo:
 	@tools/install-packages build standins
 	$(call build,release,host serve_standins)
-	@tools/run-demo
+	@tools/run-demo build/release/examples/host
 
 test:
 	@tools/install-packages build standins test
@@ -45,6 +46,14 @@ fuzz:
 	@tools/install-packages build standins fuzz
 	$(call build,fuzz,fuzzers)
 	tools/run-fuzzers $(FUZZ_SECONDS) $(wildcard $(CORPUS))
+
+install: all
+	cmake --install build/release --prefix $(PREFIX)
+
+check-install: all
+	@tools/install-packages standins
+	$(call build,release,serve_standins)
+	tools/check-install
 
 clean:
 	rm -rf build
