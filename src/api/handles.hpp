@@ -11,7 +11,7 @@ class CMainImpl;
 class CMessage;
 class CMessageSignature;
 class CRecipients;
-class CSenderID;
+struct CSenderID;
 class CUrlCat;
 class CUrlCatList;
 class ZSDKStreamImpl;

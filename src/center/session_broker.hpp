@@ -45,6 +45,7 @@ public:
 
     // Without a resolver no centre has an address, and the network thread only waits.
     void SetResolveHostCallback(kwb::HostResolverFunction resolver) { resolver_ = resolver; }
+    kwb::HostResolverFunction GetResolveHostCallback() const { return resolver_; }
 
     // While it is off the network thread only waits, so a session that is down stays down.
     void SetBackgroundConnectionStatus(bool allowed);

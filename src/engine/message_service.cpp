@@ -22,9 +22,12 @@ CPtr<CSession> SessionForMessages(EngineContext& context) {
 
 MessageService::MessageService(EngineContext& context, CAVEngine& av, RuleSource getRules)
     : caches_(context.StartUpSettings()->Config().cache, context.Stats()),
+      senders_(*context.StartUpSettings(), context.Broker(), context.Stats()),
+      reports_(context.Broker(), context.Stats()),
       classifier_({.broker = context.Broker(),
                    .stats = context.Stats(),
                    .caches = caches_,
+                   .senders = senders_,
                    .av = av,
                    .cpuLimiter = context.CpuLimiter(),
                    .getSession = [&context] { return SessionForMessages(context); },

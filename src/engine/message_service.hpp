@@ -7,6 +7,8 @@
 #include "engine/repeat_timer.hpp"
 #include "engine/service_cycle.hpp"
 #include "message/classify/message_classifier.hpp"
+#include "message/outbound/sender_tracker.hpp"
+#include "message/reports/message_reports.hpp"
 
 namespace VORNSDK {
 
@@ -20,6 +22,9 @@ public:
     CPtr<CClass> ClassifyMessage(const ClassifyCall& call) const { return classifier_.ClassifyMessage(call); }
     CPtr<CMessageSignature> ParseMessage(CMessage* message) const { return classifier_.ParseMessage(message); }
 
+    const MessageReports& Reports() const { return reports_; }
+    bool CanTrackSenders() const { return senders_.CanTrack(); }
+
     void AddToCache(const CClass* result);
     void SaveCache(std::string_view path);
     void LoadCache(std::string_view path);
@@ -31,6 +36,8 @@ public:
 
 private:
     ResultCaches caches_;
+    SenderTracker senders_;
+    const MessageReports reports_;
     const MessageClassifier classifier_;
     RepeatTimer cleaning_{RepeatTimer::First::AtOnce};
     std::string syncPoint_;

@@ -28,8 +28,7 @@ uint32_t Services::GetEnabledServices() {
     const CSettings& settings = *session->GetSettings();
     urls.Engine().Init(settings);
     uint32_t enabled = SwitchedOnServices(settings);
-    const OutboundConfig& outbound = settings.Config().outbound;
-    if (outbound.cacheMaxEntries == 0 && outbound.patternsCacheMaxEntries == 0) enabled &= ~ZSDK_SERVICE_OUTBOUND_SPAM;
+    if (!messages.CanTrackSenders()) enabled &= ~ZSDK_SERVICE_OUTBOUND_SPAM;
     customCategories.Start(session->GetSettings());
     return enabled;
 }

@@ -46,7 +46,6 @@ public:
     AVService av{context_};
 
     MessageService messages{context_, av.Engine(), [this] { return rules.Current(); }};
-    // Outbound tracking and reports.
 
     UrlService urls{context_};
 

@@ -17,12 +17,6 @@ protected:
         Known().Set(Feature::Subject, "cheap pills", {.spamClass = 4, .level = 46, .flags = 0x21, .ttd = 7});
     }
 
-    static int32_t Counter(ZSDKMain* engine, const char* name) {
-        int32_t value = -1;
-        ZSDKMain_GetCounterInt(engine, name, &value);
-        return value;
-    }
-
     const std::string spam = MailAbout("Cheap Pills");
 };
 

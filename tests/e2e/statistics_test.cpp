@@ -3,7 +3,8 @@
 
 #include "kwb/net/ip_address.hpp"
 #include "kwb/net/socket.hpp"
-#include "tests/e2e/support/engine_fixture.hpp"
+#include "standins/center/url_categories.hpp"
+#include "tests/e2e/support/message_fixture.hpp"
 #include "vornsdk/mib.hpp"
 
 namespace test {
@@ -15,7 +16,6 @@ using testing::ContainsRegex;
 using testing::HasSubstr;
 
 constexpr char kLoopback[] = "127.0.0.1";
-constexpr int32_t kUntouched = -77;
 
 kwb::KWBSocket OpenUdpSocket() {
     kwb::KWBSocket socket;
@@ -23,14 +23,7 @@ kwb::KWBSocket OpenUdpSocket() {
     return socket;
 }
 
-int32_t Counter(ZSDKMain* engine, const char* name) {
-    int32_t value = kUntouched;
-    const int32_t found = ZSDKMain_GetCounterInt(engine, name, &value);
-    EXPECT_EQ(found, value != kUntouched) << name;
-    return value;
-}
-
-class Statistics : public EngineFixture {
+class Statistics : public MessageFixture {
 protected:
     std::string ServerKeys() const { return ServerKeys(std::to_string(server_.port)); }
     static std::string ServerKeys(const std::string& port) {
@@ -60,24 +53,58 @@ protected:
         }
     }
 
+    // Three messages, of which the cache knows one, and a false-positive report.
+    void SendMessages(ZSDKMain* engine) {
+        Known().Set(standin::Feature::Subject, "cheap pills", {.spamClass = 4});
+        for (const char* subject : {"Cheap pills", "Cheap pills", "Lunch"}) {
+            EXPECT_TRUE(Classify(engine, "From: ann@example.org\r\n" + MailAbout(subject)));
+        }
+        ZSDKMain_ReportFP(engine, Mail(engine, MailAbout("Cheap pills")), 0);
+    }
+
+    // Seven URLs on two sites.
+    void SendUrls(ZSDKMain* engine) {
+        for (const std::string site : {"a.com", "b.com"}) {
+            center.Service<standin::UrlCategories>().Set({.key = site, .categories = {3}});
+        }
+        for (const char* url : {"a.com", "b.com", "a.com", "a.com", "b.com", "a.com", "b.com"}) {
+            EXPECT_TRUE(UrlCat(ZSDKMain_ClassifyUrl(engine, url)));
+        }
+    }
+
 private:
     kwb::KWBSocket client_ = OpenUdpSocket();
     const kwb::SocketAddress server_ = OpenUdpSocket().GetLocalAddress();
 };
 
 TEST_F(Statistics, DumpWalkAndHostQueryAgreeWithTheTrafficAlsoAfterBadDatagrams) {
-    const Engine engine = Start(ServerKeys());
+    CenterSends("X-OutboundSpam-Enabled", "1");
+    const Engine engine = Start(ServerKeys() + ";WebSecZeroLatencyMode=0;OSSpamThreshold1=2");
+    SendMessages(engine);
+    SendUrls(engine);
     for (const char* address : {"192.0.2.1", "192.0.2.2"}) EXPECT_NE(Take(ZSDKMain_ClassifyIP(engine, address)), kNull);
     center.Script({.op = Op::ClassifyIP, .httpStatus = 503});
     EXPECT_EQ(Take(ZSDKMain_ClassifyIP(engine, "192.0.2.3")), kNull);
     const std::pair<const char*, int32_t> expected[] = {
-        {"IpRepTotalClassifyIpRequests", 3},     {"IpRepTotalClassifyIpErrors", 0},  // A communication error is counted
-                                                                                     // apart.
-        {"IpRepTotalClassifyIpCurrRequests", 0}, {"TotalCenterRequests", 3},        {"TotalCommErrors", 1},
+        {"VornTotalClassifyMessageRequests", 3},
+        {"VornTotalClassifyMessageCenterRequests", 2},
+        {"VornTotalConfirmed", 2},
+        {"VornTotalUnknown", 1},
+        {"VornTotalReportFPRequests", 1},
+        {"OutBoundSenderIdCacheSize", 1},
+        {"OutBoundTotalSpamThresholdCrossed", 1},
+        {"WebSecTotalClassifyUrlRequests", 7},
+        {"WebSecTotalClassifyUrlCenterRequests", 2},
+        {"WebSecCacheTotalHits", 5},
+        {"IpRepTotalClassifyIpRequests", 3},
+        {"IpRepTotalClassifyIpErrors", 0},  // A communication error is counted apart.
+        {"IpRepTotalClassifyIpCurrRequests", 0},
+        {"TotalCenterRequests", 7},
+        {"TotalCommErrors", 1},
     };
     for (const auto& [name, value] : expected) EXPECT_EQ(Counter(engine, name), value) << name;
-    EXPECT_EQ(Counter(engine, "NoSuchCounter"), kUntouched);
-    EXPECT_EQ(Counter(engine, nullptr), kUntouched);
+    EXPECT_EQ(Counter(engine, "NoSuchCounter"), kNoCounter);
+    EXPECT_EQ(Counter(engine, nullptr), kNoCounter);
 
     // A reply to either of the first two would be taken for the third's.
     Send("");
@@ -93,6 +120,18 @@ TEST_F(Statistics, DumpWalkAndHostQueryAgreeWithTheTrafficAlsoAfterBadDatagrams)
     // The uptime does not stand still, so the comparison starts behind it.
     const std::string rest = dump.substr(dump.find('\n', dump.find("uptime,")) + 1);
     EXPECT_EQ(Walk("1.3.6.1.4.1.32473.6.1.150") + "end-of-mib\n", std::regex_replace(rest, std::regex(".*,"), ""));
+}
+
+TEST_F(Statistics, ShortFormsReadTheUrlCounters) {
+    const Engine engine = Start("WebSecZeroLatencyMode=0");
+    SendUrls(engine);
+    ZSDKWebSecStats* const stats = ZSDKMain_GetWebSecStats(engine);
+    EXPECT_EQ(ZSDKWebSecStats_GetTotalClassifyUrlRequests(stats), 7);
+    EXPECT_EQ(ZSDKWebSecStats_GetTotalClassifyUrlCenterRequests(stats), 2);
+    EXPECT_EQ(ZSDKWebSecStats_GetCacheSize(stats), 2);
+    EXPECT_EQ(ZSDKWebSecStats_GetCacheTotalHits(stats), 5);
+    EXPECT_EQ(ZSDKWebSecStats_GetCacheTotalMisses(stats), 2);
+    EXPECT_EQ(ZSDKWebSecStats_GetCenterRequestsQueueSize(stats), 0);
 }
 
 TEST_F(Statistics, ServiceThreadStartsTheServerAndClosingTheEngineEndsIt) {
@@ -115,7 +154,7 @@ TEST_F(Statistics, CountersAreThereWhenTheSocketCannotBeOpened) {
 TEST_F(Statistics, NeedASession) {
     center.Stop(1);
     const Engine engine = Start();
-    EXPECT_EQ(Counter(engine, "uptime"), kUntouched);
+    EXPECT_EQ(Counter(engine, "uptime"), kNoCounter);
     EXPECT_EQ(ZSDKException_GetType(), ZSDK_ERROR_TYPE_COMM);
     EXPECT_EQ(ZSDKWebSecStats_GetCacheSize(ZSDKMain_GetWebSecStats(engine)), 0);
     EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_COMM, 201));
@@ -131,7 +170,7 @@ TEST_F(Statistics, HostsOwnRootIsServedAndReported) {
     EXPECT_GE(Counter(engine, "uptime"), 0);
 
     ZSDKMain_AddMib(engine, root.Get());
-    EXPECT_EQ(Counter(engine, "uptime"), kUntouched);
+    EXPECT_EQ(Counter(engine, "uptime"), kNoCounter);
     EXPECT_EQ(root->Get(*OidFromText("1.3.9.1.1.1")).value().name, "TotalCenterRequests");
     EXPECT_EQ(Ask("req: 1\nop: 1,get,1.3.9.1.1.1\nop: 2,get,1.3.9.2.1\nop: 3,getnext,1.3.9.1.1.1.0"),
               "resp: 1\nop: 1,0, ,1.3.9.1.1.1,counter,1\nop: 2,0, ,1.3.9.2.1,integer,4711\nop: 3,2,not found\n"

@@ -2,6 +2,7 @@
 
 #include "av/av_engine.hpp"
 #include "message/classify/message_classifier.hpp"
+#include "message/outbound/sender_tracker.hpp"
 #include "rules/compound/compile_local_rules.hpp"
 #include "rules/fixed/fix_rule_set.hpp"
 #include "rules/scanner/data_file.hpp"
@@ -12,6 +13,7 @@
 #include "standins/common/gzip.hpp"
 #include "tests/support/center_link.hpp"
 #include "tests/support/mail_builder.hpp"
+#include "tests/support/text_stream.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -21,22 +23,6 @@ using test::FilePart;
 using test::MailAbout;
 using test::TextPart;
 using testing::HasSubstr;
-
-class TextStream : public IStream {
-public:
-    explicit TextStream(std::string bytes) : bytes_(std::move(bytes)) {}
-    void Seek(int32_t position) override { position_ = position; }
-    int32_t GetSize() override { return static_cast<int32_t>(bytes_.size()); }
-    size_t Read(std::span<char> buffer) override {
-        const size_t count = bytes_.copy(buffer.data(), buffer.size(), position_);
-        position_ += count;
-        return count;
-    }
-
-private:
-    const std::string bytes_;
-    size_t position_ = 0;
-};
 
 // A rule is "name,action,priority,flag bits,score".
 class RulesInMessages : public testing::Test {
@@ -64,14 +50,16 @@ protected:
                           ClassifyMode mode = ClassifyMode::Full) {
         test::CenterLink link(center, keys);
         ResultCaches caches({}, link.stats);
+        SenderTracker senders(*link.settings, link.broker, link.stats);
         CAVEngine av(link.folder.Path(), link.stats);
         const MessageClassifier classifier({.broker = link.broker,
                                             .stats = link.stats,
                                             .caches = caches,
+                                            .senders = senders,
                                             .av = av,
                                             .getSession = [&] { return link.broker.GetSession(); },
                                             .getRules = [&] { return Snapshot(); }});
-        message->stream = MakeObject<TextStream>(mail);
+        message->stream = MakeObject<test::TextStream>(mail);
         return classifier.ClassifyMessage({.message = message.Get(), .mode = mode});
     }
 

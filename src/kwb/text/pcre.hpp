@@ -67,6 +67,7 @@ public:
     int Match(std::string_view subject) const;
     CPCREMatch MatchAt(std::string_view subject, size_t offset = 0, Mode mode = Mode::Search) const;
 
+    bool HasGroups() const { return offsetPairs_ > 1; }
     // Ordered by name.
     const std::vector<NamedGroup>& NamedGroups() const { return namedGroups_; }
 

@@ -11,6 +11,7 @@
 #include "message/classify/local_pass.hpp"
 #include "message/classify/result_counters.hpp"
 #include "message/classify/virus_scan.hpp"
+#include "message/outbound/sender_tracker.hpp"
 #include "message/parse/image_pass.hpp"
 #include "message/parse/message_analysis.hpp"
 #include "message/query/message_query.hpp"
@@ -164,7 +165,7 @@ CPtr<CClass> MessageClassifier::Conclude(const KeyResults& results, const CMessa
 void MessageClassifier::PostClassify(CSession& session, CMessage& message, CClass& result,
                                      CAsyncContext* context) const {
     const CSettings& settings = *session.GetSettings();
-    // Outbound sender tracking.
+    setup_.senders.HandleVORNOS(message, result, settings);
     if (settings.Config().classification.validBulkEnabled && (result.GetFlags() & CClass::kValidBulkFlag)) {
         result.spamClass = SpamClass::ValidBulk;
     }

@@ -18,6 +18,7 @@ namespace VORNSDK {
 class CAsyncContext;
 class CAVEngine;
 class CSessionBroker;
+class SenderTracker;
 struct RuleSnapshot;
 
 // What a classifier needs of its engine, all of which outlives it.
@@ -25,6 +26,7 @@ struct ClassifierSetup {
     CSessionBroker& broker;
     CStatsCollector& stats;
     ResultCaches& caches;
+    SenderTracker& senders;
     CAVEngine& av;
     kwb::KWBSyncObject* cpuLimiter;  // null: no limit
     // Gives a session that has the Center's settings, connected or not. Throws when there is none.

@@ -8,6 +8,7 @@
 #include "core/object.hpp"
 #include "kwb/text/escaped_token_list.hpp"
 #include "message/model/key_results.hpp"
+#include "message/model/sender_id.hpp"
 #include "message/signature/message_signature.hpp"
 
 namespace VORNSDK {
@@ -52,6 +53,7 @@ public:
 
     CPtr<const CMessageSignature> signature;           // never empty
     kwb::CRefCount<CAVDetectionResultList> avResults;  // empty unless the message was scanned
+    CPtr<const CSenderID> senderId;                    // empty unless outbound tracking found a sender
     // For the caches. Both are empty when something else overruled them.
     SpamResult spamResult;
     VodResult vodResult;

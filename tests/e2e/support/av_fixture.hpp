@@ -61,12 +61,6 @@ protected:
         return Describe(ScanResults(ZSDKMain_ClassifyObject(engine, MemoryStream(content, 1000), "upload.bin")));
     }
 
-    static int32_t Counter(ZSDKMain* engine, const char* name) {
-        int32_t value = -1;
-        ZSDKMain_GetCounterInt(engine, name, &value);
-        return value;
-    }
-
     TempFolder definitions;
     standin::DownloadServer server;
     standin::AVPublisher publisher{server};

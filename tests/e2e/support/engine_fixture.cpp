@@ -20,6 +20,13 @@ Engine EngineFixture::StartWithBackground(const std::string& keys) const {
     return engine;
 }
 
+int32_t EngineFixture::Counter(ZSDKMain* engine, const char* name) {
+    int32_t value = kNoCounter;
+    const int32_t found = ZSDKMain_GetCounterInt(engine, name, &value);
+    EXPECT_EQ(found, value != kNoCounter) << name;
+    return value;
+}
+
 testing::AssertionResult FailedWith(int32_t type, int32_t code, const testing::Matcher<std::string>& text) {
     const int32_t actualType = ZSDKException_GetType();
     const int32_t actualCode = ZSDKException_GetErrorCode();

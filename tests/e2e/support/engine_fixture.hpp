@@ -29,6 +29,9 @@ protected:
     void CenterSends(const std::string& name, const std::string& value) { Login().Set(name, value); }
     standin::Login& Login() { return center.Service<standin::Login>(); }
 
+    static constexpr int32_t kNoCounter = -1;
+    static int32_t Counter(ZSDKMain* engine, const char* name);
+
     TempFolder folder;  // TempDir
     standin::Center center;
 };
