@@ -1,10 +1,6 @@
-#include <algorithm>
-#include <random>
-
 #include "bench/support/corpus.hpp"
+#include "bench/support/sample_rules.hpp"
 #include "bench/support/yardstick.hpp"
-#include "kwb/base/ascii.hpp"
-#include "kwb/base/format.hpp"
 #include "kwb/io/file_system.hpp"
 #include "kwb/io/path.hpp"
 #include "kwb/platform/temp_folder.hpp"
@@ -25,55 +21,26 @@ namespace ragel = VORNSDK::rules::ragel;
 
 constexpr size_t kChunkSize = 4096;
 
-// Pieces of real mail, so that the searches often get deep into a pattern. One in fifty is left able to match.
-std::vector<std::string> PickLiterals(size_t count) {
-    std::minstd_rand random(count);
-    std::vector<std::string> literals;
-    while (literals.size() < count) {
-        const std::string& message = bench::Corpus()[random() % bench::Corpus().size()];
-        std::string piece = message.substr(random() % (message.size() + 1), 8 + random() % 9);
-        if (piece.size() < 8 || !std::ranges::all_of(piece, [](char c) { return kwb::IsLower(c) || c == ' '; }))
-            continue;
-        if (literals.size() % 50 != 0) piece.back() = '~';
-        literals.push_back(piece);
-    }
-    return literals;
-}
-
 std::shared_ptr<ragel::InstanceSettings> MakeScanner() {
     ragel::RuleHeaders headers = {.ruleDataId = "1", .scanMode = "2", .maxScan = "-1"};
     for (int n = 0; n < 1000; ++n) headers.ruleActions += (n ? ",S" : "S") + std::to_string(n) + "\\,1\\,0\\,0\\,1";
     const kwb::CFileRemover file(kwb::MakeUniqueTempName({.directory = kwb::GetTempPathString(), .prefix = "bench"}));
-    ragel::WriteRuleDataFile(file.Path(), headers, standin::BuildScannerTables(PickLiterals(1000)).Encode());
+    ragel::WriteRuleDataFile(file.Path(), headers, standin::BuildScannerTables(bench::PickLiterals(1000)).Encode());
     return ragel::LoadInstanceFile(file.Path());
 }
 
-// Shaped like the expressions of real rule files, each around a piece of real mail.
 std::shared_ptr<CEvalRuleInstanceSettings> MakeExpressions() {
-    constexpr std::pair<const char*, const char*> kShapes[] = {{"(?i)\\b", "\\b"},
-                                                               {"", "\\s+(?:now|today|here)"},
-                                                               {"(?i)(?:free|cheap|best) ", ".{0,30}!"},
-                                                               {"\\$\\d[\\d,.]* ", ""},
-                                                               {"(?i)https?://[^/ ]+/", ""}};
     auto set = std::make_shared<CEvalRuleInstanceSettings>(std::make_shared<CFreemailDomains>(), "");
     RuleReport report;
-    for (const std::string& literal : PickLiterals(100)) {
-        const size_t n = set->Rules().size();
-        const auto& [before, after] = kShapes[n % std::size(kShapes)];
-        set->LV(RuleLine("body E" + std::to_string(n) + ' ' + before + literal + after), report);
-    }
+    for (const std::string& line : bench::ExpressionLines()) set->LV(RuleLine(line), report);
     return set;
 }
 
 struct RuleSets {
     RuleSets() {
-        for (const std::string& literal : PickLiterals(5000)) {
-            fixed->ParseRule(literal + ",F" + std::to_string(fixed->Rules().size()) + ",1,0,0,1");
-        }
+        for (const std::string& record : bench::FixedRecords()) fixed->ParseRule(record);
         fixed->CompileOwnText();
-        for (int n = 0; n < 200; ++n) {
-            compound->ParseRule(kwb::FormatString("(F%d && (S%d || !F%d)),C%d,4,0,0,1", n * 25, n, n + 1, n));
-        }
+        for (const std::string& record : bench::CompoundRecords()) compound->ParseRule(record);
         for (const RuleRecord& rule : scanner->Rules()) engine->AddBasicRule(rule);
         for (const RuleRecord& rule : fixed->Rules()) engine->AddBasicRule(rule);
         RuleReport report;

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "bench/support/corpus.hpp"
+#include "bench/support/sample_rules.hpp"
 #include "bench/support/yardstick.hpp"
-#include "standins/center/center.hpp"
+#include "standins/center/rule_sets.hpp"
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/e2e/support/mail.hpp"
 #include "tests/support/mail_builder.hpp"
+#include "tests/support/temp_folder.hpp"
 
 // Whole messages, through the C interface. The Center is asked for its settings only.
 namespace {
@@ -18,32 +20,74 @@ using test::FilePart;
 using test::MailAbout;
 using test::TextPart;
 
-ZSDKMain* LocalEngine() {
-    static const standin::Center center({.logRequests = false});
-    static const test::Engine engine(
-        ZSDKMain_Create((center.Config() + ";RPDEnabled=0;QVIPRepRBLEnabled=0;BackgroundConnection=0").c_str()));
-    return engine;
+// An engine that has logged in, with a Center and a folder of its own.
+class Gateway {
+public:
+    enum class Rules { None, Many };
+
+    explicit Gateway(Rules rules) {
+        std::string config = center_.Config() + ";TempDir=" + folder_.Path() +
+                             ";RPDEnabled=0;QVIPRepRBLEnabled=0;BackgroundConnection=0";
+        if (rules == Rules::Many) {
+            ProvideRules();
+            config += ";LocalViewEnabled=1;LocalViewCustomRulesEnabled=1";
+        }
+        engine_ = test::Engine(ZSDKMain_Create(config.c_str()));
+        ZSDKMain_SynchronizePatterns(engine_);
+    }
+
+    void Classify(benchmark::State& state, ZSDKStream* stream) const {
+        const test::Message message(ZSDKMain_CreateMessage(engine_));
+        ZSDKMessage_SetStream(message, stream);
+        if (!test::Class(ZSDKMain_ClassifyMessage(engine_, message, 0))) state.SkipWithError("no verdict");
+    }
+
+private:
+    void ProvideRules() {
+        std::vector<standin::ScannerRule> scanner;
+        for (const std::string& literal : bench::PickLiterals(1000)) {
+            scanner.push_back({literal, 'S' + std::to_string(scanner.size()) + ",1,0,0,1"});
+        }
+        using enum standin::RuleSets::Family;
+        auto& sets = center_.Service<standin::RuleSets>();
+        sets.Publish(Scanner, "raw", standin::ScannerSet("1", 2, scanner));
+        sets.Publish(Fixed, "raw", standin::RecordSet("1", 2, bench::FixedRecords()));
+        sets.Publish(Compound, "all", standin::RecordSet("1", 1, bench::CompoundRecords()));
+
+        std::string lines;
+        for (const std::string& line : bench::ExpressionLines()) lines += line + '\n';
+        folder_.Write("customRules/CustomRules.txt", lines);
+    }
+
+    const test::TempFolder folder_;
+    const standin::Center center_{{.logRequests = false}};
+    test::Engine engine_;
+};
+
+template <Gateway::Rules kRules>
+const Gateway& GatewayWith() {
+    static const Gateway gateway(kRules);
+    return gateway;
 }
 
-void Classify(benchmark::State& state, ZSDKStream* stream) {
-    const test::Message message(ZSDKMain_CreateMessage(LocalEngine()));
-    ZSDKMessage_SetStream(message, stream);
-    if (!test::Class(ZSDKMain_ClassifyMessage(LocalEngine(), message, 0))) state.SkipWithError("no verdict");
-}
-
-// Targets: at most 8 times the yardstick; on 8 threads, at least 80% of the yardstick's own gain.
-void ClassifyLocally(benchmark::State& state) {
+void ClassifyCorpus(benchmark::State& state, const Gateway& gateway) {
     const std::deque<test::MemoryStream> streams(bench::Corpus().begin(), bench::Corpus().end());
-    static const int32_t loggedIn = ZSDKMain_Authenticate(LocalEngine());
-    benchmark::DoNotOptimize(loggedIn);
     for (auto _ : state) {
-        for (const test::MemoryStream& stream : streams) Classify(state, stream);
+        for (const test::MemoryStream& stream : streams) gateway.Classify(state, stream);
     }
     state.SetBytesProcessed(state.iterations() * bench::CorpusBytes());
     if (state.threads() == 1) bench::ReportAgainstYardstick(state, bench::CorpusBytes());
 }
-BENCHMARK(ClassifyLocally)->Unit(benchmark::kMillisecond);
-BENCHMARK(ClassifyLocally)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(8)->UseRealTime();
+
+void OnOneAndEightThreads(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)->Threads(1)->Threads(8)->UseRealTime();
+}
+
+// Targets: at most 8 and 50 times the yardstick; on 8 threads, at least 80% of the yardstick's own gain.
+void WithoutRules(benchmark::State& state) { ClassifyCorpus(state, GatewayWith<Gateway::Rules::None>()); }
+void WithRules(benchmark::State& state) { ClassifyCorpus(state, GatewayWith<Gateway::Rules::Many>()); }
+BENCHMARK(WithoutRules)->Apply(OnOneAndEightThreads);
+BENCHMARK(WithRules)->Apply(OnOneAndEightThreads);
 
 void Yardstick(benchmark::State& state) {
     for (auto _ : state) {
@@ -51,7 +95,7 @@ void Yardstick(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * bench::CorpusBytes());
 }
-BENCHMARK(Yardstick)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(Yardstick)->Apply(OnOneAndEightThreads);
 
 double StatusMegabytes(const std::string& name) {
     std::ifstream status("/proc/self/status");
@@ -131,11 +175,11 @@ std::string ZipBomb(size_t scale) {
 // Targets: under 2 seconds and 256 MB, which the first two undercut with 32 MB; twice the size, twice the time.
 void Hostile(benchmark::State& state, std::string (*make)(size_t scale)) {
     const test::MemoryStream stream(make(state.range()));
-    ZSDKMain_Authenticate(LocalEngine());
+    const Gateway& gateway = GatewayWith<Gateway::Rules::None>();
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << 5;  // resets the peak
     const double before = StatusMegabytes("VmRSS:");
-    for (auto _ : state) Classify(state, stream);
+    for (auto _ : state) gateway.Classify(state, stream);
     state.counters["added_MB"] = StatusMegabytes("VmHWM:") - before;
 }
 
