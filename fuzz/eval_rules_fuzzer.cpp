@@ -1,4 +1,4 @@
-#include <ranges>
+#include <sstream>
 
 #include "fuzz/fuzz_target.hpp"
 #include "rules/eval/eval_rule_instance.hpp"
@@ -13,9 +13,9 @@ void Fuzz(std::string_view input) {
     freemail->Parse(input);
     const auto set = std::make_shared<CEvalRuleInstanceSettings>(freemail, "");
     RuleReport report;
-    for (const auto line : std::views::split(input, '\n')) {
-        const RuleLine rule(std::string_view(line.begin(), line.end()));
-        if (!set->LV(rule, report)) set->ParseRule(rule.text);
+    std::istringstream lines{std::string(input)};
+    for (std::string line; std::getline(lines, line);) {
+        if (!set->LV(RuleLine(line), report)) set->ParseRule(line);
     }
     set->CompileLists();
 
