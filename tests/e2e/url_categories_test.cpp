@@ -185,9 +185,11 @@ TEST_F(UrlCategories, FailuresReachTheHostOrItsContext) {
     const Engine engine = Start(kWait);
     EXPECT_FALSE(ZSDKMain_ClassifyUrl(engine, nullptr));
     EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_LOGIC, 3, "CNewUrlParser::parseUrlStr() - URL too short"));
-    center.Script({.op = Op::ClassifyUrl, .cutOff = 2});
-    EXPECT_FALSE(ZSDKMain_ClassifyUrl(engine, "inner.org"));
-    EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_GENERAL, 1, HasSubstr("reqio exception: 1026")));
+    for (const size_t cutOff : {size_t{2}, SIZE_MAX}) {
+        center.Script({.op = Op::ClassifyUrl, .cutOff = cutOff});
+        EXPECT_FALSE(ZSDKMain_ClassifyUrl(engine, "inner.org"));
+        EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_GENERAL, 1, HasSubstr("reqio exception: 1026")));
+    }
 
     EXPECT_FALSE(ZSDKMain_ClassifyUrlAsync(engine, "a..b", call));
     EXPECT_EQ(std::tuple(+call.finished, +call.failed, call.errorCode), std::tuple(0, 1, 3));

@@ -1,9 +1,14 @@
 #include "url/model/parent_updates.hpp"
 
+#include <algorithm>
 #include <map>
 
 namespace VORNSDK {
 namespace {
+
+// On top of what the children take. Without a limit, a hundred changes to a large family would be charged more than
+// the cache's whole budget.
+constexpr uint64_t kMaxChargeForRemovals = 65536;
 
 template <class List, class Action>
 void ForEachWith(UpdateOperation wanted, const List& items, const std::vector<UpdateOperation>& operations,
@@ -65,6 +70,7 @@ void MergeChildren(const CUrlParentUpdates& updates, const CUrlCatChildren* held
         });
     }
     ForEachWith(UpdateOperation::Add, changes, updates.childOperations, add);
+    merged.extraSize = std::min(merged.extraSize, editor.MemorySize() + kMaxChargeForRemovals);
     merged.children = editor.Finish();
 }
 

@@ -52,6 +52,20 @@ TEST(WebSecCache, KeepsToASoftBudgetAndRefusesWhatCanNeverFit) {
     EXPECT_EQ(stats.webSecCacheTotalMemory.Value(), 5 * 301);
 }
 
+TEST(WebSecCache, ManyChangesToALargeFamilyDoNotExhaustTheBudget) {
+    standin::UrlFamily family{.key = "k"}, update{.key = "k", .isUpdate = true};
+    for (int i = 0; i < 2000; ++i) family.children.push_back({std::to_string(i)});
+    for (int i = 0; i < 500; ++i)
+        update.children.push_back({std::to_string(i), 80, "", {}, standin::UrlChange::Delete});
+
+    CStatsCollector stats;
+    CWebSecCache cache({.maxMemory = 1'000'000, .popSize = 1}, stats);
+    cache.Insert(Parent(family));
+    EXPECT_EQ(cache.Insert(test::Receive(update))->GetChildCount(), 1500);
+    cache.Insert(Parent({.key = "z"}));
+    EXPECT_EQ(Keys(cache), "kz");
+}
+
 TEST(WebSecCache, GaugesShowWhatIsHeld) {
     CStatsCollector stats;
     CWebSecCache cache({.maxEntries = 1, .maxMemory = 10000, .popSize = 1}, stats);
