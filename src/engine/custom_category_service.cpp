@@ -38,8 +38,7 @@ std::string CustomCategoryService::ValidateLocalCustomCategories(const LocalCate
 void CustomCategoryService::SyncLocalFiles(const CPtr<CSettings>& settings) {
     if (!settings->Config().webSec.localCustom.enabled) return;
 
-    // Where there are system-wide lists, their download thread looks at the local ones too.
-    if (!settings->IsCustomCategoriesEnabled() && listsTimer_.IsDue(settings->GetCustomCategoriesRefreshInterval())) {
+    if (listsTimer_.IsDue(settings->GetCustomCategoriesRefreshInterval())) {
         Start(settings);
         engine_.ReloadLocalFiles();
         listsTimer_.Restart();

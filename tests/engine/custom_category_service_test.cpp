@@ -23,9 +23,10 @@ TEST(CustomCategoryService, TakesInChangedLocalFilesAtTheRefreshInterval) {
                           ";LocalCustomCategories-DefinitionFileUri=" + server.Url("/definitions"));
     CustomCategoryService service(context);
     service.Start(context.StartUpSettings());
+    CPtr<CSettings> settings = context.StartUpSettings();
     const auto listedAfter = [&](std::chrono::minutes time) {
         kwb::Clock::Advance(time);
-        service.SyncLocalFiles(context.StartUpSettings());
+        service.SyncLocalFiles(settings);
         const std::string dump = folder.Read("drav_ccpd/dump");
         return dump.substr(dump.find("e.com"));
     };
@@ -34,6 +35,12 @@ TEST(CustomCategoryService, TakesInChangedLocalFilesAtTheRefreshInterval) {
     server.Publish("/definitions", "[2]\nName=Two");
     EXPECT_EQ(listedAfter(2min), "e.com\t1,\n");
     EXPECT_EQ(listedAfter(3min), "e.com\t2,\n");
+
+    // Too late to start the download thread, which would otherwise take over.
+    settings = settings->WithExtSettings(CExtSettings::Parse("X-CustomCategories-Enabled: 1\r\n"));
+    ASSERT_TRUE(settings->IsCustomCategoriesEnabled());
+    server.Publish("/list", "i\te.com");
+    EXPECT_EQ(listedAfter(5min), "e.com\t65535,\n");
 }
 
 }  // namespace

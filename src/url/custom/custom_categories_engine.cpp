@@ -121,7 +121,7 @@ bool CCustomCategoriesEngine::LoadLocalCCDefFile() {
 }
 
 void CCustomCategoriesEngine::ReloadLocalFiles() {
-    if (!LoadLocalCCDefFile()) return;
+    if (Cache().HasSystemWideSide() || !LoadLocalCCDefFile()) return;
     Cache().ReloadLocalCache();
     Cache().PrintCache();
 }

@@ -41,9 +41,10 @@ public:
     // What is wrong with these files, if anything. Installs nothing.
     std::string ValidateLocalCustomCategories(const LocalCategoryFiles& files) const;
 
-    // Install the configured local files if they have changed; the first returns false when its file cannot be opened.
-    // One thread at a time, after EnsureInit.
+    // These two install the configured local files if they have changed. One thread at a time, after EnsureInit.
+    // The definitions; false when their file cannot be opened.
     bool LoadLocalCCDefFile();
+    // The definitions and the lists, unless there are system-wide lists, whose download thread looks at the local ones.
     void ReloadLocalFiles();
 
 private:

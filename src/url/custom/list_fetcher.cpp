@@ -26,26 +26,40 @@ bool BeginsWith(const std::vector<std::string>& paths, const std::vector<std::st
 std::optional<ListChanges> ListFetcher::Fetch(std::span<const ListFileReference> index, const OrderdFileList& known,
                                               Refresh refresh) const {
     ListChanges changes;
+    bool complete = true;
     for (const ListFileReference& file : index) {
-        const std::string path = folder_.PathOf(file.name);
-        const int64_t knownTime = known.TimeOf(path);
-        const bool isKnown = knownTime != OrderdFileList::kNotKnown;
-        const std::optional<int64_t> newTime = DownloadFile(file, refresh == Refresh::AllFiles ? 0 : knownTime);
-        if (!newTime && !isKnown) {
-            KwbTrace("[%s:%d] [CWebSecCustomManagedCache::DownloadFilesDeltaMode()] Cannot download file [%s]",
-                     KWB_HERE, kwb::MaskUrlPasswords(file.url).c_str());
-            return std::nullopt;
-        }
-
-        changes.files.Add(path, newTime.value_or(knownTime));
-        if (file.isDelta && !isKnown) {
-            changes.appended.push_back(path);
-        } else if (newTime) {
-            changes.needsRebuild = true;
-        }
+        if (FetchFile(file, known, refresh, changes)) continue;
+        complete = false;
+        if (mode_ == UrlFilesMode::Snapshot) continue;
+        KwbTrace("[%s:%d] [CWebSecCustomManagedCache::DownloadFilesDeltaMode()] Cannot download file [%s]", KWB_HERE,
+                 kwb::MaskUrlPasswords(file.url).c_str());
+        return std::nullopt;
     }
+    KwbTrace("[%s:%d] [CWebSecCustomCache::%s", KWB_HERE,
+             mode_ == UrlFilesMode::Snapshot
+                 ? "ProcessContentSnapshotMode()] "
+                 : "ProcessContentDeltaMode()] Index file successfully processed and all needed files downloaded.");
+    if (!complete) return std::nullopt;
+
     if (!BeginsWith(changes.files.Paths(), known.Paths())) changes.needsRebuild = true;
     return changes;
+}
+
+bool ListFetcher::FetchFile(const ListFileReference& file, const OrderdFileList& known, Refresh refresh,
+                            ListChanges& changes) const {
+    const std::string path = folder_.PathOf(file.name);
+    const int64_t knownTime = known.TimeOf(path);
+    const bool isKnown = knownTime != OrderdFileList::kNotKnown;
+    const std::optional<int64_t> newTime = DownloadFile(file, refresh == Refresh::AllFiles ? 0 : knownTime);
+    if (!newTime && !isKnown) return false;
+
+    changes.files.Add(path, newTime.value_or(knownTime));
+    if (file.isDelta && !isKnown) {
+        changes.appended.push_back(path);
+    } else if (newTime) {
+        changes.needsRebuild = true;
+    }
+    return true;
 }
 
 std::optional<int64_t> ListFetcher::DownloadFile(const ListFileReference& file, int64_t ifModifiedSince) const {

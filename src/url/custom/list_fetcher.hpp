@@ -25,20 +25,24 @@ class ListFetcher {
 public:
     enum class Refresh { ChangedFiles, AllFiles };
 
-    // Both must outlive the fetcher.
-    ListFetcher(const kwb::http::KWBStaticDownloader& downloader, const PersistentFolder& folder)
-        : downloader_(downloader), folder_(folder) {}
+    // The downloader and the folder must outlive the fetcher.
+    ListFetcher(const kwb::http::KWBStaticDownloader& downloader, const PersistentFolder& folder, UrlFilesMode mode)
+        : downloader_(downloader), folder_(folder), mode_(mode) {}
 
     // A known copy stands in for a file that cannot be had. Nothing when there is neither.
     std::optional<ListChanges> Fetch(std::span<const ListFileReference> index, const OrderdFileList& known,
                                      Refresh refresh) const;
 
 private:
+    // False for a file that is neither known nor to be had.
+    bool FetchFile(const ListFileReference& file, const OrderdFileList& known, Refresh refresh,
+                   ListChanges& changes) const;
     // The time of the new copy, when there is one.
     std::optional<int64_t> DownloadFile(const ListFileReference& file, int64_t ifModifiedSince) const;
 
     const kwb::http::KWBStaticDownloader& downloader_;
     const PersistentFolder& folder_;
+    const UrlFilesMode mode_;
 };
 
 }  // namespace VORNSDK

@@ -137,10 +137,17 @@ bool CWebSecCustomManagedCache::ProcessFile(kwb::CFile& index) {
     return changes.has_value();
 }
 
+// The administrator's changes must not wait for somebody else's server to come back.
+void CWebSecCustomManagedCache::ProcessNotDownloaded(int32_t /*status*/) {
+    ReloadLocalCache();
+    PrintCache();
+}
+
 std::optional<ListChanges> CWebSecCustomManagedCache::FetchLists(kwb::CFile& index) {
     std::vector<std::string> lines;
     ForEachLine(index, [&](std::string_view line) { lines.emplace_back(line); });
-    const auto files = ParseListIndex(lines, baseUrl_, settings_->GetCustomCategoriesUrlFilesMode());
+    const UrlFilesMode mode = settings_->GetCustomCategoriesUrlFilesMode();
+    const auto files = ParseListIndex(lines, baseUrl_, mode);
     if (!files) return std::nullopt;
 
     const OrderdFileList known = [&] {
@@ -149,7 +156,7 @@ std::optional<ListChanges> CWebSecCustomManagedCache::FetchLists(kwb::CFile& ind
     }();
     const bool inFull = kwb::Clock::Since(lastFullRefresh_) > settings_->GetCustomCategoriesFullRefreshInterval();
     const auto refresh = inFull ? ListFetcher::Refresh::AllFiles : ListFetcher::Refresh::ChangedFiles;
-    std::optional<ListChanges> changes = ListFetcher(*downloader_, folder_).Fetch(*files, known, refresh);
+    std::optional<ListChanges> changes = ListFetcher(*downloader_, folder_, mode).Fetch(*files, known, refresh);
     if (changes && inFull) lastFullRefresh_ = kwb::Clock::Now();
     return changes;
 }
@@ -197,7 +204,7 @@ void CWebSecCustomManagedCache::Update(const std::vector<std::string>& deltas) {
 // A copy that cannot be read is forgotten, so that the next cycle fetches it in full.
 void CWebSecCustomManagedCache::LoadSystemWide(CustomUrlMap& map, std::vector<std::string> paths,
                                                const LoadKind& kind) {
-    if (!downloader_) {
+    if (!HasSystemWideSide()) {
         KwbTrace("[%s:%d] [CWebSecCustomManagedCache::%s()] System wide custom categories disabled.", KWB_HERE,
                  kind.function);
         return;

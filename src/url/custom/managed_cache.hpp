@@ -24,6 +24,9 @@ public:
     CWebSecCustomManagedCache(CPtr<CSettings> settings, const ICategoryValidator& validator, CStatsCollector& stats);
     ~CWebSecCustomManagedCache() override { Stop(); }
 
+    // As the settings had it when the cache was made.
+    bool HasSystemWideSide() const { return downloader_ != nullptr; }
+
     // The thread that calls UpdateNow at once and after each refresh interval.
     void Start();
     void Stop() noexcept;
@@ -51,6 +54,7 @@ private:
 
     void SetUpSystemWideLists();
     bool ProcessFile(kwb::CFile& index) override;
+    void ProcessNotDownloaded(int32_t status) override;
     std::optional<ListChanges> FetchLists(kwb::CFile& index);
 
     // These need `lock_`.

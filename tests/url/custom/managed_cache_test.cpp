@@ -195,6 +195,33 @@ TEST_F(ManagedCache, ReloadsLocalListsBesideTheSystemWideOnes) {
     cache->UpdateNow();
     cache->UpdateNow();
     EXPECT_THAT(Of("e.com"), ElementsAre(2, 2002));
+
+    server.Withdraw("/cc/index");
+    server.Publish("/local/list", "i\te.com\t3");
+    cache->UpdateNow();
+    EXPECT_THAT(Of("e.com"), ElementsAre(3, 2002));
+}
+
+TEST_F(ManagedCache, LosesNoChangeWhenTwoThreadsInstallMaps) {
+    constexpr CategoryId kRounds = 10;
+    server.Publish("/local/index", server.Url("/local/list"));
+    Start(LocalKeys(server.Url("/local/index")));
+
+    std::jthread local([&] {
+        for (CategoryId id = 1; id <= kRounds; ++id) {
+            server.Publish("/local/list", "i\te.com\t" + std::to_string(id));
+            cache->ReloadLocalCache();
+        }
+    });
+    std::string index;
+    for (CategoryId delta = 1; delta <= kRounds; ++delta) {
+        const std::string name = "c_delta_1_" + std::to_string(delta);
+        PublishList(name, "i\tf.com\t" + std::to_string(2000 + delta));
+        Update(index += name + "\n");
+    }
+    local.join();
+    EXPECT_THAT(Of("e.com"), ElementsAre(kRounds));
+    EXPECT_EQ(Of("f.com").size(), kRounds);
 }
 
 }  // namespace
