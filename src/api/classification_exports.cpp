@@ -1,15 +1,8 @@
 #include "api/guard.hpp"
-#include "core/async_context.hpp"
-#include "core/host_text.hpp"
-#include "engine/main_impl.hpp"
+#include "message/signature/message_signature.hpp"
+#include "vornsdk/main.hpp"
 
 using namespace VORNSDK;
-
-namespace {
-
-MessageService& Messages(ZSDKMain* engine) { return Unwrap(engine).AllServices().messages; }
-
-}  // namespace
 
 ZSDKClass* ZSDKMain_ClassifyMessage(ZSDKMain* engine, ZSDKMessage* message, int32_t queryMode) {
     return ZSDKMain_ClassifyMessageEx(engine, message, nullptr, queryMode, nullptr, ZSDK_MODE_FULL, nullptr);
@@ -22,16 +15,12 @@ ZSDKClass* ZSDKMain_ClassifyMessageAsync(ZSDKMain* engine, ZSDKMessage* message,
 
 ZSDKClass* ZSDKMain_ClassifyMessageEx(ZSDKMain* engine, ZSDKMessage* message, const char* ticket, int32_t queryMode,
                                       const char* extraText, int32_t mode, ZSDKAsyncContext* context) {
-    const ClassifyCall call{.message = UnwrapOptional(message),
-                            .queryMode = queryMode != 0,
-                            .texts = CallerTexts::FromHost(ticket, extraText),
-                            .mode = ClassifyMode{mode},
-                            .context = UnwrapOptional(context)};
-    return GuardHandle<ZSDKClass>([&] { return Messages(engine).ClassifyMessage(call); });
+    const CallOptions options{.ticket = ticket, .extraText = extraText, .context = context};
+    return GuardHandle<ZSDKClass>([&] { return Unwrap(engine).ClassifyMessage(message, queryMode != 0, options, mode); });
 }
 
 ZSDKSignature* ZSDKMain_ParseMessage(ZSDKMain* engine, ZSDKMessage* message) {
-    return GuardHandle<ZSDKSignature>([&] { return Messages(engine).ParseMessage(UnwrapOptional(message)); });
+    return GuardHandle<ZSDKSignature>([&] { return Unwrap(engine).ParseMessage(message); });
 }
 
 zsdkstring ZSDKSignature_GetSignature(ZSDKSignature* signature) {
@@ -41,15 +30,15 @@ zsdkstring ZSDKSignature_GetSignature(ZSDKSignature* signature) {
 int32_t ZSDKSignature_Close(ZSDKSignature* signature) { return CloseHandle(signature); }
 
 int32_t ZSDKMain_AddToCache(ZSDKMain* engine, ZSDKClass* result) {
-    return GuardStatus([&] { Messages(engine).AddToCache(UnwrapOptional(result)); });
+    return GuardStatus([&] { Unwrap(engine).AddToCache(result); });
 }
 
 void ZSDKMain_SaveCache(ZSDKMain* engine, const char* path) {
-    GuardStatus([&] { Messages(engine).SaveCache(HostText(path)); });
+    GuardStatus([&] { Unwrap(engine).SaveCache(path); });
 }
 
 void ZSDKMain_LoadCache(ZSDKMain* engine, const char* path) {
-    GuardStatus([&] { Messages(engine).LoadCache(HostText(path)); });
+    GuardStatus([&] { Unwrap(engine).LoadCache(path); });
 }
 
-void ZSDKMain_ClearCache(ZSDKMain* engine) { Messages(engine).ClearCache(); }
+void ZSDKMain_ClearCache(ZSDKMain* engine) { Unwrap(engine).ClearCache(); }

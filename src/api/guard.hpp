@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "api/handles.hpp"
+#include "engine/handles.hpp"
 #include "vornsdk/vornstring.hpp"
 
 // Every export that can fail runs inside one of these, chosen by its kind of result. An exception becomes the thread's

@@ -1,5 +1,5 @@
 #include "api/guard.hpp"
-#include "engine/main_impl.hpp"
+#include "vornsdk/main.hpp"
 
 using namespace VORNSDK;
 

@@ -2,11 +2,12 @@
 #include "core/host_text.hpp"
 #include "core/stream.hpp"
 #include "message/model/message.hpp"
+#include "vornsdk/main.hpp"
 
 using namespace VORNSDK;
 
-ZSDKMessage* ZSDKMain_CreateMessage(ZSDKMain*) {
-    return GuardHandle<ZSDKMessage>([] { return MakeObject<CMessage>(); });
+ZSDKMessage* ZSDKMain_CreateMessage(ZSDKMain* engine) {
+    return GuardHandle<ZSDKMessage>([&] { return Unwrap(engine).CreateMessage(); });
 }
 
 int32_t ZSDKMessage_SetStream(ZSDKMessage* message, ZSDKStream* stream) {

@@ -1,16 +1,16 @@
 #include "api/guard.hpp"
-#include "engine/main_impl.hpp"
+#include "vornsdk/main.hpp"
 
 using namespace VORNSDK;
 
 void ZSDKMain_SynchronizePatterns(ZSDKMain* engine) {
-    GuardStatus([&] { Unwrap(engine).AllServices().rules.SynchronizeRules(); });
+    GuardStatus([&] { Unwrap(engine).SynchronizeRules(); });
 }
 
 zsdkstring ZSDKMain_GetRulesList(ZSDKMain* engine) {
-    return GuardText([&] { return Unwrap(engine).AllServices().rules.GetRulesList(); });
+    return GuardText([&] { return Unwrap(engine).GetRulesList(); });
 }
 
 zsdkstring ZSDKMain_ValidateCustomRules(ZSDKMain* engine, const char* folder) {
-    return GuardText([&] { return Unwrap(engine).AllServices().rules.ValidateCustomRules(folder); });
+    return GuardText([&] { return Unwrap(engine).ValidateCustomRules(folder); });
 }

@@ -1,36 +1,28 @@
 #include "api/guard.hpp"
-#include "core/host_text.hpp"
-#include "engine/main_impl.hpp"
+#include "vornsdk/main.hpp"
 
 using namespace VORNSDK;
 
 namespace {
 
-template <class Handle>
-StatsService& Statistics(Handle* engine) {
-    return Unwrap(engine).AllServices().statistics;
-}
-
-int32_t CounterOrZero(ZSDKWebSecStats* stats, std::string_view name) {
-    return Guard<int32_t>(0, [&] { return Statistics(stats).GetCounterInt(name).value_or(0); });
+int32_t CounterOrZero(ZSDKWebSecStats* stats, const char* name) {
+    int32_t value = 0;
+    ZSDKMain_GetCounterInt(reinterpret_cast<ZSDKMain*>(stats), name, &value);
+    return value;
 }
 
 }  // namespace
 
 int32_t ZSDKMain_GetCounterInt(ZSDKMain* engine, const char* name, int32_t* value) {
-    return GuardFlag([&] {
-        const std::optional<int32_t> found = Statistics(engine).GetCounterInt(HostText(name));
-        if (found) *value = *found;
-        return found.has_value();
-    });
+    return GuardFlag([&] { return Unwrap(engine).GetCounterInt(name, *value); });
 }
 
 void ZSDKMain_ReportStatisticCounters(ZSDKMain* engine) {
-    GuardStatus([&] { Statistics(engine).ReportStatisticCounters(); });
+    GuardStatus([&] { Unwrap(engine).ReportStatisticCounters(); });
 }
 
 void ZSDKMain_AddMib(ZSDKMain* engine, void* root) {
-    GuardStatus([&] { Statistics(engine).AddMib(static_cast<CSnmpRootNode*>(root)); });
+    GuardStatus([&] { Unwrap(engine).AddMib(static_cast<CSnmpRootNode*>(root)); });
 }
 
 ZSDKWebSecStats* ZSDKMain_GetWebSecStats(ZSDKMain* engine) { return reinterpret_cast<ZSDKWebSecStats*>(engine); }

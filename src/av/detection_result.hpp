@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kwb/base/ref_count.hpp"
+#include "vornsdk/handles.hpp"
 
 namespace VORNSDK {
 
@@ -37,8 +39,15 @@ private:
 };
 
 // The detections of one scan, in the order in which they were made. Empty for a clean object. Only the scan adds to it.
-class CAVDetectionResultList final : public kwb::CRefCountNumber {
+class CAVDetectionResultList final : public ZSDKAVScanResultList {
 public:
+    int32_t AddRef() const noexcept override { return ++references_; }
+    int32_t Release() const noexcept override {
+        const int32_t left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
     int32_t GetCount() const { return static_cast<int32_t>(detections_.size()); }
 
     // Empty when the index is out of range.
@@ -51,14 +60,15 @@ public:
 
     void Add(Detection detection) { detections_.push_back(kwb::MakeRef<CAVDetectionResult>(std::move(detection))); }
 
-    // Gives up the reference without destroying the list, even when it was the last: a host's handle carries none.
-    static CAVDetectionResultList* Disown(kwb::CRefCount<CAVDetectionResultList> list) {
-        list->DropReference();
+    // Gives up the reference without destroying the list, even when it was the last: a C host's handle carries none.
+    static ZSDKAVScanResultList* Disown(CPtr<ZSDKAVScanResultList> list) {
+        --static_cast<CAVDetectionResultList&>(*list).references_;
         return list.Detach();
     }
 
 private:
     std::vector<kwb::CRefCount<CAVDetectionResult>> detections_;
+    mutable std::atomic<int32_t> references_{0};
 };
 
 }  // namespace VORNSDK

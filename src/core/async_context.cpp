@@ -5,12 +5,12 @@
 // The host may call back into the engine from its callback, and cancellation must not unwind through its frames.
 namespace VORNSDK {
 
-void CAsyncContext::FinishWithClass(CPtr<IObject> result) {
+void CAsyncContext::FinishWithClass(CPtr<ZSDKClass> result) {
     classResult_.Set(std::move(result));
     NotifyFinish();
 }
 
-void CAsyncContext::FinishWithUrlCat(CPtr<IObject> result) {
+void CAsyncContext::FinishWithUrlCat(CPtr<ZSDKUrlCat> result) {
     urlResult_.Set(std::move(result));
     NotifyFinish();
 }

@@ -8,8 +8,8 @@
 namespace VORNSDK {
 
 // Carries the host's callbacks into an asynchronous call, and its result back. Thread-safe and reusable: each finished
-// call replaces the result of its kind. The results belong to higher layers and are held here as plain objects.
-class CAsyncContext : public IObject {
+// call replaces the result of its kind.
+class CAsyncContext : public ZSDKAsyncContext {
 public:
     using FinishCallback = void (*)(void* userData);
     using ErrorCallback = int32_t (*)(void* userData, int32_t code, const char* text);
@@ -22,14 +22,14 @@ public:
     void* UserData() const { return userData_; }
 
     // Store the result, then call the host.
-    void FinishWithClass(CPtr<IObject> result);
-    void FinishWithUrlCat(CPtr<IObject> result);
+    void FinishWithClass(CPtr<ZSDKClass> result);
+    void FinishWithUrlCat(CPtr<ZSDKUrlCat> result);
 
     // What the host's callback returned; 0 when it has none.
     int32_t NotifyError(int32_t code, const char* text) const;
 
-    CPtr<IObject> ClassResult() const { return classResult_.Get(); }
-    CPtr<IObject> UrlResult() const { return urlResult_.Get(); }
+    CPtr<ZSDKClass> ClassResult() const { return classResult_.Get(); }
+    CPtr<ZSDKUrlCat> UrlResult() const { return urlResult_.Get(); }
 
 private:
     void NotifyFinish() const;
@@ -37,8 +37,8 @@ private:
     std::atomic<FinishCallback> onFinish_{nullptr};
     std::atomic<ErrorCallback> onError_{nullptr};
     std::atomic<void*> userData_{nullptr};
-    kwb::CAtomicRef<IObject> classResult_;
-    kwb::CAtomicRef<IObject> urlResult_;
+    kwb::CAtomicRef<ZSDKClass> classResult_;
+    kwb::CAtomicRef<ZSDKUrlCat> urlResult_;
 };
 
 }  // namespace VORNSDK

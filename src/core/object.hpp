@@ -3,7 +3,7 @@
 #include <atomic>
 #include <utility>
 
-#include "vornsdk/object.hpp"
+#include "vornsdk/handles.hpp"
 
 namespace VORNSDK {
 

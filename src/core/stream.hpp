@@ -9,7 +9,7 @@
 namespace VORNSDK {
 
 // The bytes of a message or an object, which stay with the host. One operation uses a stream at a time.
-class IStream : public IObject {
+class IStream : public ZSDKStream {
 public:
     virtual void Seek(int32_t position) = 0;
     virtual int32_t GetSize() = 0;

@@ -29,4 +29,8 @@ void CMainImpl::GetIpRepCacheDelta(vornstring& entries, vornstring& syncPoint) {
     syncPoint = delta.syncPoint.c_str();
 }
 
+void CMainImpl::RequestIPReputation(int32_t kind, const char* firstText, const char* secondText) {
+    GetSession()->Report2Center({.kind = kind, .firstText = HostText(firstText), .secondText = HostText(secondText)});
+}
+
 }  // namespace VORNSDK

@@ -10,7 +10,7 @@
 namespace VORNSDK {
 namespace {
 
-// Hosts have come to expect it. Nothing here relies on it: every thread has been joined by then.
+// Hosts have come to expect it. Nothing here relies on it: each thread is joined by its owner.
 constexpr kwb::Milliseconds kShutDownPause{500};
 
 }  // namespace

@@ -20,6 +20,9 @@ public:
     MessageService(EngineContext& context, CAVEngine& av, RuleSource getRules);
 
     CPtr<CClass> ClassifyMessage(const ClassifyCall& call) const { return classifier_.ClassifyMessage(call); }
+    CPtr<CClass> ClassifyMessageCore(const ClassifyCall& call, MessageClassifier::Pass pass) const {
+        return classifier_.ClassifyMessageCore(call, pass);
+    }
     CPtr<CMessageSignature> ParseMessage(CMessage* message) const { return classifier_.ParseMessage(message); }
 
     const MessageReports& Reports() const { return reports_; }

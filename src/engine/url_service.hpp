@@ -19,6 +19,7 @@ public:
 
     // With a context it tells that of the outcome, whatever it is, and returns nothing.
     CPtr<CUrlCat> ClassifyUrl(std::string_view url, const CallerTexts& texts, CAsyncContext* asyncContext);
+    CPtr<CUrlCat> ClassifyUrlCore(const UrlRequest& request);
     CPtr<CUrlCatList> GetWebSecCatList();
 
     // Neither needs the Center. With a time to live, the file gets the preloaded format.
@@ -32,7 +33,6 @@ public:
     CWebSecEngine& Engine() { return engine_; }
 
 private:
-    CPtr<CUrlCat> ClassifyUrlCore(const UrlRequest& request);
     CPtr<CUrlCat> ClassifyOrNotify(const UrlRequest& request, const CAsyncContext& asyncContext);
     void InitIfLoggedIn();
 

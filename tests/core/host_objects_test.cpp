@@ -61,7 +61,7 @@ TEST(AsyncContext, HoldsTheResultBeforeItCallsTheHost) {
 
     context->SetUserData(context.Get());
     context->SetOnFinish([](void* self) { sawResult = static_cast<CAsyncContext*>(self)->UrlResult() != nullptr; });
-    context->FinishWithUrlCat(MakeObject<IObject>());
+    context->FinishWithUrlCat(MakeObject<ZSDKUrlCat>());
     EXPECT_TRUE(sawResult);
     EXPECT_FALSE(context->ClassResult());
 }

@@ -1,9 +1,12 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/e2e/support/engine_fixture.hpp"
+#include "tests/e2e/support/mail.hpp"
 
 namespace test {
 namespace {
@@ -152,6 +155,27 @@ TEST_F(Connection, ATicketIsRenewedBeforeItEnds) {
 
     ZSDKMain_SetBackgroundConnectionStatus(engine, 1);
     EXPECT_TRUE(Eventually([&] { return Answers(engine) && center.Requests(Op::ClassifyIP).back().ticket != first; }));
+}
+
+// The pause holds for the whole process and cannot be ended from outside, so this runs in a process of its own.
+TEST_F(Connection, TheFifthRequestForAPauseStopsMessagesAndUrlsButNotAddresses) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto printOutcomes = [this] {
+        const Engine engine = Start("WebSecZeroLatencyMode=0");
+        const auto print = [](bool succeeded) {
+            if (succeeded) return std::fprintf(stderr, "ok;");
+            return std::fprintf(stderr, "%d %d %s;", ZSDKException_GetType(), ZSDKException_GetErrorCode(),
+                                Take(ZSDKException_GetErrorDescription()).c_str());
+        };
+        center.Script({.op = Op::ClassifyMessage, .times = Fault::kAlways, .backOffSeconds = 200});
+        for (const std::string word : {"one", "two", "three", "four", "five", "six"}) {
+            print(Classify(engine, "Subject: " + word + "\r\n\r\nSee http://" + word + ".org/\r\n"));
+        }
+        print(UrlCat(ZSDKMain_ClassifyUrl(engine, "http://example.org/")));
+        print(Answers(engine));
+        std::exit(static_cast<int>(center.Count(Op::ClassifyMessage)));
+    };
+    EXPECT_EXIT(printOutcomes(), testing::ExitedWithCode(5), "^(ok;){5}(3 202 Back Off Enabled;){2}ok;$");
 }
 
 TEST_F(TwoCentres, FailsOverWithTheSameTicket) {

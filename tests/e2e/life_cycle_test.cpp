@@ -2,7 +2,6 @@
 #include <thread>
 
 #include "tests/e2e/support/engine_fixture.hpp"
-#include "vornsdk/main.hpp"
 
 namespace test {
 namespace {
@@ -91,17 +90,6 @@ TEST_F(LifeCycle, TwoEnginesWorkSideBySideThroughForcedLogins) {
             [id](const auto& r) { return r.Has(Op::Auth) && r.fields.at("credential").find(id) != std::string::npos; },
             3));
     }
-}
-
-TEST_F(LifeCycle, ACppHostGetsTheEngineFromCreateMainAndCatchesItsExceptions) {
-    VORNSDK::CPtr<VORNSDK::CMain> engine;
-    CreateMain(Config("BackgroundConnection=0").c_str(), engine);
-    EXPECT_THROW(CreateMain("Port=80", engine), VORNSDK::CGeneralError);
-
-    EXPECT_EQ(ZSDKMain_Authenticate(engine->Handle()), 0);
-    center.Script({.status = 513, .statusText = "Who are you?"});
-    EXPECT_THROW(engine->ClassifyIP("192.0.2.1"), VORNSDK::CAuthError);
-    EXPECT_EQ(engine.Detach()->Release(), 0);
 }
 
 TEST(AsyncContext, StartsWithoutResultsAndItsSettersReturnTheirArgument) {

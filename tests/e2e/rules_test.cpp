@@ -260,7 +260,7 @@ TEST_F(LocalRules, TheListsDecideWithoutTheCenter) {
 TEST_F(LocalRules, ValidationNamesBadLinesAndInstallsNothingUntilAReload) {
     VORNSDK::CPtr<VORNSDK::CMain> main;
     CreateMain(Config(Keys("BackgroundConnection=0;")).c_str(), main);
-    ZSDKMain* const engine = main->Handle();
+    ZSDKMain* const engine = main.Get();
     const auto validate = [&] { return Take(ZSDKMain_ValidateCustomRules(engine, rules.Path(".").c_str())); };
 
     EXPECT_EQ(Take(ZSDKMain_ValidateCustomRules(engine, nullptr)), "path is NULL");

@@ -50,6 +50,15 @@ CPtr<CClass> MessageClassifier::ClassifyMessage(const ClassifyCall& call) const 
     return {};
 }
 
+CPtr<CClass> MessageClassifier::ClassifyMessageCore(const ClassifyCall& call, Pass pass) const {
+    const CPtr<CSession> session = setup_.getSession();
+    CMessage& message = Required(call.message);
+    CPtr<CClass> result = ClassifyMessageCore(call, *session, pass);
+    if (!result || !call.context) return result;
+    PostClassify(*session, message, *result, call.context);
+    return nullptr;
+}
+
 CPtr<CMessageSignature> MessageClassifier::ParseMessage(CMessage* message) const {
     CRecipients& recipients = *Required(message).envelope->recipients;
     CPtr<CMessageSignature> signature = NewSignature(*setup_.broker.GetSession(), /*proactive=*/true);

@@ -49,19 +49,23 @@ struct ClassifyCall {
 // It keeps no state of its own, so any number of threads may use it.
 class MessageClassifier {
 public:
+    struct Pass {
+        bool proactive;  // the Center's rule sets take part
+        bool centerAllowed;
+    };
+
     explicit MessageClassifier(ClassifierSetup setup) : setup_(std::move(setup)) {}
 
     // With a context it neither returns a result nor throws: exactly one of the context's callbacks runs.
     CPtr<CClass> ClassifyMessage(const ClassifyCall& call) const;
 
+    // One pass alone. The steps that follow a result are taken only for a context, which then gets the result.
+    CPtr<CClass> ClassifyMessageCore(const ClassifyCall& call, Pass pass) const;
+
     // Only the analysis, with all rules. Gives an envelope without recipients one.
     CPtr<CMessageSignature> ParseMessage(CMessage* message) const;
 
 private:
-    struct Pass {
-        bool proactive;  // the Center's rule sets take part
-        bool centerAllowed;
-    };
     static constexpr Pass kLocalPass{.proactive = false, .centerAllowed = false};
     static constexpr Pass kCenterPass{.proactive = false, .centerAllowed = true};
     static constexpr Pass kFullPass{.proactive = true, .centerAllowed = true};

@@ -15,7 +15,7 @@ namespace VORNSDK {
 
 // The result of classifying one message. It is filled before the host gets it, and only read afterwards. The fields
 // are as computed; the getters give what the host sees.
-class CClass : public IObject {
+class CClass : public ZSDKClass {
 public:
     static constexpr uint32_t kNonDeliveryReportFlag = 0x100;
     static constexpr uint32_t kValidBulkFlag = 0x400;

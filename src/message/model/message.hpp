@@ -10,7 +10,7 @@
 namespace VORNSDK {
 
 // The addresses are not kept.
-class CRecipients : public IObject {
+class CRecipients : public ZSDKRecipients {
 public:
     void Add() { ++count_; }
     uint32_t GetCount() const { return count_; }
@@ -19,13 +19,13 @@ private:
     uint32_t count_ = 0;
 };
 
-struct CEnvelope : IObject {
+struct CEnvelope : ZSDKEnvelope {
     const CPtr<CRecipients> recipients = MakeObject<CRecipients>();
     std::string mailFrom;
     std::string senderIp;  // the header pass normalises or clears it, and may put a relay in its place
 };
 
-struct CMessage : IObject {
+struct CMessage : ZSDKMessage {
     const CPtr<CEnvelope> envelope = MakeObject<CEnvelope>();
     CPtr<IStream> stream;
     std::string senderId;  // for outbound tracking

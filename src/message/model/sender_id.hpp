@@ -17,7 +17,7 @@ template <class Value>
 using PerSenderCount = std::array<Value, SenderCount::kKinds>;
 
 // An outbound sender as it stood after one of its messages. Only read once a result holds it.
-struct CSenderID : IObject {
+struct CSenderID : ZSDKSenderID {
     std::string sender;
     PerSenderCount<int32_t> totals{};  // within the time window
     int64_t timer = 0;                 // when the threshold bits were last cleared, in seconds since 1970

@@ -32,7 +32,7 @@ struct NonDeliveryReport {
 
 // Everything that one pass finds out about a message. Each pass starts with a new one, and it refers to neither the
 // message nor the engine, so a result can keep it beyond both. One thread fills it; after that it is only read.
-class CMessageSignature : public IObject {
+class CMessageSignature : public ZSDKSignature {
 public:
     CMessageSignature(CPtr<CSettings> settings, std::unique_ptr<RuleInstances> rules);
     ~CMessageSignature() override;

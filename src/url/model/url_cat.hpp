@@ -19,7 +19,7 @@ struct UrlAnswer {
 };
 
 // The answer for one URL, as the host holds it. Immutable.
-class CUrlCat : public IObject, public CUrlCatBase {
+class CUrlCat : public ZSDKUrlCat, public CUrlCatBase {
 public:
     // Categories and nothing else.
     explicit CUrlCat(Categories categories) : CUrlCatBase(std::move(categories)) {}

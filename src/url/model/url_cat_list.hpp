@@ -21,7 +21,7 @@ struct CategoryDefinition {
 std::vector<CategoryDefinition> ReadCategoryDefinitions(std::string_view iniText);
 
 // The names of a set of categories. Immutable.
-class CUrlCatList : public IObject {
+class CUrlCatList : public ZSDKUrlCatList {
 public:
     explicit CUrlCatList(std::vector<CategoryDefinition> definitions);
 
