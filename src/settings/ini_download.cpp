@@ -16,7 +16,7 @@ std::unique_ptr<kwb::http::CStaticRecurrentDownloader> StartIniDownload(const In
     options.period = item.period;
 
     auto downloader = std::make_unique<kwb::http::CStaticRecurrentDownloader>(std::move(options));
-    downloader->DownloadNow();
+    downloader->RunGuardedCycle();
     downloader->Start();
     return downloader;
 }

@@ -216,10 +216,6 @@ TEST_F(UrlCategories, InTheBackgroundAnswersUnknownFirstAndNeedsNothingOfTheHost
     for (const auto& [url, answer] : kAnswers) {
         EXPECT_TRUE(Eventually([&, url = url, answer = answer] { return Classify(engine, url) == answer; })) << url;
     }
-    ASSERT_TRUE(center.WaitFor([](auto request) { return request.fields["key"] == "example.com/~nobody"; }));
-    const std::string ownTicket = center.Requests(Op::Auth).back().fields.at("issuedTicket");
-    const auto requests = center.Requests(Op::ClassifyUrl);
-    for (size_t i = 2; i < requests.size(); ++i) EXPECT_EQ(requests[i].ticket, ownTicket);
 }
 
 TEST_F(UrlCategories, ClosesWhileQuestionsAreUnanswered) {

@@ -46,6 +46,8 @@ public:
     // saved, or when there is none but the owner has an older one, if need be from the persistent file.
     // Exceptions of the processor pass on, except while it is offered a file that was just saved.
     DownloadResult DownloadNow();
+    // The same for an owner that can do without the item: whatever fails is only traced.
+    void RunGuardedCycle();
     // The same, but never skipped.
     DownloadResult DownloadEvenIfIdle();
 
@@ -62,7 +64,6 @@ public:
 
 private:
     void ExecuteThread();
-    void RunGuardedCycle();
     std::string LastModified() const;
     bool OnDownloaded(KWBStaticContent& content);
     bool OnNotDownloaded(int32_t status);

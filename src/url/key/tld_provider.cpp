@@ -68,7 +68,7 @@ void CWebSecTldServiceProvider::Download(const Source& source, const CSettings& 
 
     kwb::http::CStaticRecurrentDownloader downloader(std::move(options));
     downloader.ExchangeLastModified(std::exchange(lastModified_, {}));
-    downloader.DownloadNow();
+    downloader.RunGuardedCycle();
     lastModified_ = downloader.ExchangeLastModified({});
 }
 

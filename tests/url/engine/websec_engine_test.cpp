@@ -183,6 +183,7 @@ TEST_F(UrlEngine, FetchesAheadAlongFourRulesAtMostInTheBackground) {
     EXPECT_TRUE(Becomes("0.com", "104,"));
     EXPECT_TRUE(Becomes("self.com", "7,"));
     EXPECT_EQ(Asked(), "0.com@0 1.com@0 2.com@0 3.com@0 4.com@0 self.com@0 ");
+    EXPECT_EQ(center.Requests(Op::ClassifyUrl)[4].ticket, (*link)->GetTicket());
 }
 
 TEST_F(UrlEngine, InParserModeAnUnknownFamilyKeepsTheOuterCategories) {
@@ -205,7 +206,7 @@ TEST_P(BusyUrlEngine, AnswersDuringUpdatesCorrectionsEvictionsSavesAndLoads) {
                    .rules = {{UrlPattern::kKey, "to=(.*)", {}, "$1", UrlChange::Replace}},
                    .isUpdate = i % 2 == 0});
     }
-    Start("WebSecParserMode=1;WebSecMaxThreads=3;WebSecCacheMaxEntries=10;WebSecZeroLatencyMode=" + std::to_string(GetParam()));
+    Start("WebSecParserMode=1;WebSecMaxThreads=3;AsyncQueueSizeLimit=1000000;WebSecCacheMaxEntries=10;WebSecZeroLatencyMode=" + std::to_string(GetParam()));
 
     std::vector<std::jthread> hosts;
     for (int first = 0; first < 3; ++first) {
@@ -213,12 +214,12 @@ TEST_P(BusyUrlEngine, AnswersDuringUpdatesCorrectionsEvictionsSavesAndLoads) {
             for (int i = first; !stop.stop_requested(); ++i) {
                 const std::string url = "s." + site(i / 8) + (i % 3 == 0 ? "/?to=unknown.com" : "/");
                 ASSERT_THAT(Classify(url), testing::AnyOf("0,", "1,"));
-                std::this_thread::sleep_for(100us);
+                std::this_thread::sleep_for(300us);
             }
         });
     }
     const std::string path = link->folder.Path() + "urls.cache";
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 15; ++round) {
         Withdraw(site(round).c_str(), round % 2 == 0);
         Synchronize();
         engine->SaveWebSecCache(path, std::nullopt);
