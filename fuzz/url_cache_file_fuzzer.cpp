@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_target.hpp"
+#include "kwb/io/file.hpp"
 #include "kwb/io/file_system.hpp"
 #include "kwb/platform/temp_folder.hpp"
 #include "url/cache/cache_exception.hpp"
