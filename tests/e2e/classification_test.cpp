@@ -251,6 +251,19 @@ TEST_F(Classification, CallsBackExactlyOnceHoweverTheCallEnds) {
     }
 }
 
+TEST_F(Classification, CallsBackEvenWhenTheHostsOwnCodeThrows) {
+    const AsyncCall call;
+    const Engine engine = Start();
+    const Stream stream(ZSDKStream_Create());
+    ZSDKStream_SetSeekCallback(stream, [](void*, int32_t) -> int32_t { throw 42; });
+    const Message message(ZSDKMain_CreateMessage(engine));
+    ZSDKMessage_SetStream(message, stream);
+
+    ZSDKMain_ClassifyMessageAsync(engine, message, 0, call);
+    EXPECT_EQ(call.failed, 1);
+    EXPECT_EQ(std::to_string(call.errorCode) + call.errorText, "0");
+}
+
 TEST_F(Classification, OutlivesAContextThatIsClosedWhileTheQueryIsQueued) {
     center.Script({.op = Op::ClassifyMessage, .delay = std::chrono::milliseconds(50)});
     std::atomic<int> finished = 0;

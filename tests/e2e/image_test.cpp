@@ -38,6 +38,18 @@ TEST_F(Images, TravelWithTheFirstQueryInModeOne) {
     EXPECT_EQ(Sent("description"), "img:offer\\, new.png,png," + std::to_string(page.size()) + "\n");
 }
 
+TEST_F(Images, AreDescribedOnOneLineWhateverTheirName) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Content-ID: <1>\r\nContent-Type: image/png\r\n\r\n" + page, "img: ,,"},
+        {FilePart("=?UTF-8?Q?a.png=0Arng:x,1?=", page), "img:a.png\\nrng:x\\,1,png\\nrng:x\\,1,"},
+    };
+    const Engine engine = Start("ImageQueryMode=1");
+    for (const auto& [part, start] : cases) {
+        Classify(engine, MailAbout("offer", {part}));
+        EXPECT_EQ(Sent("description"), start + std::to_string(page.size()) + "\n");
+    }
+}
+
 TEST_F(Images, TravelWithASecondQueryInModeTwoUntilTheCacheKnowsThem) {
     Known().Set(Feature::Image, kPageValue, {.spamClass = ZSDK_CLASS_CONFIRMED});
     const Engine engine = Start("ImageQueryMode=2");

@@ -252,7 +252,9 @@ TEST_F(LocalRules, TheListsDecideWithoutTheCenter) {
     for (const auto& c : cases) {
         const Mail mail(engine, std::string("From: ") + c.from + "\r\n" + kOffer);
         ZSDKEnvelope_SetSenderIP(mail.GetEnvelope(), c.senderIp);
-        EXPECT_THAT(Describe(Class(ZSDKMain_ClassifyMessage(engine, mail, 0))), testing::StartsWith(c.outcome));
+        const Class result(ZSDKMain_ClassifyMessage(engine, mail, 0));
+        EXPECT_THAT(Describe(result), testing::StartsWith(c.outcome));
+        EXPECT_EQ(RefId(result), "wb");
     }
     EXPECT_EQ(QueryCount(), 0u);
 }

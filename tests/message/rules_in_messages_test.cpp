@@ -190,11 +190,16 @@ TEST_F(RulesInMessages, TheCentersRulesVouchForNonDeliveryReports) {
     AddFixed(1, "genuine", "NDR_1,1,0,0,0");
     AddFixed(1, "maybe", "NDRADD_1,1,0,0,0");
     AddFixed(1, "other", "NDR,1,0,0,0");
+    AddFixed(1, "heavy", "HEAVY,1,0,0,11");
     const std::pair<const char*, SpamClass> cases[] = {
         {"genuine", SpamClass::NonSpam}, {"maybe", SpamClass::Unknown}, {"other", SpamClass::Bulk}};
     for (const auto& [text, spamClass] : cases) {
         EXPECT_EQ(Classify(MailAbout("Returned: hi", {TextPart(text)}))->GetClass(), spamClass) << text;
     }
+    const auto settled =
+        Classify(MailAbout("Returned: hi", {TextPart("genuine"), TextPart("heavy")}), "ShortCircuitEnabled=1");
+    EXPECT_THAT(settled->refId.Text(), testing::StartsWith("sc,"));
+    EXPECT_TRUE(settled->signature->ndr->IsGenuine());
 }
 
 TEST_F(RulesInMessages, TheEnvelopeCannotForgeHeaders) {

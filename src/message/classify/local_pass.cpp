@@ -48,7 +48,7 @@ bool IsConclusive(const SpamResult& spam) {
     return spamClass == SpamClass::Confirmed || spamClass == SpamClass::Bulk || spamClass == SpamClass::NonSpam;
 }
 
-std::optional<Decision> LocalPass::ClassifyLocal(CMessage& message) {
+CPtr<CClass> LocalPass::ClassifyLocal(CMessage& message) {
     MessageAnalysis analysis(message, signature_);
     analysis.ProcessHeaders();
     std::optional<Decision> decision = DecideByHeader();
@@ -57,8 +57,10 @@ std::optional<Decision> LocalPass::ClassifyLocal(CMessage& message) {
         decision = DecideByWholeMessage();
     }
     signature_.ruleResults = CollectRuleResults(signature_.Rules().Hits());
-    if (!decision) MarkNonDeliveryReport(signature_);
-    return decision;
+    CPtr<CClass> result = decision ? ComputeClass(*decision, signature_, signature_.Settings()) : nullptr;
+    // Too late for a class that is settled here, but a threat report still describes the message by these marks.
+    MarkNonDeliveryReport(signature_);
+    return result;
 }
 
 std::optional<Decision> LocalPass::FallBackOnOutbreaks() {

@@ -17,7 +17,7 @@ public:
         : caches_(caches), session_(session), signature_(signature) {}
 
     // Reads as much of the message into the signature as it needs. Nothing when that does not settle the class.
-    std::optional<Decision> ClassifyLocal(CMessage& message);
+    CPtr<CClass> ClassifyLocal(CMessage& message);
 
     // For when the Center turns out to be unreachable: a decision if the attachments are at all suspect.
     std::optional<Decision> FallBackOnOutbreaks();

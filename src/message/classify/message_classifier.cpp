@@ -111,9 +111,7 @@ CPtr<CClass> MessageClassifier::ClassifyMessageCore(const ClassifyCall& call, co
     const CPtr<CMessageSignature> signature = NewSignature(session, pass.proactive);
     {
         const kwb::CConcurrentLocker processor(setup_.cpuLimiter);
-        if (const auto decision = LocalPass(setup_.caches, session, *signature).ClassifyLocal(*call.message)) {
-            return ComputeClass(*decision, *signature, signature->Settings());
-        }
+        if (auto settled = LocalPass(setup_.caches, session, *signature).ClassifyLocal(*call.message)) return settled;
     }
     return pass.centerAllowed ? ClassifyInCenter(call, *signature) : nullptr;
 }

@@ -63,6 +63,7 @@ private:
     bool CollectSenders();
     void CollectReplyTo();
     bool AddSenderAddress(std::string_view value, std::string_view prefix = {});
+    // Comes last, as it changes the block that `fields_` points into.
     void AppendEnvelope(bool withMailFrom);
 
     CEnvelope& envelope_;
@@ -150,11 +151,11 @@ bool HeaderFeatures::AddSenderAddress(std::string_view value, std::string_view p
 }
 
 void HeaderFeatures::AppendEnvelope(bool withMailFrom) {
+    const bool needsMailFrom = withMailFrom && !fields_.Has(HeaderFields::MailFrom);
+    const bool needsSender = !fields_.Has(HeaderFields::EnvelopeSender);
     // A line break in the address would forge further headers.
-    if (withMailFrom && !fields_.Has(HeaderFields::MailFrom)) {
-        signature_.headers.Append("Mail-From", Without("\r\n", envelope_.mailFrom));
-    }
-    if (!fields_.Has(HeaderFields::EnvelopeSender)) signature_.headers.Append("Envelope-Sender", envelope_.senderIp);
+    if (needsMailFrom) signature_.headers.Append("Mail-From", Without("\r\n", envelope_.mailFrom));
+    if (needsSender) signature_.headers.Append("Envelope-Sender", envelope_.senderIp);
 }
 
 }  // namespace

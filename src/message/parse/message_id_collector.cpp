@@ -8,6 +8,8 @@ namespace VORNSDK {
 namespace {
 
 constexpr std::string_view kHeaderName = "message-id";
+// More than any real domain has, so one that is cut here matches none.
+constexpr size_t kMaxDomainBytes = 1024;
 
 }  // namespace
 
@@ -40,7 +42,7 @@ CMessageIdCollector::State CMessageIdCollector::NextInName(char c) {
 
 CMessageIdCollector::State CMessageIdCollector::NextInDomain(char c) {
     if (c == '>') return State::AfterId;
-    domain_ += c;
+    if (domain_.size() < kMaxDomainBytes) domain_ += c;
     return State::InDomain;
 }
 

@@ -28,13 +28,14 @@ std::string MessageTypes(const CMessageSignature& signature) {
     return types;
 }
 
-// The sender chooses both the name and the extension, so neither may break the line.
+// The sender chooses both the name and the extension, so neither may break the line. The Center expects a blank for
+// a missing name, but nothing for a missing extension.
 template <class File>
 void AppendFileLine(std::string& text, std::string_view label, const File& file, uint32_t size) {
     text += label;
     kwb::AppendEscaped(file.name, text);
     text += ',';
-    kwb::AppendEscaped(file.extension, text);
+    if (!file.extension.empty()) kwb::AppendEscaped(file.extension, text);
     kwb::AppendFormat(text, ",%d\n", static_cast<int32_t>(size));
 }
 

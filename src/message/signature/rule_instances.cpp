@@ -143,9 +143,15 @@ std::vector<std::string_view> RuleInstances::MatchedNames(RuleGroup group, RuleO
     if (group == RuleGroup::RawScanners) addScanners(rawScanners_);
     if (group == RuleGroup::TextScanners) addScanners(textScanners_);
     if (group == RuleGroup::RawFixed) addFixed(rawFixed_);
-    if (group == RuleGroup::TextFixed) addFixed(textFixed_), addFixed(lowerCaseFixed_);
+    if (group == RuleGroup::TextFixed) {
+        addFixed(textFixed_);
+        addFixed(lowerCaseFixed_);
+    }
     if (group == RuleGroup::RawEval) addByOrigin(rawEval_);
-    if (group == RuleGroup::Eval) addByOrigin(textEval_), addByOrigin(headerEval_);
+    if (group == RuleGroup::Eval) {
+        addByOrigin(textEval_);
+        addByOrigin(headerEval_);
+    }
     if (group == RuleGroup::UrlEval) addByOrigin(urlEval_);
     if (group == RuleGroup::CompoundBefore) addByOrigin(compound_);
     return names;
