@@ -55,8 +55,7 @@ void DetectionCollector::HandleEndProcessing() {
         kwb::KwbTrace(" CAVEngine::HandleEndProcessing Unable to obtain scan status: %d", error);
         if (pending_.type != 0) DropPending();
     }
-    Detection finished = std::exchange(pending_, {});
-    if (finished.type != 0) list_->Add(std::move(finished));
+    FlushDetection();
     ++(isMessage_ ? stats_.avTotalItemsScannedInMessages : stats_.avTotalItemsScannedInObjects);
 }
 
@@ -70,6 +69,11 @@ void DetectionCollector::ReadObjectDetails() {
     if (const int32_t error = ReadMD5(pending_.md5)) {
         kwb::KwbTrace("[CAVEngine::HandleDetection()] Unable to obtain MD5 of the infected object: %d", error);
     }
+}
+
+void DetectionCollector::FlushDetection() {
+    Detection finished = std::exchange(pending_, {});
+    if (finished.type != 0) list_->Add(std::move(finished));
 }
 
 void DetectionCollector::DropPending() {

@@ -28,6 +28,7 @@ private:
     void HandleDetection();
     void HandleEndProcessing();
     void ReadObjectDetails();
+    void FlushDetection();
     void DropPending();
 
     int32_t ReadNumber(VseQuery query, int32_t& number) const;

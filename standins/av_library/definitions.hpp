@@ -13,7 +13,8 @@
 //     !fail-get 17                            a fault to play
 //
 // The faults: "fail-get CODE" refuses that query, "fail-scan" makes a scan end in an error and "throw" in an exception,
-// "no-end" leaves out the end-of-object events, and "fail-merge" in an increment stops its merge half-way.
+// "no-end" leaves out the end-of-object events, "no-nul" fills the buffer of a text with '#' instead of ending it, and
+// "fail-merge" in an increment stops its merge half-way.
 namespace standin::av {
 
 inline constexpr char kMainFile[] = "antivir-v2.def";

@@ -27,6 +27,8 @@ Scanner* Find(VseHandle handle) {
     return found == scanners.end() ? nullptr : &found->second;
 }
 
+bool IsText(uint32_t query) { return query == VSE_GET_DEFINITION_VERSION || query == VSE_GET_DETECTION_NAME; }
+
 std::optional<std::string> ReadDescriptor(int descriptor) {
     std::string content;
     char chunk[1 << 16];
@@ -82,8 +84,12 @@ int32_t vseRelease(VseHandle handle) {
 
 int32_t vseGet(VseHandle handle, uint32_t code, uint32_t parameter, void* buffer, uint64_t size) {
     const Scanner* const scanner = Find(handle);
-    const auto answer = scanner ? scanner->Get(code, parameter) : std::nullopt;
+    auto answer = scanner ? scanner->Get(code, parameter) : std::nullopt;
     if (!answer || answer->size() > size) return kFailed;
+    if (IsText(code) && scanner->Plays("no-nul")) {
+        answer->pop_back();
+        answer->resize(size, '#');
+    }
     answer->copy(static_cast<char*>(buffer), size);
     return VSE_OK;
 }

@@ -22,6 +22,7 @@ public:
         : folder_(std::move(folder)), definitions_(std::move(definitions)), raise_(std::move(raise)) {}
 
     const std::string& Folder() const { return folder_; }
+    bool Plays(const std::string& fault) const { return definitions_.faults.contains(fault); }
 
     bool Scan(const std::string& name, std::string_view content);
 
@@ -41,7 +42,6 @@ private:
     void ScanObject(Object object);
     std::string Version(uint32_t selector) const;
     std::optional<std::string> GetDetail(uint32_t code, uint32_t parameter) const;
-    bool Plays(const std::string& fault) const { return definitions_.faults.contains(fault); }
 
     const std::string folder_;
     const Definitions definitions_;

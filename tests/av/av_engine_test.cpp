@@ -1,10 +1,12 @@
 #include "av/av_engine.hpp"
 
 #include <gmock/gmock.h>
+#include <pthread.h>
 
 #include "standins/downloads/av_publisher.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/trace_reader.hpp"
+#include "vornsdk/exceptions.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -12,13 +14,35 @@ namespace {
 using namespace std::chrono_literals;
 using standin::AVPublisher;
 
+// While it lives no thread can start, for want of room for its stack.
+class NoMoreThreads {
+public:
+    NoMoreThreads() {
+        pthread_getattr_default_np(&attributes_);
+        pthread_attr_getstacksize(&attributes_, &usualSize_);
+        SetStackSize(size_t{1} << 60);
+    }
+    ~NoMoreThreads() {
+        SetStackSize(usualSize_);
+        pthread_attr_destroy(&attributes_);
+    }
+
+private:
+    void SetStackSize(size_t size) {
+        pthread_attr_setstacksize(&attributes_, size);
+        pthread_setattr_default_np(&attributes_);
+    }
+
+    pthread_attr_t attributes_;
+    size_t usualSize_ = 0;
+};
+
 class AVEngineTest : public testing::Test {
 protected:
     AVEngineTest() { publisher.Publish(standin::FullAVArchive("100", "")); }
 
     std::optional<std::string> Start(const std::string& keys = "") {
-        const auto settings =
-            CSettings::Create(keys + publisher.Config() + ";ServerAddress=center.invalid;TempDir=" + folder.Path());
+        settings = CSettings::Create(keys + publisher.Config() + ";ServerAddress=center.invalid;TempDir=" + folder.Path());
         engine.emplace(folder.Path(), stats);
         return engine->InitWithCurrentDefinitions(settings);
     }
@@ -29,6 +53,7 @@ protected:
     standin::DownloadServer server;
     AVPublisher publisher{server};
     CStatsCollector stats;
+    CPtr<CSettings> settings;
     std::optional<CAVEngine> engine;
 };
 
@@ -50,6 +75,18 @@ TEST_F(AVEngineTest, ForcedFullUpdatesAndIncrementsCanBeSwitchedOff) {
     publisher.Publish(standin::FullAVArchive("101", ""), {standin::IncrementalAVArchive({"100", "101"}, "")});
     EXPECT_TRUE(engine->UpdateDefFile());
     EXPECT_EQ(FullDownloads("101"), 1U);
+}
+
+TEST_F(AVEngineTest, DoesNotWaitForUpdatesThatCouldNotStartAndStartsThemLater) {
+    ASSERT_EQ(Start(), std::nullopt);
+    {
+        const NoMoreThreads noMoreThreads;
+        EXPECT_THAT([&] { Start(); }, testing::Throws<CGeneralError>(testing::Property(
+                                          &CException::Text, testing::StrEq("AV Engine Failed to update def files"))));
+        EXPECT_EQ(engine->Init(settings), "Cannot initialize definition files update process.");
+    }
+    EXPECT_EQ(engine->InitWithCurrentDefinitions(settings), std::nullopt);
+    EXPECT_EQ(FullDownloads("100"), 1U);
 }
 
 TEST_F(AVEngineTest, FailsForGoodWhenTheLibraryDoesNotInitialise) {

@@ -17,6 +17,14 @@ TEST_F(AVLifeCycle, GivesTheLibrarysVersionsAndSetsItsOptions) {
     EXPECT_EQ(Take(ZSDKMain_GetAVDefFileVersion(engine, 1)), "100 4/0=0 6/0=5 7/6=64 9/0=112");
 }
 
+TEST_F(AVLifeCycle, TextsThatTheLibraryLeavesOpenEndWithTheirBuffer) {
+    const Engine engine = StartScanning();
+    publisher.Publish(standin::FullAVArchive("101", std::string(kThreats) + "!no-nul\n"));
+    ASSERT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    EXPECT_EQ(Take(ZSDKMain_GetAVDefFileVersion(engine, 0)), "101#");
+    EXPECT_EQ(Scan(engine, "<alpha>"), "Alpha" + std::string(10240 - 5, '#') + "/6/24/1;");
+}
+
 TEST_F(AVLifeCycle, SwitchedOffItHasNoVersionsButStillUpdates) {
     WriteDefinitions(kThreats);
     const Engine engine = Start(AVKeys("AV-Enabled=0"));

@@ -77,6 +77,11 @@ TEST_F(ObjectScan, FailsForWhatCannotBeReadInFull) {
         EXPECT_EQ(ScanFile(engine, path), kScanFailed) << path;
         EXPECT_TRUE(HasNoResults());
     }
+
+    const MemoryStream broken("<alpha>");
+    ZSDKStream_SetReadCallback(broken, [](void*, void*, int32_t, int32_t* count) { return *count = -1; });
+    EXPECT_EQ(ZSDKMain_ClassifyObject(engine, broken, "upload.bin"), nullptr);
+
     const FullDisk fullDisk(10000);
     EXPECT_EQ(Scan(engine, std::string(20000, 'x') + "<alpha>"), kScanFailed);
     EXPECT_TRUE(HasNoResults());
