@@ -50,6 +50,7 @@ void CImageInfo::DecodeImage(const CSettings& settings) {
     if (IsFailure(ImageLib::AnyImageDecoder(handler).Decode(body))) {
         kwb::KwbTrace("DecodeImage failed to decode the input file\n");
     }
+    decodedPixels_ = handler.PixelCount();
     // The record lives as long as the host keeps the result; its file need not.
     body_.Clear();
 }

@@ -38,8 +38,9 @@ public:
     // Fingerprints the body, as far as it can be decoded, and then lets go of it.
     void DecodeImage(const CSettings& settings);
 
-    // These three have something to give once DecodeImage has run.
+    // These have something to give once DecodeImage has run.
     uint32_t BodyLength() const { return bodyLength_; }
+    uint64_t DecodedPixels() const { return decodedPixels_; }
     const ImageResults& Results() const { return results_; }
     void AddImageValues(CFeatureTextSet& values) const;
 
@@ -48,6 +49,7 @@ private:
     kwb::KWBBigBuffer body_;
     ImageKind kind_ = ImageKind::Unknown;
     uint32_t bodyLength_ = 0;
+    uint64_t decodedPixels_ = 0;
     ImageResults results_;
 };
 

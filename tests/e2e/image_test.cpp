@@ -125,13 +125,20 @@ TEST_F(Images, ShowInTheSignatureWithWhatIsKnownOfTheirPart) {
     }
 }
 
-TEST_F(Images, OnlyTheFirstTenOfManyAttachedMessagesAreDecoded) {
-    std::vector<standin::ZipEntry> entries(12, {"copy.eml", MailAbout("inner", {pagePart})});
-    EXPECT_TRUE(Classify(Start("ImageQueryMode=1"), MailAbout("digest", {FilePart("a.zip", MakeZip(entries))})));
-    const std::string description = Sent("description");
-    size_t lines = 0;
-    for (size_t at = 0; (at = description.find("img:", at)) != description.npos; ++at) ++lines;
-    EXPECT_EQ(lines, 10U);
+TEST_F(Images, OfManyAttachedMessagesAreDecodedOnlyUpToTenOrToTheBudgetOfPixels) {
+    // The window of the vast one ends after 40 million pixels.
+    const std::string vast = PngFile({.width = 20000, .height = 12000, .depth = 1, .colorType = 0},
+                                     std::vector(2001, std::string(20000 / 8, '\0')));
+    const Engine engine = Start("ImageQueryMode=1");
+    for (const auto& [picture, decoded] : {std::pair{page, 10U}, {vast, 2U}}) {
+        const std::string inner = MailAbout("inner", {FilePart("a.png", picture, "image/png")});
+        const std::string zip = MakeZip(std::vector<standin::ZipEntry>(12, {"copy.eml", inner}));
+        EXPECT_TRUE(Classify(engine, MailAbout("digest " + std::to_string(decoded), {FilePart("a.zip", zip)})));
+        const std::string description = Sent("description");
+        size_t lines = 0;
+        for (size_t at = 0; (at = description.find("img:", at)) != description.npos; ++at) ++lines;
+        EXPECT_EQ(lines, decoded);
+    }
 }
 
 }  // namespace

@@ -145,17 +145,36 @@ TEST(ImageDecoder, DecodesJpegCloseToTheOriginal) {
     }
 }
 
-TEST(ImageDecoder, RefusesProgressiveJpegsThatCostTooMuch) {
-    const std::string file = EncodeJpeg(kTiny, Progressive::Yes);
+// A grey progressive JPEG whose scans hold no data, which the library reads as zeros.
+std::string EmptyScans(char frameMarker, uint16_t side, int scans) {
+    const std::string sideField = {static_cast<char>(side >> 8), static_cast<char>(side)};
+    const auto oneCodeTable = [](char id) { return "\xFF\xC4\0\x14"s + id + '\1' + std::string(16, '\0'); };
+    std::string file = "\xFF\xD8\xFF\xDB\0\x43\0"s + std::string(64, '\1') + oneCodeTable('\0');
+    file += "\xFF"s + frameMarker + "\0\x0B\x08"s + sideField + sideField + "\1\1\x11\0"s;
+    for (int i = 0; i < scans; ++i) file += "\xFF\xDA\0\x08\1\1\0\0\0\0"s;
+    return file + "\xFF\xD9";
+}
 
-    std::string huge = file;
-    huge.replace(huge.find("\xFF\xC2") + 5, 4, "\x20\0\x20\0"s);
-    EXPECT_EQ(Recorder().Run(huge), "2:8192x8192 =2 -> 2");
-
-    std::string endless = Cut(file, 2);
-    const std::string lastScan = endless.substr(endless.rfind("\xFF\xDA"));
-    for (int i = 0; i < 100; ++i) endless += lastScan;
-    EXPECT_EQ(Recorder().Run(endless + "\xFF\xD9"), "2:3x2 =2 -> 2");
+TEST(ImageDecoder, RefusesJpegsThatCostTooMuch) {
+    constexpr char kHuffman = '\xC2';
+    constexpr char kArithmetic = '\xCA';
+    const struct {
+        char coding;
+        uint16_t side;
+        int scans;
+        bool decodes;
+    } cases[] = {
+        {kHuffman, 8192, 1, false},    {kHuffman, 8, 100, true},    {kHuffman, 8, 101, false},
+        {kHuffman, 2048, 65, true},    {kHuffman, 2048, 66, false}, {kArithmetic, 1024, 8, true},
+        {kArithmetic, 1024, 9, false},
+    };
+    for (const auto& c : cases) {
+        Recorder firstRow;
+        firstRow.acceptsRows = false;
+        EXPECT_THAT(firstRow.Run(EmptyScans(c.coding, c.side, c.scans)),
+                    testing::EndsWith(c.decodes ? " 0 =3 -> 3" : " =2 -> 2"))
+            << c.side << " pixels, " << c.scans << " scans";
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 // jpeglib.h needs <cstdio> before it, and jerror.h needs jpeglib.h.
@@ -17,12 +18,35 @@ namespace {
 // about ten.
 constexpr long kMaxMemory = 64 * 1024 * 1024;
 constexpr int kMaxScans = 100;
+// Summed over the scans: eight walks of the largest buffer, where encoders take six.
+constexpr uint64_t kMaxBlocks = 1 << 22;
+// Arithmetic coding can spend microseconds on a block and next to no bytes. Mail readers do not show such files.
+constexpr uint64_t kMaxArithmeticBlocks = 1 << 17;
 
 [[noreturn]] void JumpBack(j_common_ptr jpeg) { std::longjmp(*static_cast<std::jmp_buf*>(jpeg->client_data), 1); }
 
-void LimitScans(j_common_ptr jpeg) {
-    if (reinterpret_cast<j_decompress_ptr>(jpeg)->input_scan_number > kMaxScans) JumpBack(jpeg);
-}
+// Ends the decoding at the start of a scan that would cost too much.
+class ScanBudget : public jpeg_progress_mgr {
+public:
+    ScanBudget() : jpeg_progress_mgr{.progress_monitor = OnProgress} {}
+
+private:
+    static void OnProgress(j_common_ptr jpeg) {
+        if (!static_cast<ScanBudget*>(jpeg->progress)->Admits(*reinterpret_cast<j_decompress_ptr>(jpeg)))
+            JumpBack(jpeg);
+    }
+
+    bool Admits(const jpeg_decompress_struct& jpeg) {
+        if (std::exchange(scan_, jpeg.input_scan_number) == jpeg.input_scan_number) return true;
+        // The one scan of an ordinary photograph may be larger, and is read only as far as its rows are wanted.
+        if (scan_ == 1 && !jpeg.arith_code) return true;
+        blocks_ += uint64_t{jpeg.MCUs_per_row} * jpeg.MCU_rows_in_scan * jpeg.blocks_in_MCU;
+        return scan_ <= kMaxScans && blocks_ <= (jpeg.arith_code ? kMaxArithmeticBlocks : kMaxBlocks);
+    }
+
+    int scan_ = 0;
+    uint64_t blocks_ = 0;
+};
 
 // The library's own memory source would make up an end marker, and so hide that the file is cut.
 boolean RefuseRefill(j_decompress_ptr jpeg) {
@@ -71,7 +95,7 @@ private:
     void ReadHeader() {
         jpeg_create_decompress(&jpeg_);
         jpeg_.mem->max_memory_to_use = kMaxMemory;
-        jpeg_.progress = &progress_;
+        jpeg_.progress = &budget_;
         jpeg_.src = &source_;
         jpeg_read_header(&jpeg_, TRUE);
     }
@@ -97,7 +121,7 @@ private:
     jpeg_decompress_struct jpeg_{};
     jpeg_error_mgr errors_{};
     jpeg_source_mgr source_{};
-    jpeg_progress_mgr progress_{.progress_monitor = LimitScans};
+    ScanBudget budget_;
     std::jmp_buf onError_;
     std::vector<uint8_t> pixels_;
 };

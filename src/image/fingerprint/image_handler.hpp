@@ -24,6 +24,8 @@ public:
     void OnImageEnd(ImageLib::Result result) override;
     bool WantsMoreImages() const override;
 
+    uint64_t PixelCount() const { return pixelCount_; }
+
 private:
     const ImageParameters& parameters_;
     ImageResults& results_;

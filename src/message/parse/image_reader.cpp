@@ -2,15 +2,22 @@
 
 #include <utility>
 
+#include "image/fingerprint/image_handler.hpp"
 #include "kwb/text/key_value_list.hpp"
 #include "message/signature/message_signature.hpp"
 
 namespace VORNSDK {
 namespace {
 
-// The Center limits the images of each message, but one mail can hold any number of messages, and a hostile image costs
-// up to a second.
 constexpr size_t kMaxImagesWithAttachedMessages = 10;
+
+// The Center limits the images of each message, but a small zip can hold any number of messages, and a hostile image
+// costs a second or two.
+bool HasRoomForAttachedImages(const CMessageSignature& signature) {
+    uint64_t pixels = 0;
+    for (const auto& image : signature.images) pixels += image->DecodedPixels();
+    return signature.images.size() < kMaxImagesWithAttachedMessages && pixels < CMyImageHandler::kMaxPixelsPerFile;
+}
 
 // It needs a Content-ID, which makes it inline, or a disposition.
 std::optional<ImagePart> AsImagePart(const kwb::MimeEntity& entity, const std::optional<FileName>& file) {
@@ -39,7 +46,7 @@ bool ImageReader::Begin(const kwb::MimeEntity& entity, const std::optional<FileN
     following_ = wantsData_ = false;
     std::optional<ImagePart> part = collector_.IsEnabled() ? AsImagePart(entity, file) : std::nullopt;
     if (!part) return false;
-    if (source_ == ImageSource::Message || signature_.images.size() < kMaxImagesWithAttachedMessages) {
+    if (source_ == ImageSource::Message || HasRoomForAttachedImages(signature_)) {
         following_ = wantsData_ = collector_.BeginImage(std::move(*part));
     }
     return true;
