@@ -42,7 +42,8 @@ protected:
     AVEngineTest() { publisher.Publish(standin::FullAVArchive("100", "")); }
 
     std::optional<std::string> Start(const std::string& keys = "") {
-        settings = CSettings::Create(keys + publisher.Config() + ";ServerAddress=center.invalid;TempDir=" + folder.Path());
+        settings =
+            CSettings::Create(keys + publisher.Config() + ";ServerAddress=center.invalid;TempDir=" + folder.Path());
         engine.emplace(folder.Path(), stats);
         return engine->InitWithCurrentDefinitions(settings);
     }
