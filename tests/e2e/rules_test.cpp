@@ -234,6 +234,18 @@ TEST_F(LocalRules, DecideAMessageAndAnEditShowsAfterASynchronisation) {
     }
 }
 
+TEST_F(LocalRules, EachKindOfLineSeesItsOwnViewOfTheMessage) {
+    rules.Write("views",
+                "header_body InHeader subject: OFFER\nheader_body Starts ^Dear\nheader_body Ends bye$\n"
+                "header_body Expression D.ar\nbody NotInHeader offer\nbody Decoded <b>pills\nraw Encoded pi=6Cls\n"
+                "raw NotDecoded pills\nuri Link ^shop\\.com/A\n");
+    const std::string mail =
+        "Subject: offer\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\nDear <b>pi=6Cls http://SHOP.com/A bye";
+    const Engine engine = Start(Keys());
+    EXPECT_THAT(Judge(engine, mail), testing::EndsWith(" Decoded,Encoded,Ends,InHeader,Link,Starts,"));
+    EXPECT_THAT(Judge(engine, mail + "\r\n"), Not(HasSubstr("Ends")));
+}
+
 TEST_F(LocalRules, TheListsDecideWithoutTheCenter) {
     rules.Write("lists",
                 "black_from @spam.com\nwhite_from friend@\nblack_from_rcvd 198.51.100.0:255.255.255.0\n"

@@ -4,23 +4,11 @@
 
 #include "kwb/base/ascii.hpp"
 #include "rules/common/body_markers.hpp"
+#include "rules/common/scan_modes.hpp"
 #include "settings/settings.hpp"
 
 namespace VORNSDK {
 namespace {
-
-// Scan modes of the scanners and the fixed strings.
-constexpr int32_t kDecodedText = 1;
-constexpr int32_t kRawMessage = 2;
-constexpr int32_t kLowerCaseText = 4;
-
-// Of the eval rules.
-constexpr int32_t kEvalHeader = 0;
-constexpr int32_t kEvalText = 1;
-constexpr int32_t kEvalRaw = 3;
-constexpr int32_t kEvalUrl = 4;
-
-constexpr int32_t kCompoundBefore = 1;
 
 // The snapshot keeps its sets alive, so the instances hold them without a count, which all threads would fight over.
 template <class Set>
@@ -34,19 +22,19 @@ RuleInstances::RuleInstances(kwb::CRefCount<const RuleSnapshot> snapshot, const 
     : snapshot_(std::move(snapshot)),
       withRuleSets_((proactive && settings.IsProactivePatternsEnabled()) || settings.IsLocalViewCustomRulesEnabled()),
       hits_(Borrow(snapshot_->secondEngine.get())),
-      rawScanners_(ScannersFor(kRawMessage)),
-      textScanners_(ScannersFor(kDecodedText)),
-      lowerCaseScanners_(ScannersFor(kLowerCaseText)),
-      rawFixed_(SetFor(snapshot_->fixed, kRawMessage), hits_),
-      textFixed_(SetFor(snapshot_->fixed, kDecodedText), hits_),
-      lowerCaseFixed_(SetFor(snapshot_->fixed, kLowerCaseText), hits_),
+      rawScanners_(ScannersFor(scan_mode::kRawMessage)),
+      textScanners_(ScannersFor(scan_mode::kDecodedText)),
+      lowerCaseScanners_(ScannersFor(scan_mode::kLowerCaseText)),
+      rawFixed_(SetFor(snapshot_->fixed, scan_mode::kRawMessage), hits_),
+      textFixed_(SetFor(snapshot_->fixed, scan_mode::kDecodedText), hits_),
+      lowerCaseFixed_(SetFor(snapshot_->fixed, scan_mode::kLowerCaseText), hits_),
       rawFetch_(Borrow(snapshot_->fetch.rfc822.get()), hits_),
       textFetch_(Borrow(snapshot_->fetch.html.get()), hits_),
-      rawEval_(SetFor(snapshot_->eval, kEvalRaw), hits_),
-      headerEval_(SetFor(snapshot_->eval, kEvalHeader), hits_),
-      textEval_(SetFor(snapshot_->eval, kEvalText), hits_),
-      urlEval_(SetFor(snapshot_->eval, kEvalUrl), hits_),
-      compound_(SetFor(snapshot_->compound, kCompoundBefore), hits_) {}
+      rawEval_(SetFor(snapshot_->eval, scan_mode::kEvalRaw), hits_),
+      headerEval_(SetFor(snapshot_->eval, scan_mode::kEvalHeader), hits_),
+      textEval_(SetFor(snapshot_->eval, scan_mode::kEvalText), hits_),
+      urlEval_(SetFor(snapshot_->eval, scan_mode::kEvalUrl), hits_),
+      compound_(SetFor(snapshot_->compound, scan_mode::kCompoundBefore), hits_) {}
 
 void RuleInstances::FeedRaw(std::string_view chunk) {
     Scan(rawScanners_, chunk);

@@ -1,6 +1,5 @@
 #include "rules/common/local_file.hpp"
 
-#include "kwb/base/trace.hpp"
 #include "kwb/io/file.hpp"
 #include "kwb/io/file_system.hpp"
 #include "kwb/threads/cancellation.hpp"
@@ -28,20 +27,14 @@ LocalFileResult ReadLines(const std::string& path, const std::function<void(cons
 
 }  // namespace
 
-LocalFileResult ReadLocalRuleFile(const std::string& path, const LocalFileTraceNames& names,
+LocalFileResult ReadLocalRuleFile(const std::string& path, const LoaderNames& names,
                                   const std::function<void(const RuleLine&)>& onLine) {
-    kwb::KwbTrace("%s - Loading %s...\n", names.reading, path.c_str());
-    // Opening a FIFO would block. A missing file goes on, to be traced as a file error.
-    if (kwb::GetModifiedTime(path) && !kwb::IsRegularFile(path)) return LocalFileResult::Failed;
-    try {
-        return ReadLines(path, onLine);
-    } catch (const kwb::CFile::CException& error) {
-        kwb::KwbTrace("%s - File maping failed %s for file %s  err=%d", names.reading, error.what(), path.c_str(),
-                      error.Error());
-    } catch (const std::exception&) {
-        kwb::KwbTrace("%s - Unknown error", names.unknownError);
-    }
-    return LocalFileResult::Failed;
+    LocalFileResult result = LocalFileResult::Failed;
+    LoadRuleFile(path, names, [&] {
+        // Opening a FIFO would block. A missing file goes on, to be traced as a file error.
+        if (kwb::IsRegularFile(path) || !kwb::GetModifiedTime(path)) result = ReadLines(path, onLine);
+    });
+    return result;
 }
 
 }  // namespace VORNSDK

@@ -4,8 +4,6 @@
 
 namespace VORNSDK {
 
-bool LocalLine::CheckComplete() const { return line_.tokens.size() >= 3 || Refuse("Failed to load " + line_.text); }
-
 bool LocalLine::ApplyScore(RuleRecord* rule) const {
     if (!IsScoreText(Value())) return Refuse("Invalid score value " + line_.text);
     if (!rule) return false;
@@ -16,11 +14,18 @@ bool LocalLine::ApplyScore(RuleRecord* rule) const {
 }
 
 bool LocalLine::Refuse(const std::string& message) const {
-    report_.AddLine(message);
+    Report(message);
     kwb::KwbTrace("%s::LV() %s", owner_, message.c_str());
     return false;
 }
 
-void LocalLine::TraceAdded() const { kwb::KwbTrace("%s::LV() Add new Local Rule %s ", owner_, Name().c_str()); }
+bool LocalLine::RefuseType() const {
+    Report("Unknown rule type,failed to load " + line_.text);
+    return false;
+}
+
+void LocalLine::TraceAdded(const std::string& name) const {
+    kwb::KwbTrace("%s::LV() Add new Local Rule %s ", owner_, name.c_str());
+}
 
 }  // namespace VORNSDK

@@ -23,13 +23,15 @@ constexpr std::pair<std::string_view, LineType> kKeywords[] = {
     {"white_from_rcvd", LineType::WhiteFromRcvd},
 };
 
+constexpr size_t kMaxListTokens = 1000;
+
 bool IsRuleBlank(char c) { return kwb::IsBlank(c) || c == '\n'; }
 
 bool IsRegexCharacter(char c) { return kwb::Contains("()*+.?[]{|}", c); }
 
 size_t MaxTokens(LineType type) {
-    if (type == LineType::Header) return 4;
-    return type >= LineType::BlackFrom ? 1000 : 3;
+    if (IsListLine(type)) return kMaxListTokens;
+    return type == LineType::Header ? 4 : 3;
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ enum class LineType {
     WhiteFromRcvd = 14,
 };
 
+// "header" to "uri".
+constexpr bool IsPatternLine(LineType type) { return type <= LineType::Uri; }
+constexpr bool IsListLine(LineType type) { return type >= LineType::BlackFrom; }
+
 // Takes the first word and the blank, tab or line feed after it off `text`. Nothing when no such character follows.
 std::optional<std::string_view> TakeWord(std::string_view& text);
 

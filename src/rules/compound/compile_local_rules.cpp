@@ -5,6 +5,7 @@
 #include <map>
 
 #include "kwb/base/trace.hpp"
+#include "kwb/threads/cancellation.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -22,6 +23,7 @@ public:
     void CompileAll() {
         for (size_t position = entries_.size(); position-- > 0;) work_.push_back({position});
         while (!work_.empty()) {
+            kwb::CancellationPoint();
             const Task task = work_.back();
             work_.pop_back();
             Run(task);

@@ -3,13 +3,13 @@
 #include "kwb/text/escaped_token_list.hpp"
 #include "rules/common/local_file.hpp"
 #include "rules/common/local_line.hpp"
+#include "rules/common/scan_modes.hpp"
 
 namespace VORNSDK {
 namespace {
 
-constexpr int32_t kLocalRulesScanMode = 1;
-constexpr LocalFileTraceNames kTraceNames = {.reading = "CCompoundRuleInstances::LoadLocalViewRules()",
-                                             .unknownError = "CCompoundRuleInstances::LoadInstance()"};
+constexpr LoaderNames kLoaderNames = {.reading = "CCompoundRuleInstances::LoadLocalViewRules()",
+                                      .unknownError = "CCompoundRuleInstances::LoadInstance()"};
 
 }  // namespace
 
@@ -25,13 +25,10 @@ bool CCompoundRuleInstanceSettings::LV(const RuleLine& line, RuleReport& report)
     if (!local.CheckComplete()) return false;
     CompoundRule* known = rules_.Find(local.Name());
     if (line.type == LineType::Score) return local.ApplyScore(known);
-    if (line.type != LineType::Meta) {
-        report.AddLine("Unknown rule type,failed to load " + line.text);
-        return false;
-    }
+    if (line.type != LineType::Meta) return local.RefuseType();
     if (known) return local.Refuse("Overwrite with Local Rule Ignore the local rule " + local.Name() + ' ');
     rules_.Add({MakeLocalRule(local.Name()), local.Value()});
-    local.TraceAdded();
+    local.TraceAdded(local.Name());
     return true;
 }
 
@@ -39,9 +36,10 @@ bool CCompoundRuleInstanceSettings::LoadLocalViewRules(const std::string& path,
                                                        const SetsByScanMode<CCompoundRuleInstanceSettings>& sets,
                                                        RuleReport& report) {
     const auto apply = [&](const RuleLine& line) {
-        if (line.type == LineType::Meta || line.type == LineType::Score) sets.at(kLocalRulesScanMode)->LV(line, report);
+        if (line.type == LineType::Meta || line.type == LineType::Score)
+            sets.at(scan_mode::kCompoundBefore)->LV(line, report);
     };
-    return ReadLocalRuleFile(path, kTraceNames, apply) != LocalFileResult::Failed;
+    return ReadLocalRuleFile(path, kLoaderNames, apply) != LocalFileResult::Failed;
 }
 
 }  // namespace VORNSDK

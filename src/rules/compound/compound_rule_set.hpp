@@ -23,7 +23,7 @@ public:
     // Applies a local "meta" or "score" line. True when it changed the set.
     bool LV(const RuleLine& line, RuleReport& report);
 
-    // Applies a local rule file to the set of scan mode 1, which must exist. False when the file cannot be read.
+    // Applies a local rule file to the set that is run, which must exist. False when the file cannot be read.
     static bool LoadLocalViewRules(const std::string& path, const SetsByScanMode<CCompoundRuleInstanceSettings>& sets,
                                    RuleReport& report);
 

@@ -3,18 +3,15 @@
 #include <utility>
 
 #include "kwb/base/ascii.hpp"
-#include "kwb/base/trace.hpp"
 #include "rules/common/local_file.hpp"
-#include "rules/common/local_line.hpp"
+#include "rules/common/scan_modes.hpp"
 #include "rules/eval/eval_rule_set.hpp"
 
 namespace VORNSDK {
 namespace {
 
-constexpr char kOwner[] = "CEvalRuleInstanceSettings";
-constexpr LocalFileTraceNames kTraceNames = {.reading = "CEvalRuleInstanceSettings::LoadLocalViewRules()",
-                                             .unknownError = "CEvalRuleInstanceSettings::LoadInstance()"};
-constexpr int32_t kHeaderScanMode = 0;
+constexpr LoaderNames kLoaderNames = {.reading = "CEvalRuleInstanceSettings::LoadLocalViewRules()",
+                                      .unknownError = "CEvalRuleInstanceSettings::LoadInstance()"};
 constexpr size_t kMaxExpressionNameLength = 32;
 
 struct ListRule {
@@ -30,9 +27,6 @@ constexpr ListRule kListRules[] = {
     {"WHITE_FROM", RuleAction::NonSpam, LineType::WhiteFrom},
     {"WHITE_FROM_RCVD", RuleAction::NonSpam, LineType::WhiteFromRcvd},
 };
-
-bool IsListLine(LineType type) { return type >= LineType::BlackFrom; }
-bool IsPatternLine(LineType type) { return type <= LineType::Uri; }
 
 // The language allows an expression the names that PCRE2 allows a group.
 bool IsExpressionName(std::string_view name) {
@@ -60,20 +54,16 @@ EvalRule MakeLocalEvalRule(std::string name) {
     return rule;
 }
 
-bool FailToLoad(const RuleLine& line, RuleReport& report) {
-    return LocalLine(kOwner, line, report).Refuse("Failed to load " + line.text);
-}
-
 }  // namespace
 
 bool CEvalRuleInstanceSettings::LoadLocalViewRules(const std::string& path,
                                                    const SetsByScanMode<CEvalRuleInstanceSettings>& sets,
                                                    RuleReport& report) {
-    const LocalFileResult result = ReadLocalRuleFile(path, kTraceNames, [&](const RuleLine& line) {
+    const LocalFileResult result = ReadLocalRuleFile(path, kLoaderNames, [&](const RuleLine& line) {
         if (IsPatternLine(line.type)) {
             sets.at(static_cast<int32_t>(line.type))->LV(line, report);
         } else if (IsListLine(line.type)) {
-            sets.at(kHeaderScanMode)->LV(line, report);
+            sets.at(scan_mode::kEvalHeader)->LV(line, report);
         } else if (line.type == LineType::Score || line.type == LineType::Action) {
             for (const auto& [scanMode, set] : sets) set->LV(line, report);
         } else if (line.type == LineType::Unknown) {
@@ -82,18 +72,16 @@ bool CEvalRuleInstanceSettings::LoadLocalViewRules(const std::string& path,
     });
     if (result == LocalFileResult::Failed) return false;
     if (result == LocalFileResult::WrongFormat) report.AddLine(path + "  - wrong file format, stop processing \n");
-    sets.at(kHeaderScanMode)->AddFromListRules();
+    sets.at(scan_mode::kEvalHeader)->AddFromListRules();
     return true;
 }
 
 bool CEvalRuleInstanceSettings::LV(const RuleLine& line, RuleReport& report) {
-    if (IsListLine(line.type)) return AddListLine(line, report);
-    const LocalLine local(kOwner, line, report);
+    const LocalLine local("CEvalRuleInstanceSettings", line, report);
+    if (IsListLine(line.type)) return AddListLine(local);
     if (!local.CheckComplete()) return false;
-    if (IsPatternLine(line.type)) return AddPatternLine(line, report);
-    if (line.type == LineType::Score) return local.ApplyScore(rules_.Find(local.Name()));
-    report.AddLine("Unknown rule type,failed to load " + line.text);
-    return false;
+    if (IsPatternLine(line.type)) return AddPatternLine(local);
+    return line.type == LineType::Score ? local.ApplyScore(rules_.Find(local.Name())) : local.RefuseType();
 }
 
 void CEvalRuleInstanceSettings::AddFromListRules() {
@@ -106,39 +94,43 @@ void CEvalRuleInstanceSettings::AddFromListRules() {
     }
 }
 
-bool CEvalRuleInstanceSettings::AddListEntry(LineType list, std::string_view entry) {
-    if (list == LineType::BlackFromRcvd) return blackReceived_.AddEntries(entry);
-    if (list == LineType::WhiteFromRcvd) return whiteReceived_.AddEntries(entry);
-    if (list == LineType::BlackFrom) blackFrom_.AddEntry(entry);
-    if (list == LineType::WhiteFrom) whiteFrom_.AddEntry(entry);
+bool CEvalRuleInstanceSettings::AddListEntries(std::span<const std::string> entries, LineType list) {
+    bool allAdded = true;
+    for (const std::string& entry : entries) {
+        if (list == LineType::BlackFrom) blackFrom_.AddEntry(entry);
+        if (list == LineType::WhiteFrom) whiteFrom_.AddEntry(entry);
+        if (list == LineType::BlackFromRcvd) allAdded &= blackReceived_.AddEntries(entry);
+        if (list == LineType::WhiteFromRcvd) allAdded &= whiteReceived_.AddEntries(entry);
+    }
+    return allAdded;
+}
+
+bool CEvalRuleInstanceSettings::AddListLine(const LocalLine& local) {
+    const RuleLine& line = local.Line();
+    if (line.tokens.size() < 2 || !AddListEntries(std::span(line.tokens).subspan(1), line.type))
+        return local.FailToLoad();
+    // Every list line counts as a rule without a name. Hosts know the complaint that this earns all but the first.
+    AddLocalRule(MakeLocalEvalRule(""), local);
     return true;
 }
 
-bool CEvalRuleInstanceSettings::AddListLine(const RuleLine& line, RuleReport& report) {
-    if (line.tokens.size() < 2) return FailToLoad(line, report);
-    bool allAdded = true;
-    for (const std::string& entry : std::span(line.tokens).subspan(1)) allAdded &= AddListEntry(line.type, entry);
-    if (!allAdded) return FailToLoad(line, report);
-    // Every list line counts as a rule without a name. Hosts know the complaint that this earns all but the first.
-    return AddLocalRule(MakeLocalEvalRule(""), line, report);
-}
-
-bool CEvalRuleInstanceSettings::AddPatternLine(const RuleLine& line, RuleReport& report) {
+bool CEvalRuleInstanceSettings::AddPatternLine(const LocalLine& local) {
+    const RuleLine& line = local.Line();
     const bool mayBeFixedString = line.type == LineType::HeaderBody || line.type == LineType::Raw;
-    if (mayBeFixedString && !IsRegexText(line.tokens[2])) return false;
-    EvalRule rule = MakeLocalEvalRule(line.tokens[1]);
-    if (!ReadPattern(rule, line.type, line.tokens)) return FailToLoad(line, report);
-    return AddLocalRule(std::move(rule), line, report);
+    if (mayBeFixedString && !IsRegexText(local.Value())) return false;
+    EvalRule rule = MakeLocalEvalRule(local.Name());
+    if (!ReadPattern(rule, line.type, line.tokens)) return local.FailToLoad();
+    AddLocalRule(std::move(rule), local);
+    return true;
 }
 
-bool CEvalRuleInstanceSettings::AddLocalRule(EvalRule rule, const RuleLine& line, RuleReport& report) {
+void CEvalRuleInstanceSettings::AddLocalRule(EvalRule rule, const LocalLine& local) {
     if (rules_.Find(rule.name)) {
-        report.AddLine("The Local rule expression could not be replaced. Ignoring the local rule. " + line.text);
+        local.Report("The Local rule expression could not be replaced. Ignoring the local rule. " + local.Line().text);
     } else {
-        kwb::KwbTrace("%s::LV() Add new Local Rule %s ", kOwner, rule.name.c_str());
+        local.TraceAdded(rule.name);
         Add(std::move(rule));
     }
-    return true;
 }
 
 }  // namespace VORNSDK

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "rules/common/local_line.hpp"
 #include "rules/common/rule_line.hpp"
 #include "rules/common/rule_list.hpp"
 #include "rules/common/rule_report.hpp"
@@ -29,7 +30,7 @@ public:
     // Applies a local line. It may add a rule, a local score or list entries, but never replaces a rule.
     bool LV(const RuleLine& line, RuleReport& report);
 
-    // Applies a local rule file to the sets of scan modes 0 to 4, which must exist, and reports its unknown lines.
+    // Applies a local rule file to the sets of all five scan modes, which must exist, and reports its unknown lines.
     // False when the file cannot be read.
     static bool LoadLocalViewRules(const std::string& path, const SetsByScanMode<CEvalRuleInstanceSettings>& sets,
                                    RuleReport& report);
@@ -54,10 +55,11 @@ public:
 private:
     void Add(EvalRule rule);
     void AddFromListRules();
-    bool AddListEntry(LineType list, std::string_view entry);
-    bool AddListLine(const RuleLine& line, RuleReport& report);
-    bool AddPatternLine(const RuleLine& line, RuleReport& report);
-    bool AddLocalRule(EvalRule rule, const RuleLine& line, RuleReport& report);
+    // False when some entry was refused. The others are added all the same.
+    bool AddListEntries(std::span<const std::string> entries, LineType list);
+    bool AddListLine(const LocalLine& local);
+    bool AddPatternLine(const LocalLine& local);
+    void AddLocalRule(EvalRule rule, const LocalLine& local);
 
     RuleList<EvalRule> rules_;
     std::map<std::string, size_t> localExpressions_;

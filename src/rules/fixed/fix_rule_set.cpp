@@ -8,15 +8,14 @@
 #include "rules/common/body_markers.hpp"
 #include "rules/common/local_file.hpp"
 #include "rules/common/local_line.hpp"
+#include "rules/common/scan_modes.hpp"
 
 namespace VORNSDK {
 namespace {
 
-constexpr int32_t kDecodedTextScanMode = 1;
-constexpr int32_t kRawScanMode = 2;
 constexpr size_t kFetchFieldCount = 4;
-constexpr LocalFileTraceNames kTraceNames = {.reading = "CCFixRuleInstanceSettings::LoadLocalViewRules()",
-                                             .unknownError = "CCFixRuleInstanceSettings::LoadInstance()"};
+constexpr LoaderNames kLoaderNames = {.reading = "CCFixRuleInstanceSettings::LoadLocalViewRules()",
+                                      .unknownError = "CCFixRuleInstanceSettings::LoadInstance()"};
 
 std::string AnchorsToMarkers(std::string pattern) {
     if (pattern.starts_with('^')) pattern.replace(0, 1, kBeginBodyMarker);
@@ -53,6 +52,10 @@ bool CFixRuleInstanceSettings::AddFetchRule(std::string_view record) {
     return Add(std::move(rule));
 }
 
+void CFixRuleInstanceSettings::LoadFetchRules(std::string_view kind, const kwb::CHeaderBlock& settings) {
+    for (const std::string& record : settings.GetValues(kind)) AddFetchRule(record);
+}
+
 bool CFixRuleInstanceSettings::LV(const RuleLine& line, RuleReport& report) {
     const LocalLine local("CFixRuleInstanceSettings", line, report);
     if (!local.CheckComplete()) return false;
@@ -65,7 +68,7 @@ bool CFixRuleInstanceSettings::LV(const RuleLine& line, RuleReport& report) {
     std::string pattern = UnescapeLiteral(local.Value());
     if (line.type == LineType::HeaderBody) pattern = AnchorsToMarkers(std::move(pattern));
     if (!Add({MakeLocalRule(local.Name()), std::move(pattern), std::nullopt})) return false;
-    local.TraceAdded();
+    local.TraceAdded(local.Name());
     return true;
 }
 
@@ -74,14 +77,14 @@ bool CFixRuleInstanceSettings::LoadLocalViewRules(const std::string& path,
                                                   RuleReport& report) {
     const auto apply = [&](const RuleLine& line) {
         if (line.type == LineType::Raw) {
-            sets.at(kRawScanMode)->LV(line, report);
+            sets.at(scan_mode::kRawMessage)->LV(line, report);
         } else if (line.type == LineType::HeaderBody) {
-            sets.at(kDecodedTextScanMode)->LV(line, report);
+            sets.at(scan_mode::kDecodedText)->LV(line, report);
         } else if (line.type == LineType::Score) {
             for (const auto& [scanMode, set] : sets) set->LV(line, report);
         }
     };
-    return ReadLocalRuleFile(path, kTraceNames, apply) != LocalFileResult::Failed;
+    return ReadLocalRuleFile(path, kLoaderNames, apply) != LocalFileResult::Failed;
 }
 
 }  // namespace VORNSDK

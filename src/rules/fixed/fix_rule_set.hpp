@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "kwb/text/fgrep.hpp"
+#include "kwb/text/header_block.hpp"
 #include "rules/common/rule_line.hpp"
 #include "rules/common/rule_list.hpp"
 #include "rules/common/rule_record.hpp"
@@ -38,12 +39,14 @@ public:
     // Adds a fetch rule: pattern, name, a field whose second character stops the capture, the longest capture.
     // Missing fields count as empty.
     bool AddFetchRule(std::string_view record);
+    // Adds one for each header named `kind` in the Center's settings.
+    void LoadFetchRules(std::string_view kind, const kwb::CHeaderBlock& settings);
 
     // Applies a local "raw", "header_body" or "score" line. True when it changed the set.
     bool LV(const RuleLine& line, RuleReport& report);
 
-    // Applies a local rule file to the sets, of which those of scan modes 1 and 2 must exist. False when the file
-    // cannot be read. It compiles nothing.
+    // Applies a local rule file to the sets, among which those of the decoded text and the raw message must be.
+    // False when the file cannot be read. It compiles nothing.
     static bool LoadLocalViewRules(const std::string& path, const SetsByScanMode<CFixRuleInstanceSettings>& sets,
                                    RuleReport& report);
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "kwb/threads/cancellation.hpp"
+#include "rules/common/loading.hpp"
 
 namespace VORNSDK::rules::ragel {
 namespace {
@@ -53,15 +54,18 @@ void CCompress::DumpTables(kwb::CFile& out) {
 
 CCompress::Shape CCompress::ReadShape() {
     const std::string_view bytes = ReadPiece(8, "DumpTables");
-    const Shape shape = {.count = BigEndian(bytes.substr(0, 4)), .width = BigEndian(bytes.substr(4))};
-    if (uint64_t{shape.count} * shape.width > INT32_MAX) {
+    return {.count = BigEndian(bytes.substr(0, 4)), .width = BigEndian(bytes.substr(4))};
+}
+
+void CCompress::Admit(uint64_t expandedSize) {
+    if (expandedSize > kMaxRuleDataSize - expandedSize_)
         throw std::runtime_error("CCompress::DumpTables() - table too large");
-    }
-    return shape;
+    expandedSize_ += expandedSize;
 }
 
 void CCompress::DumpNumberTable(kwb::CFile& out) {
     const auto [count, width] = ReadShape();
+    Admit(uint64_t{count} * sizeof(int32_t));
     out.Write(count);
     if (count == 0) return;
     const char* step = StepOfWidth(width);
@@ -74,6 +78,7 @@ void CCompress::DumpNumberTable(kwb::CFile& out) {
 
 void CCompress::DumpCharTable(kwb::CFile& out) {
     const auto [count, width] = ReadShape();
+    Admit(uint64_t{count} * width);
     const uint32_t size = count * width;
     out.Write(size);
     for (size_t remaining = size; remaining > 0;) {

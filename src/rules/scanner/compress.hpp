@@ -14,8 +14,8 @@ namespace VORNSDK::rules::ragel {
 // The data file keeps its tables aligned: this many bytes of 0xFF, 1 to 4, follow a run of `size` single bytes.
 constexpr size_t PaddingAfter(size_t size) { return 4 - size % 4; }
 
-// Expands the Center's compressed tables piece by piece, so that their size does not matter. A file that is no gzip
-// data is read as it stands. Every failure is a std::runtime_error.
+// Expands the Center's compressed tables piece by piece, up to kMaxRuleDataSize in all. A file that is no gzip data is
+// read as it stands. Every failure is a std::runtime_error.
 class CCompress {
 public:
     explicit CCompress(const std::string& path);
@@ -33,6 +33,8 @@ private:
     };
 
     Shape ReadShape();
+    // Counts a table against the ceiling before any of it is written.
+    void Admit(uint64_t expandedSize);
     void DumpNumberTable(kwb::CFile& out);
     void DumpCharTable(kwb::CFile& out);
     // The next bytes, of which `remaining` are still due; valid until the next call. `step` names the caller in errors.
@@ -40,6 +42,7 @@ private:
 
     std::unique_ptr<gzFile_s, Closer> file_;
     std::string piece_;
+    uint64_t expandedSize_ = 0;
 };
 
 }  // namespace VORNSDK::rules::ragel

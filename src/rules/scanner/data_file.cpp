@@ -92,7 +92,6 @@ RuleHeaders ReadRuleHeaders(std::string_view headerText) {
 }
 
 void WriteRuleDataFile(const std::string& path, const RuleHeaders& headers, std::string_view body) {
-    if (body.empty()) throw std::runtime_error("empty rule body");
     auto replacement = OrFail("cannot open file: " + path, [&] { return kwb::CReplacingFile(path); });
     WriteRuleHeaders(replacement.File(), headers);
     ExpandTables(path, body, replacement.File());

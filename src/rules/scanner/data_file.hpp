@@ -25,8 +25,8 @@ struct RuleHeaders {
 RuleHeaders ReadRuleHeaders(std::string_view headerText);
 
 // Creates or replaces the data file for a reply, and only with one that loads. `body` is gzip data, or the same
-// uncompressed: per table a count, an element width and the elements, all big-endian. Every failure, an empty body
-// too, is a std::exception.
+// uncompressed: per table a count, an element width and the elements, all big-endian. Every failure is a
+// std::exception.
 void WriteRuleDataFile(const std::string& path, const RuleHeaders& headers, std::string_view body);
 
 // `file` is the content of a data file. Nothing unless the tables fill it exactly and are consistent.

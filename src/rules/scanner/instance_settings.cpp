@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "kwb/base/exceptions.hpp"
 #include "kwb/base/numbers.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/io/file_map.hpp"
@@ -27,20 +26,6 @@ bool HasRequiredHeaders(const kwb::CHeaderBlock& headers) {
         return false;
     }
     return true;
-}
-
-std::shared_ptr<InstanceSettings> LoadInstance(const std::string& path) {
-    try {
-        kwb::KWBFileMap file;
-        file.Open(path);
-        return InstanceSettings::Parse(file.Data());
-    } catch (const kwb::KWBFileMapExcep& error) {
-        kwb::KwbTrace("%s - File maping failed %s for file %s  err=%d", kLoadInstance, error.what(), path.c_str(),
-                      error.Error());
-    } catch (const std::exception&) {
-        kwb::KwbTrace("%s - Unknown error", kLoadInstance);
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -88,8 +73,12 @@ bool InstanceSettings::LV(const RuleLine& line, RuleReport& report) {
 }
 
 std::shared_ptr<InstanceSettings> LoadInstanceFile(const std::string& path) {
-    kwb::KwbTrace("%s - Loading %s...\n", kLoadInstance, path.c_str());
-    std::shared_ptr<InstanceSettings> settings = LoadInstance(path);
+    std::shared_ptr<InstanceSettings> settings;
+    LoadRuleFile(path, {kLoadInstance}, [&] {
+        kwb::KWBFileMap file;
+        file.Open(path);
+        settings = InstanceSettings::Parse(file.Data());
+    });
     if (!settings) throw std::runtime_error(kLoadingFailed + path);
     kwb::KwbTrace("%s - Loading %s succeeded... \n", kLoadInstance, path.c_str());
     return settings;
@@ -100,7 +89,7 @@ bool LoadCustomLocalViewRules(const std::string& path, const InstancesByName& in
         if (line.type != LineType::Score) return;
         for (const auto& [name, instance] : instances) instance->LV(line, report);
     };
-    return ReadLocalRuleFile(path, {kLoadLocalRules, kLoadLocalRules}, apply) != LocalFileResult::Failed;
+    return ReadLocalRuleFile(path, {kLoadLocalRules}, apply) != LocalFileResult::Failed;
 }
 
 }  // namespace VORNSDK::rules::ragel

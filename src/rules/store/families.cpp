@@ -5,19 +5,21 @@
 
 #include "kwb/base/trace.hpp"
 #include "kwb/io/file.hpp"
+#include "rules/common/scan_modes.hpp"
 #include "rules/store/local_folder.hpp"
 
 namespace VORNSDK {
 namespace {
 
 constexpr std::pair<int32_t, uint32_t RulesExSettings::*> kFixedScanLimits[] = {
-    {1, &RulesExSettings::maxScanFixRule0},
-    {2, &RulesExSettings::maxScanFixRule2},
-    {3, &RulesExSettings::maxScanFixRule3},
-    {4, &RulesExSettings::maxScanFixRule4},
+    {scan_mode::kDecodedText, &RulesExSettings::maxScanFixRule0},
+    {scan_mode::kRawMessage, &RulesExSettings::maxScanFixRule2},
+    {scan_mode::kReserved, &RulesExSettings::maxScanFixRule3},
+    {scan_mode::kLowerCaseText, &RulesExSettings::maxScanFixRule4},
 };
-constexpr int32_t kEvalScanModes[] = {0, 1, 2, 3, 4};
-constexpr int32_t kCompoundScanModes[] = {1, 2};
+constexpr int32_t kEvalScanModes[] = {scan_mode::kEvalHeader, scan_mode::kEvalText, scan_mode::kEvalHeaderAndText,
+                                      scan_mode::kEvalRaw, scan_mode::kEvalUrl};
+constexpr int32_t kCompoundScanModes[] = {scan_mode::kCompoundBefore, scan_mode::kCompoundAfter};
 
 }  // namespace
 

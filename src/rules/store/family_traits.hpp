@@ -20,7 +20,7 @@ struct FamilyTraits {
 
     // For the trace.
     const char* logClass;
-    const char* setLogClass = "";
+    const char* recordLoader = "";
     const char* kindOfInstances;
 
     // The scanner's files are tables that know their own scan mode. The others' are enciphered lists of records.
@@ -44,7 +44,7 @@ inline constexpr FamilyTraits kFixedFamily = {
     .passPhrase = &SecretsConfig::ruleFileKey,
     .spillPrefix = "fix",
     .logClass = "CFixRuleInstances",
-    .setLogClass = "CFixRuleInstanceSettings",
+    .recordLoader = "CFixRuleInstanceSettings::LoadInstance()",
     .kindOfInstances = "Fix Instances",
 };
 
@@ -56,7 +56,7 @@ inline constexpr FamilyTraits kEvalFamily = {
     .passPhrase = &SecretsConfig::evalRuleFileKey,
     .spillPrefix = "Eval",
     .logClass = "CEvalRuleInstances",
-    .setLogClass = "CEvalRuleInstanceSettings",
+    .recordLoader = "CEvalRuleInstanceSettings::LoadInstance()",
     .kindOfInstances = "Eval Instances",
 };
 
@@ -68,7 +68,7 @@ inline constexpr FamilyTraits kCompoundFamily = {
     .passPhrase = &SecretsConfig::ruleFileKey,
     .spillPrefix = "Compound",
     .logClass = "CCompoundRuleInstances",
-    .setLogClass = "CCompoundRuleInstanceSettings",
+    .recordLoader = "CCompoundRuleInstanceSettings::LoadInstance()",
     .kindOfInstances = "Compound Instances",
 };
 

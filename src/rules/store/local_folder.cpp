@@ -11,6 +11,12 @@ namespace {
 
 constexpr size_t kReadSize = 64 * 1024;
 
+// What a download is called until it is whole. Half a line such as "white_from @" would let everything in.
+bool IsUnfinishedDownload(std::string_view path, const std::string& folder) {
+    return path.ends_with(".tmp") &&
+           (path.starts_with(folder + kSystemWideRulesFile + '.') || path.starts_with(folder + kCustomRulesFile + '.'));
+}
+
 // Empty when the file cannot be read.
 std::string DigestOfFile(const std::string& path) try {
     if (!kwb::IsRegularFile(path)) return {};
@@ -31,6 +37,7 @@ std::string DigestOfFile(const std::string& path) try {
 std::vector<std::string> ListLocalRuleFiles(const std::string& folder) {
     std::vector<std::string> paths = kwb::KWBDirectoryUtils::ListFiles(
         folder, {.fullPaths = true, .excludedNames = {kSystemWideRulesFile, kCustomRulesFile}});
+    std::erase_if(paths, [&](std::string_view path) { return IsUnfinishedDownload(path, folder); });
     paths.insert(paths.begin(), {folder + kSystemWideRulesFile, folder + kCustomRulesFile});
     return paths;
 }

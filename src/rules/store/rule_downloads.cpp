@@ -33,7 +33,7 @@ void TryDownload(CStaticRecurrentDownloader& downloader) try {
 
 }  // namespace
 
-// Every file in the local folder is read as rules, so a download is staged outside it and then moved in.
+// The downloader keeps its own copy in TempDir, because every file in the local folder is read as rules.
 class RuleDownloads::LocalRuleFile : private kwb::http::PostDownloadProcessor {
 public:
     static void Follow(std::unique_ptr<LocalRuleFile>& file, const CSettings& settings, const std::string& url,
@@ -44,18 +44,14 @@ public:
     }
 
     LocalRuleFile(const CSettings& settings, const std::string& url, const char* name)
-        : url_(url),
-          folder_(settings.GetCustomRulesFilePath()),
-          name_(name),
-          staging_{.directory = settings.Config().folders.temp, .prefix = "drav_", .suffix = "tmp"},
-          downloader_(Options(settings)) {
+        : url_(url), folder_(settings.GetCustomRulesFilePath()), name_(name), downloader_(Options(settings)) {
         TryDownload(downloader_);
         downloader_.Start();
     }
 
 private:
     RecurrentDownloadOptions Options(const CSettings& settings) {
-        RecurrentDownloadOptions options = OptionsFor(settings, url_, staging_.directory + "drav_" + name_);
+        RecurrentDownloadOptions options = OptionsFor(settings, url_, settings.Config().folders.temp + "drav_" + name_);
         options.processor = this;
         options.persistentFallback = false;
         return options;
@@ -63,9 +59,7 @@ private:
 
     bool ProcessContent(std::string_view rules) override {
         kwb::KWBDirectoryUtils::MakeDirRecursive(folder_);
-        const kwb::CFileRemover staged(kwb::MakeUniqueTempName(staging_));
-        kwb::WriteWholeFile(staged.Path(), rules);
-        kwb::CFile::Move(staged.Path(), folder_ + name_);
+        kwb::WriteWholeFile(folder_ + name_, rules);
         return true;
     }
 
@@ -74,7 +68,6 @@ private:
     const std::string url_;
     const std::string folder_;
     const std::string name_;
-    const kwb::TempNaming staging_;
     CStaticRecurrentDownloader downloader_;
 };
 

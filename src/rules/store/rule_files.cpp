@@ -12,6 +12,7 @@
 #include "kwb/text/escaped_token_list.hpp"
 #include "kwb/text/header_block.hpp"
 #include "kwb/threads/cancellation.hpp"
+#include "rules/common/loading.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -90,7 +91,7 @@ kwb::CRC4 RuleFiles::MakeCipher() const {
 
 bool RuleFiles::WriteRecords(std::string_view name, std::string_view gzip) const {
     kwb::KWBBigBuffer plain(kInflateMemoryLimit, {.directory = config_.folders.temp, .prefix = traits_.spillPrefix});
-    if (kwb::KWBZipUtils::UncompressToBuffer(plain, gzip) != 0) return false;
+    if (kwb::KWBZipUtils::UncompressToBuffer(plain, gzip, kMaxRuleDataSize) != 0) return false;
 
     kwb::CRC4 cipher = MakeCipher();
     kwb::CReplacingFile file(DataPath(name));

@@ -48,7 +48,8 @@ public:
     // Makes the index list `held`, and deletes the data files of all else that it named. Throws CFile::CException.
     void SyncIndexFile(const HeldInstances& held) const;
 
-    // For the enciphered families. Both throw CFile::CException. False when `gzip` is damaged: nothing is written then.
+    // For the enciphered families. Both throw when the disk fails. False, and nothing is written, when `gzip` is
+    // damaged or holds more than kMaxRuleDataSize.
     bool WriteRecords(std::string_view name, std::string_view gzip) const;
     std::string ReadRecords(std::string_view name) const;
 

@@ -7,6 +7,7 @@
 #include "kwb/io/file_system.hpp"
 #include "kwb/text/header_iterator.hpp"
 #include "kwb/threads/cancellation.hpp"
+#include "rules/common/loading.hpp"
 #include "rules/store/local_folder.hpp"
 
 namespace VORNSDK {
@@ -65,22 +66,15 @@ void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
 
 bool CRuleInstances::ReadRecords(std::string_view name, const std::function<void(std::string_view)>& onRecord) const {
     const std::string path = files_.DataPath(name);
-    kwb::KwbTrace("%s::LoadInstance() - Loading %s...\n", traits_.setLogClass, path.c_str());
-    try {
+    const bool loaded = LoadRuleFile(path, {traits_.recordLoader}, [&] {
         const std::string text = files_.ReadRecords(name);
         for (kwb::CHeaderIterator header(text); !header.AtEnd(); ++header) {
             kwb::CancellationPoint();
             if (header.HasName(kRecordHeader)) onRecord(header.GetValue());
         }
-        return true;
-    } catch (const kwb::CFile::CException& error) {
-        kwb::KwbTrace("%s::LoadInstance() - File maping failed %s for file %s  err=%d", traits_.setLogClass,
-                      error.what(), path.c_str(), error.Error());
-    } catch (const std::exception&) {
-        kwb::KwbTrace("%s::LoadInstance() - Unknown error", traits_.setLogClass);
-    }
-    kwb::KwbTrace("%s::LoadInstances() - Load instance %s failed", traits_.logClass, path.c_str());
-    return false;
+    });
+    if (!loaded) kwb::KwbTrace("%s::LoadInstances() - Load instance %s failed", traits_.logClass, path.c_str());
+    return loaded;
 }
 
 void CRuleInstances::LoadLocalViewRuleFiles(const std::string& folder, RuleReport& report) {

@@ -24,12 +24,7 @@ public:
         std::erase_if(sets_, [](const auto& entry) { return entry.second->Rules().empty(); });
     }
 
-    // Null when it has no rules, which every per-message instance accepts.
-    std::shared_ptr<const Set> ForScanMode(int32_t scanMode) const {
-        const auto found = sets_.find(scanMode);
-        return found == sets_.end() ? nullptr : found->second;
-    }
-    // The same for a holder of the snapshot, without touching the set's count.
+    // Null when it has no rules, which every per-message instance accepts. Valid as long as the snapshot.
     const Set* Find(int32_t scanMode) const {
         const auto found = sets_.find(scanMode);
         return found == sets_.end() ? nullptr : found->second.get();

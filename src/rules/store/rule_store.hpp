@@ -16,7 +16,7 @@ namespace VORNSDK {
 // Thread-safe. Updates take turns, and a message never waits for one.
 class RuleStore {
 public:
-    // Holds no rules until the first Reload.
+    // Holds no rules until the first ReloadRules.
     explicit RuleStore(const CPtr<CSettings>& settings);
 
     // Never null.
@@ -51,7 +51,7 @@ private:
     kwb::CShardedRef<const RuleSnapshot> current_;
 };
 
-// Reads the rule files of `folder` without installing them, and returns what they are to be blamed for.
+// Reads the rule files of `folder` without installing them, and returns the complaints about them.
 std::string ValidateRuleFolder(const CPtr<CSettings>& settings, std::string_view folder);
 
 }  // namespace VORNSDK

@@ -76,11 +76,12 @@ TEST_F(Scanner, StoresNothingOfABadReply) {
         std::string body;
         const char* error;
     } cases[] = {
-        {"", "empty rule body"},
+        {"", "UnCompress failed"},
         {kQz.Encode().substr(0, 10), "DumpChars() - UnCompress failed"},
         {standin::Gzip(kQz.Encode()).substr(0, 10) + "\xFF\xFF\xFF\xFF", "gzread failed"},
         {"\0\0\0\1\0\0\0\3abc"s, "unknown element width"},
         {"\x40\0\0\0\0\0\0\4"s, "too large"},
+        {"\0\0\0\1\0\0\0\1x\1\0\0\0\0\0\0\1"s, "too large"},  // 4 bytes and 64 MiB, once widened
         {broken(&ScannerTables::actions, {0, 2, 0}), "loading of"},
         {broken(&ScannerTables::actions, {0, -1, 0}), "loading of"},
         {broken(&ScannerTables::keyOffsets, {}), "loading of"},

@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include "rules/common/loading.hpp"
 #include "standins/center/login.hpp"
 #include "standins/center/rule_sets.hpp"
+#include "standins/common/gzip.hpp"
 #include "standins/downloads/download_server.hpp"
 #include "tests/support/center_link.hpp"
 #include "tests/support/full_disk.hpp"
@@ -81,6 +83,7 @@ TEST_F(RuleStoreTest, ASpoiledInstanceIsLeftOutAndLeavesNoFile) {
         {"1", "RuleDataID: " + std::string(300, 'x') + "\r\nScanMode: 1\r\n", good.data},
         {"1", good.headers, good.data.substr(0, good.data.size() - 9)},
         Fixed("1", "bad", 7),
+        {"1", good.headers, standin::Gzip(std::string(kMaxRuleDataSize + 1, '\n'))},
     };
     sets.Publish(Family::Fixed, "good", Fixed("1", "good"));
     for (const standin::RuleSet& set : spoiled) {
@@ -143,7 +146,7 @@ TEST_F(RuleStoreTest, SettingsThatOnlyTheCenterKnowsApplyFromTheFirstSynchronisa
     store.ReloadRules(link.settings);
     EXPECT_EQ(store.GetHitRuleNames(), "");
     EXPECT_EQ(Synchronize(), "BLACK_FROM,BLACK_FROM_RCVD,L,WHITE_FROM,WHITE_FROM_RCVD,");
-    EXPECT_EQ(store.Current()->fixed.ForScanMode(2)->MaxScan(), 77u);
+    EXPECT_EQ(store.Current()->fixed.Find(2)->MaxScan(), 77u);
 }
 
 TEST_F(RuleStoreTest, LocalRuleFilesAreDownloadedOncePerEngine) {
@@ -154,10 +157,12 @@ TEST_F(RuleStoreTest, LocalRuleFilesAreDownloadedOncePerEngine) {
         "LocalViewEnabled=1;LocalViewCustomRulesEnabled=1;SWCustomRulesDistributionURL=" + server.Url("/wide") +
         ";LocalCustomRulesDistributionURL=" + server.Url("/own") + ';' + center.Config() +
         ";TempDir=" + link.folder.Path());
+    link.folder.Write("customRules/CustomRules.txt.6B2F01.tmp", "uri Partial c\n");
+    link.folder.Write("customRules/CustomRules.txt.more", "uri Plain d\n");
     for (int reloads = 0; reloads < 3; ++reloads) store.ReloadRules(settings);
     store.Stop();
 
-    EXPECT_THAT(store.GetHitRuleNames(), testing::HasSubstr("Own,WHITE_FROM,WHITE_FROM_RCVD,Wide,"));
+    EXPECT_THAT(store.GetHitRuleNames(), testing::HasSubstr("Own,Plain,WHITE_FROM,WHITE_FROM_RCVD,Wide,"));
     EXPECT_EQ(link.folder.Read("customRules/CustomRules.txt"), "uri Own b\n");
     EXPECT_LE(server.Requests("/own").size(), 2u);  // the second is its thread's first look
 }
