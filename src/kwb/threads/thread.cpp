@@ -8,6 +8,7 @@
 #include "kwb/base/trace.hpp"
 #include "kwb/platform/process.hpp"
 #include "kwb/threads/cancellation.hpp"
+#include "kwb/threads/deadline.hpp"
 
 namespace kwb {
 
@@ -40,7 +41,7 @@ private:
 // Threads that dropped their own object and so could not join themselves.
 class COrphans {
 public:
-    void Adopt(std::thread thread, CRefCount<CRefCountNumber> state, const KWBEvent& finished) {
+    void Adopt(std::thread thread, CRefCount<CRefCountNumber> state, KWBEvent& finished) {
         const std::lock_guard lock(mutex_);
         orphans_.push_back({std::move(thread), std::move(state), &finished});
     }
@@ -54,11 +55,29 @@ public:
         });
     }
 
+    // Each has been told to stop already. One that takes longer than `patience` is left running. The others are
+    // waited for outside the lock, since a thread on its way out may still start or stop threads of its own.
+    void JoinAll(Milliseconds patience) {
+        std::list<Orphan> leaving;
+        {
+            const std::lock_guard lock(mutex_);
+            leaving.swap(orphans_);
+        }
+        const CAutoDisableCancel noCancel;
+        const CDeadline deadline(patience);
+        for (Orphan& orphan : leaving) {
+            if (orphan.finished->Wait(deadline.Left())) orphan.thread.join();
+        }
+        leaving.remove_if([](const Orphan& orphan) { return !orphan.thread.joinable(); });
+        const std::lock_guard lock(mutex_);
+        orphans_.splice(orphans_.end(), leaving);
+    }
+
 private:
     struct Orphan {
         std::thread thread;
         CRefCount<CRefCountNumber> ownerOfEvent;
-        const KWBEvent* finished;
+        KWBEvent* finished;
     };
 
     std::mutex mutex_;
@@ -66,6 +85,12 @@ private:
 };
 
 COrphans& Orphans() { return KWBSingleton<COrphans>::Instance(); }
+
+// When the library is unloaded, or the process ends, no thread that could not be joined by its own object may still be
+// running the library's code.
+struct COrphanReaper {
+    ~COrphanReaper() { Orphans().JoinAll(KWBThread::kUsualPatience); }
+} orphanReaper;
 
 }  // namespace
 
