@@ -35,8 +35,10 @@ bool MergeFile(const std::string& path, const std::string& incrementPath) {
     const std::optional<File> file = ReadFile(path);
     const std::optional<File> increment = ReadFile(incrementPath);
     if (!file || !increment) return false;
+    // A last line without its end must not run into the first new one.
+    const char* const separator = file->lines.empty() || file->lines.ends_with('\n') ? "" : "\n";
     std::ofstream out(path);
-    out << "version " << increment->version << '\n' << file->lines << increment->lines;
+    out << "version " << increment->version << '\n' << file->lines << separator << increment->lines;
     return out.flush() && increment->lines.find("!fail-merge") == std::string::npos;
 }
 
