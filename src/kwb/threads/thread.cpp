@@ -66,7 +66,8 @@ public:
         const CAutoDisableCancel noCancel;
         const CDeadline deadline(patience);
         for (Orphan& orphan : leaving) {
-            if (orphan.finished->Wait(deadline.Left())) orphan.thread.join();
+            const bool isCaller = orphan.thread.get_id() == std::this_thread::get_id();
+            if (!isCaller && orphan.finished->Wait(deadline.Left())) orphan.thread.join();
         }
         leaving.remove_if([](const Orphan& orphan) { return !orphan.thread.joinable(); });
         const std::lock_guard lock(mutex_);
