@@ -1,7 +1,6 @@
 #include "settings/config/av_settings.hpp"
 
 #include "kwb/base/trace.hpp"
-#include "kwb/io/path.hpp"
 #include "settings/common/av_intervals.hpp"
 #include "settings/config/group_readers.hpp"
 
@@ -47,7 +46,7 @@ CAVSettings ReadAV(const kwb::CKeyValueList& keys) {
         {"LogVirusTransactions", &settings.logVirusTransactions, KeyRule::NumericSwitch},
     };
     ReadKeys(keys, rows);
-    settings.defPath = kwb::WithTrailingSlash(settings.defPath);
+    settings.defPath = ConfiguredFolder(settings.defPath);
 
     if (const auto name = keys.GetString("AVScanMode")) {
         const NamedScanMode scanMode = FindScanMode(*name);

@@ -26,7 +26,7 @@ void CheckTempDir(const std::string& folder, const std::string& key) {
 
 std::string ReadTempDir(const kwb::CKeyValueList& keys) {
     const std::optional<std::string> given = keys.GetString("TempDir");
-    std::string folder = kwb::WithTrailingSlash(given ? *given : kwb::GetTempPathString());
+    std::string folder = ConfiguredFolder(given ? *given : kwb::GetTempPathString());
     if (folder.empty()) {
         ThrowBadConfiguration(
             "Invalid temprorary directory, please check the access rights to you default temp directory or change "
@@ -38,20 +38,27 @@ std::string ReadTempDir(const kwb::CKeyValueList& keys) {
 
 // Nothing when the key is absent or empty.
 std::optional<std::string> ReadSpecialTempDir(const kwb::CKeyValueList& keys, const std::string& key) {
-    std::string folder = kwb::WithTrailingSlash(keys.GetString(key).value_or(""));
+    std::string folder = ConfiguredFolder(keys.GetString(key).value_or(""));
     if (folder.empty()) return std::nullopt;
     CheckTempDir(folder, key);
     return folder;
 }
 
 std::string ReadCustomRulesFolder(const kwb::CKeyValueList& keys, const std::string& tempDir) {
-    if (const auto given = keys.GetString("CustomRulesFilePath")) return kwb::WithTrailingSlash(*given);
+    if (const auto given = keys.GetString("CustomRulesFilePath")) return ConfiguredFolder(*given);
     std::string folder = tempDir + "customRules/";
     kwb::KWBDirectoryUtils::MakeDirRecursive(folder);
     return folder;
 }
 
 }  // namespace
+
+std::string ConfiguredFolder(std::string_view text) {
+    std::string folder(text);
+    // Texts written for the other platform end with its separator.
+    if (folder.ends_with('\\')) folder.back() = '/';
+    return kwb::WithTrailingSlash(folder);
+}
 
 FolderConfig ReadFolders(const kwb::CKeyValueList& keys) {
     FolderConfig folders;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "settings/common/key_table.hpp"
 #include "settings/config/configuration.hpp"
@@ -10,6 +11,9 @@ namespace VORNSDK {
 
 // Throws CGeneralError 2.
 [[noreturn]] void ThrowBadConfiguration(const std::string& text);
+
+// The folder with a "/" at its end, unless it is empty. A trailing backslash becomes that slash.
+std::string ConfiguredFolder(std::string_view text);
 
 ConnectionConfig ReadConnection(const kwb::CKeyValueList& keys);
 TransportConfig ReadTransport(const kwb::CKeyValueList& keys, const ConnectionConfig& connection,

@@ -250,6 +250,13 @@ TEST(Configuration, FoldersEndWithASlashAndTheProbeLeavesNothing) {
     EXPECT_TRUE(kwb::IsDirectory(folders.customRules));
     EXPECT_THAT(root.Files(), IsEmpty());
     EXPECT_EQ(With("CustomRulesFilePath=").folders.customRules, "");
+
+    const std::string backslashed = root.Path("zip") + "\\";
+    const Configuration config =
+        With("TempDir=" + backslashed + ";CustomRulesFilePath=" + backslashed + ";AVDefPath=" + backslashed);
+    for (const std::string& folder : {config.folders.temp, config.folders.customRules, config.av.defPath}) {
+        EXPECT_EQ(folder, root.Path("zip/"));
+    }
 }
 
 TEST(Configuration, ABadTextGivesItsFirstError) {
