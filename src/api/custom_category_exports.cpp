@@ -22,6 +22,7 @@ ZSDKUrlCatList* ZSDKMain_GetWebSecLocalCustomCatList(ZSDKMain* engine) {
 }
 
 zsdkstring ZSDKMain_ValidateLocalCustomCategories(ZSDKMain* engine, const char* listsUri, const char* definitionsUri) {
-    const zsdkstring report = GuardText([&] { return Unwrap(engine).ValidateLocalCustomCategories(listsUri, definitionsUri); });
+    const zsdkstring report =
+        GuardText([&] { return Unwrap(engine).ValidateLocalCustomCategories(listsUri, definitionsUri); });
     return report ? report : GuardText([] { return ThreadErrorRecord().description; });
 }

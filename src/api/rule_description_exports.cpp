@@ -8,6 +8,5 @@ zsdkstring ZSDKMain_GetQVRulesDefinitionList(ZSDKMain* engine) {
 }
 
 zsdkstring ZSDKMain_GetQVRuleDefinition(ZSDKMain* engine, const char* ruleName) {
-    return GuardText(
-        [&] { return Unwrap(engine).GetQVRuleDefinition(ruleName); });
+    return GuardText([&] { return Unwrap(engine).GetQVRuleDefinition(ruleName); });
 }

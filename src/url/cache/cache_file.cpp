@@ -1,6 +1,7 @@
 #include "url/cache/cache_file.hpp"
 
 #include "kwb/base/format.hpp"
+#include "kwb/base/numbers.hpp"
 #include "kwb/base/time_value.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/io/replacing_file.hpp"
@@ -8,7 +9,6 @@
 #include "url/cache/cache_body.hpp"
 #include "url/cache/cache_exception.hpp"
 #include "url/cache/cache_lines.hpp"
-#include "kwb/base/numbers.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -106,7 +106,8 @@ void SaveCache(CWebSecCache& cache, const std::string& path, const std::string& 
     kwb::KwbTrace("CWebSecCache::SaveCache() - Cache saved");
 }
 
-void LoadCache(CWebSecCache& cache, const std::string& path, const std::function<void(std::string)>& takeSyncPoint) try {
+void LoadCache(CWebSecCache& cache, const std::string& path,
+               const std::function<void(std::string)>& takeSyncPoint) try {
     kwb::KwbTrace("CWebSecCache::Load() - Loading cache");
     if (path.empty()) FailLoad(CacheError::FileAccess, "because cache file name has not been specified");
     kwb::CFile file(path, "rb");

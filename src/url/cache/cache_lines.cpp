@@ -39,7 +39,8 @@ std::string Unescape(std::string_view token) {
 std::string RecordText(const CUrlCatInternal& record) { return Escape(record.GetKey()) + FormatRecordContent(record); }
 
 std::string ParentLine(const CUrlCatParent& parent, std::optional<int32_t> preloadedTtl) {
-    std::string line = kwb::FormatString("%zu %zu ", parent.GetRuleCount(), parent.GetChildCount()) + RecordText(parent);
+    std::string line =
+        kwb::FormatString("%zu %zu ", parent.GetRuleCount(), parent.GetChildCount()) + RecordText(parent);
     if (preloadedTtl) return kwb::AppendFormat(line, " %d", *preloadedTtl);
     const Validity validity = parent.GetValidity();
     return kwb::AppendFormat(line, " %d %d %d", static_cast<int32_t>(validity.expiry),

@@ -78,7 +78,8 @@ void CWebSecCache::Store(const ParentRef& parent) {
     if (saving_ || (maxEntries_ == 0 && maxMemory_ == 0)) return;
     if (const ParentRef replaced = entries_.Use(parent->GetKey())) Discharge(*replaced);
     kwb::CScopeExit dropReplaced([&] { entries_.Erase(parent->GetKey()); });
-    if (!MakeRoom(*parent)) throw CWebSecCacheException(CacheError::OutOfMemory, "CWebSecCache::Insert() out of memory");
+    if (!MakeRoom(*parent))
+        throw CWebSecCacheException(CacheError::OutOfMemory, "CWebSecCache::Insert() out of memory");
     entries_.Put(parent);
     dropReplaced.Dismiss();
     Account(*parent, Change::Added);

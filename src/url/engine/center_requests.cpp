@@ -42,7 +42,9 @@ private:
     const bool domainOnly_;
 };
 
-int ToThreadCount(uint32_t count) { return static_cast<int>(std::min<uint32_t>(count, std::numeric_limits<int>::max())); }
+int ToThreadCount(uint32_t count) {
+    return static_cast<int>(std::min<uint32_t>(count, std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -131,8 +133,10 @@ ParentRef FamilySource::ClassifyInCenter(UrlRequest& request, std::string_view k
         if (delivery == Delivery::Queued) return nullptr;
         record = completion->TakeRecord();
     } catch (const CException& error) {
-        ++(dynamic_cast<const CCommError*>(&error) ? stats_.webSecCenterCommErrors : stats_.webSecTotalClassifyUrlErrors);
-        kwb::KwbTrace("CWebSecEngine::ClassifyInCenter() - %s, URL: %.*s (%d), rethrow\n", error.Text(), KWB_SV(key), 0);
+        ++(dynamic_cast<const CCommError*>(&error) ? stats_.webSecCenterCommErrors
+                                                   : stats_.webSecTotalClassifyUrlErrors);
+        kwb::KwbTrace("CWebSecEngine::ClassifyInCenter() - %s, URL: %.*s (%d), rethrow\n", error.Text(), KWB_SV(key),
+                      0);
         throw;
     }
     return TakeAnswer(*session->GetSettings(), request, record);

@@ -12,7 +12,7 @@ enum class UpdateOperation : uint8_t { Add = 1, Replace = 2, Delete = 4 };
 
 // The Center's changes to a parent that the engine holds.
 struct CUrlParentUpdates {
-    ParentRef parent;            // Has both children and rules, though perhaps none of either.
+    ParentRef parent;                                // Has both children and rules, though perhaps none of either.
     std::vector<UpdateOperation> childOperations{};  // One for each of its children,
     std::vector<UpdateOperation> ruleOperations{};   // and one for each of its rules.
 };

@@ -55,7 +55,9 @@ protected:
     }
 
     void Synchronize() { engine->SynchronizeCache(*link->broker.GetSession()); }
-    void Withdraw(const char* key, bool reclassify) { center.Service<standin::CacheSync>().CorrectUrl(key, reclassify); }
+    void Withdraw(const char* key, bool reclassify) {
+        center.Service<standin::CacheSync>().CorrectUrl(key, reclassify);
+    }
 
     standin::Center center;
     standin::UrlCategories& known = center.Service<standin::UrlCategories>();
@@ -64,10 +66,12 @@ protected:
 };
 
 TEST_F(UrlEngine, WaitsForTheChangesOfAnExpiredFamily) {
-    known.Set({.key = "a.com", .categories = {1}, .children = {{"kept", 80, "", {2}}, {"gone", 80, "", {3}}}, .version = 7});
+    known.Set(
+        {.key = "a.com", .categories = {1}, .children = {{"kept", 80, "", {2}}, {"gone", 80, "", {3}}}, .version = 7});
     Start("WebSecZeroLatencyMode=0");
     EXPECT_EQ(Classify("gone.a.com"), "3,");
-    known.Set({.key = "a.com", .categories = {9}, .children = {{"gone", 80, "", {3}, UrlChange::Delete}}, .isUpdate = true});
+    known.Set(
+        {.key = "a.com", .categories = {9}, .children = {{"gone", 80, "", {3}, UrlChange::Delete}}, .isUpdate = true});
     EXPECT_EQ(Classify("gone.a.com"), "3,");
 
     for (const auto& [url, categories] : {std::pair{"gone.a.com", "9,"}, {"kept.a.com", "2,"}}) {
@@ -206,7 +210,10 @@ TEST_P(BusyUrlEngine, AnswersDuringUpdatesCorrectionsEvictionsSavesAndLoads) {
                    .rules = {{UrlPattern::kKey, "to=(.*)", {}, "$1", UrlChange::Replace}},
                    .isUpdate = i % 2 == 0});
     }
-    Start("WebSecParserMode=1;WebSecMaxThreads=3;AsyncQueueSizeLimit=1000000;WebSecCacheMaxEntries=10;WebSecZeroLatencyMode=" + std::to_string(GetParam()));
+    Start(
+        "WebSecParserMode=1;WebSecMaxThreads=3;AsyncQueueSizeLimit=1000000;WebSecCacheMaxEntries=10;"
+        "WebSecZeroLatencyMode=" +
+        std::to_string(GetParam()));
 
     std::vector<std::jthread> hosts;
     for (int first = 0; first < 3; ++first) {

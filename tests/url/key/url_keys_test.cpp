@@ -74,7 +74,8 @@ TEST(WebSecUrlParser, SplitsTheHostAndDropsWww) {
 }
 
 TEST(WebSecUrlParser, KnowsTheLocalAddresses) {
-    for (const char* host : {"10.1.2.3", "127.0.0.1", "172.16.0.0", "172.31.255.255", "192.168.1.1", "[::1]", "[fe80::1]"}) {
+    for (const char* host :
+         {"10.1.2.3", "127.0.0.1", "172.16.0.0", "172.31.255.255", "192.168.1.1", "[::1]", "[fe80::1]"}) {
         EXPECT_TRUE(ParseUrl(host).IsLocalAddress()) << host;
     }
     for (const char* host : {"11.0.0.1", "172.32.0.1", "169.254.0.1", "[fc00::1]", "10.1.2.3.com", "localhost"}) {

@@ -52,7 +52,8 @@ TEST(CenterRecord, AccountsTheFixedSizes) {
 
 TEST(CenterRecord, RefusesAReplyCutAnywhere) {
     const std::string reply =
-        standin::UrlFamily{.key = "a.com", .categories = {1}, .children = {{"s"}}, .rules = {{.pattern = "x"}}}.Encode();
+        standin::UrlFamily{.key = "a.com", .categories = {1}, .children = {{"s"}}, .rules = {{.pattern = "x"}}}
+            .Encode();
     for (size_t size = 0; size < reply.size(); ++size) {
         CProtocolStream stream(reply.substr(0, size));
         EXPECT_THROW(ReadCenterRecord(stream), reqio_exception) << size;
@@ -60,9 +61,10 @@ TEST(CenterRecord, RefusesAReplyCutAnywhere) {
 }
 
 TEST(Merge, DeletesReplacesAndAddsInThatOrder) {
-    const ParentRef held = Parent({.key = "k",
-                                   .children = {{"a", 80, "", {1}}, {"b", 80, "", {2}}, {"c", 80, "", {3}}},
-                                   .rules = {{.pattern = "p", .categories = {1}}, {.pattern = "q", .categories = {2}}}});
+    const ParentRef held =
+        Parent({.key = "k",
+                .children = {{"a", 80, "", {1}}, {"b", 80, "", {2}}, {"c", 80, "", {3}}},
+                .rules = {{.pattern = "p", .categories = {1}}, {.pattern = "q", .categories = {2}}}});
     held->SetDeleted();
     const CenterRecord update = test::Receive({.key = "k",
                                                .categories = {9},
