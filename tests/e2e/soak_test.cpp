@@ -52,8 +52,11 @@ protected:
     }
 
     std::string Keys() const {
+        const std::string categories = rules.Write("categories", "[10]\nName=Work\n");
+        const std::string index = rules.Write("index", "file://" + rules.Write("list", "i\texample.com\t10\n") + "\n");
         return AVKeys(kReportAtOnce + ";LocalViewEnabled=1;LocalViewCustomRulesEnabled=1;CustomRulesFilePath=" +
-                      rules.Path() + ";BestCenterPing=1;PingSwapThreshold=100000");
+                      rules.Path() + ";BestCenterPing=1;PingSwapThreshold=100000;LocalCustomCategories-Enabled=1" +
+                      ";LocalCustomCategories-Uri=" + index + ";LocalCustomCategories-DefinitionFileUri=" + categories);
     }
 
     void PublishRules(int round) {
@@ -96,7 +99,7 @@ public:
     explicit Worker(ZSDKMain* engine) : engine_(engine) {}
 
     void Call(int step) {
-        switch (step % 6) {
+        switch (step % 8) {
             case 0:
                 Expect(Classify(engine_, kMail) != nullptr);
                 break;
@@ -126,6 +129,11 @@ private:
     void Expect(bool answered) {
         if (!answered && ZSDKException_GetType() == ZSDK_ERROR_TYPE_NONE) ++unclear;
         ZSDKThread_Detach();
+    }
+
+    void CountersAnswer() {
+        int32_t value = -1;
+        if (!ZSDKMain_GetCounterInt(engine_, "WebSecTotalCustomClassifyUrlRequests", &value) || value < 0) ++unclear;
     }
 
     void ClassifyMessageAsync() {
