@@ -99,25 +99,11 @@ public:
     explicit Worker(ZSDKMain* engine) : engine_(engine) {}
 
     void Call(int step) {
-        switch (step % 8) {
-            case 0:
-                Expect(Classify(engine_, kMail) != nullptr);
-                break;
-            case 1:
-                ClassifyMessageAsync();
-                break;
-            case 2:
-                Expect(UrlCat(ZSDKMain_ClassifyUrl(engine_, "http://www.example.com/")) != nullptr);
-                break;
-            case 3:
-                ClassifyUrlAsync();
-                break;
-            case 4:
-                Expect(Take(ZSDKMain_ClassifyIP(engine_, "192.0.2.1")) != kNull);
-                break;
-            case 5:
-                Expect(ScanResults(ZSDKMain_ClassifyObject(engine_, MemoryStream("<alpha>", 3), "a.bin")) != nullptr);
-        }
+        static constexpr void (Worker::*kServices[])() = {
+            &Worker::ClassifyMessage, &Worker::ClassifyMessageAsync, &Worker::ClassifyUrl,    &Worker::ClassifyUrlAsync,
+            &Worker::ClassifyIp,      &Worker::ScanObject,           &Worker::ClassifyCustom, &Worker::ReadCounter,
+        };
+        (this->*kServices[step % std::size(kServices)])();
     }
 
     int unclear = 0;        // a failure with no error on record
@@ -131,7 +117,13 @@ private:
         ZSDKThread_Detach();
     }
 
-    void CountersAnswer() {
+    void ClassifyMessage() { Expect(Classify(engine_, kMail) != nullptr); }
+    void ClassifyUrl() { Expect(UrlCat(ZSDKMain_ClassifyUrl(engine_, "http://www.example.com/")) != nullptr); }
+    void ClassifyIp() { Expect(Take(ZSDKMain_ClassifyIP(engine_, "192.0.2.1")) != kNull); }
+    void ScanObject() { Expect(ScanResults(ZSDKMain_ClassifyObject(engine_, MemoryStream("<alpha>", 3), "a.bin"))); }
+    void ClassifyCustom() { Expect(UrlCat(ZSDKMain_CustomClassifyUrl(engine_, "http://www.example.com/")) != nullptr); }
+
+    void ReadCounter() {
         int32_t value = -1;
         if (!ZSDKMain_GetCounterInt(engine_, "WebSecTotalCustomClassifyUrlRequests", &value) || value < 0) ++unclear;
     }
