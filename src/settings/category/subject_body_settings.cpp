@@ -39,10 +39,11 @@ std::vector<SamplePosition> MergePositions(const std::vector<CSubjectBodyRecord>
     return positions;
 }
 
-// For a record whose start is not negative.
+// The Center's start and count are unsigned: a "negative" start lies beyond any subject, and a "negative" count takes
+// the rest of it.
 std::u16string_view PieceOf(std::u16string_view subject, const CSubjectBodyRecord& record) {
-    const size_t start = std::min(static_cast<size_t>(record.start), subject.size());
-    return subject.substr(start, static_cast<size_t>(std::max(record.count, 0)));
+    const size_t start = std::min<size_t>(static_cast<uint32_t>(record.start), subject.size());
+    return subject.substr(start, static_cast<uint32_t>(record.count));
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ void CSubjectBodySettings::ComposeValues(std::u16string_view subject, std::span<
     for (size_t index = 0; index < records_.size(); ++index) {
         const CSubjectBodyRecord& record = records_[index];
         const std::string_view sample = index < samples.size() ? std::string_view(samples[index]) : "";
-        if (record.start < 0 || std::ssize(sample) < record.minTextLength) continue;
+        if (std::ssize(sample) < record.minTextLength) continue;
         const std::u16string_view piece = PieceOf(subject, record);
         if (std::ssize(piece) < record.minLength) continue;
         values.Add(CFeatureText((record.name + separator_ + kwb::WideToUtf8(piece) + separator_).append(sample)));
