@@ -125,7 +125,7 @@ private:
 
     void ReadCounter() {
         int32_t value = -1;
-        if (!ZSDKMain_GetCounterInt(engine_, "WebSecTotalCustomClassifyUrlRequests", &value) || value < 0) ++unclear;
+        if (!ZSDKMain_GetCounterInt(engine_, "AVTotalClassifyObjectRequests", &value) || value < 0) ++unclear;
     }
 
     void ClassifyMessageAsync() {

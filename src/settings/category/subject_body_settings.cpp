@@ -39,10 +39,9 @@ std::vector<SamplePosition> MergePositions(const std::vector<CSubjectBodyRecord>
     return positions;
 }
 
-// The Center's start and count are unsigned: a "negative" start lies beyond any subject, and a "negative" count takes
-// the rest of it.
+// For a record whose start is not negative. The Center's count is unsigned: a "negative" one takes the rest.
 std::u16string_view PieceOf(std::u16string_view subject, const CSubjectBodyRecord& record) {
-    const size_t start = std::min<size_t>(static_cast<uint32_t>(record.start), subject.size());
+    const size_t start = std::min(static_cast<size_t>(record.start), subject.size());
     return subject.substr(start, static_cast<uint32_t>(record.count));
 }
 
@@ -68,7 +67,8 @@ void CSubjectBodySettings::ComposeValues(std::u16string_view subject, std::span<
     for (size_t index = 0; index < records_.size(); ++index) {
         const CSubjectBodyRecord& record = records_[index];
         const std::string_view sample = index < samples.size() ? std::string_view(samples[index]) : "";
-        if (std::ssize(sample) < record.minTextLength) continue;
+        // A start before the subject would index outside it: such a record adds nothing.
+        if (record.start < 0 || std::ssize(sample) < record.minTextLength) continue;
         const std::u16string_view piece = PieceOf(subject, record);
         if (std::ssize(piece) < record.minLength) continue;
         values.Add(CFeatureText((record.name + separator_ + kwb::WideToUtf8(piece) + separator_).append(sample)));

@@ -152,12 +152,12 @@ TEST(SettingsBlock, SubjectAndBodyValuesFollowTheirRecords) {
         records.ComposeValues(subject, samples, values);
         return values;
     };
-    // The second record's start, read as unsigned, lies beyond every subject: it takes no characters, which it may.
-    EXPECT_THAT(compose(settings, u"aÉcde", {"xy", "z"}), HasTexts("n|Écd|xy", "n||z"));
-    EXPECT_THAT(compose(settings, u"abc", {"xy"}), HasTexts("n|bc|xy", "n||"));
-    EXPECT_THAT(compose(settings, u"ab", {"xy", "z"}), HasTexts("n||z"));
-    EXPECT_THAT(compose(settings, u"", {"xy", "z"}), HasTexts("n||z"));
-    EXPECT_THAT(compose(settings, u"abcde", {"x", "z"}), HasTexts("n||z"));
+    // The second record starts before the subject, and so never gives a value.
+    EXPECT_THAT(compose(settings, u"aÉcde", {"xy", "z"}), HasTexts("n|Écd|xy"));
+    EXPECT_THAT(compose(settings, u"abc", {"xy"}), HasTexts("n|bc|xy"));
+    EXPECT_THAT(compose(settings, u"ab", {"xy", "z"}), HasTexts());
+    EXPECT_THAT(compose(settings, u"", {"xy", "z"}), HasTexts());
+    EXPECT_THAT(compose(settings, u"abcde", {"x", "z"}), HasTexts());
 
     // A count read as unsigned takes the rest of the subject.
     const CSettingsBlock wholeSubject = Read(Block(kParentDomains, SubjectBody(0, -1)));
