@@ -111,6 +111,8 @@ TEST_F(Classification, LetsTheSettingsAndTheCentersOpinionOverrule) {
         {"Vod2SpamEnabled=1", {}, spam, 1, "cl=4"},
         {"Vod2SpamEnabled=1", {.outbreakClass = 1}, spam, 3, "mvl=2,cl=4"},
         {"", {}, "Subject:  \r\n\r\n \r\n", 3, "lb,cl=3"},
+        // The text of a part that the message cuts off, without a line feed, is still body.
+        {"", {}, "Subject:  \r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\nhi", 1, "recu=0.000,cl=1"},
         {"BlockByLocalResponse=confirmed", {}, "", 4, "lb,cl=4"},
         {"BlockByLocal=0", {}, "", 1, "recu=0.000,cl=1"},
         {"", {}, FilePart("a.gif", "GIF"), 1, "recu=0.000,cl=1"},
