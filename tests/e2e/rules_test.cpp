@@ -265,6 +265,28 @@ TEST_F(LocalRules, DecideAMessageAndAnEditShowsAfterASynchronisation) {
     }
 }
 
+TEST_F(LocalRules, HaveAClassAndAScoreOfTheirOwnBesideTheWholeMessages) {
+    rules.Write("ours", "body B cheap\nscore B 6\n");
+    Known().SetOpinion({.score = 4});
+    const struct {
+        const char* keys;
+        int32_t customClass;
+        float customScore;
+        int32_t spamClass;
+        float score;
+    } cases[] = {
+        {"", ZSDK_CLASS_BULK, 6, ZSDK_CLASS_CONFIRMED, 10},
+        {"LocalViewCustomRulesEnabled=0;", ZSDK_CLASS_UNKNOWN, 0, ZSDK_CLASS_UNKNOWN, 4},
+    };
+    for (const auto& c : cases) {
+        const Class result = Classify(Start(Keys(c.keys)), kOffer);
+        EXPECT_EQ(ZSDKClass_GetClassCustom(result), c.customClass) << c.keys;
+        EXPECT_EQ(ZSDKClass_GetScoreCustom(result), c.customScore) << c.keys;
+        EXPECT_EQ(ZSDKClass_GetClass(result), c.spamClass) << c.keys;
+        EXPECT_EQ(ZSDKClass_GetScore(result), c.score) << c.keys;
+    }
+}
+
 TEST_F(LocalRules, EachKindOfLineSeesItsOwnViewOfTheMessage) {
     rules.Write("views",
                 "header_body InHeader subject: OFFER\nheader_body Starts ^Dear\nheader_body Ends bye$\n"
