@@ -164,20 +164,23 @@ TEST_F(Connection, AProcessKilledWhileStoringItsTicketLeavesTheOldOrTheNewWhole)
     const std::vector<std::string> files = folder.Files();
     ASSERT_EQ(files.size(), 1u);
     const std::string ticketFile = files.front();
+    std::string stored = center.Requests(Op::ClassifyIP).back().ticket;
 
     for (const int changes : {1, 2, 3}) {
+        const size_t loginsBefore = center.Count(Op::Auth);
         ChildProcess renewer(Config(keys + ";ValidateConnectionInterval=1"));
         ASSERT_TRUE(KillAtChange(renewer, folder.Path(), "drav_ps", folder.Path(ticketFile), changes));
-        const size_t logins = center.Count(Op::Auth);
+        // The one stored before, or one that the child was given.
+        std::vector<std::string> whole{stored};
+        const std::vector<Request> logins = center.Requests(Op::Auth);
+        for (size_t n = loginsBefore; n < logins.size(); ++n) whole.push_back(logins[n].fields.at("issuedTicket"));
+
         const Engine engine = Start(keys);
         EXPECT_TRUE(Take(ZSDKMain_GetExSettings(engine)) == settings) << changes;
         ASSERT_TRUE(Answers(engine));
-        EXPECT_EQ(center.Count(Op::Auth), logins) << changes;
-        const std::vector<Request> issued = center.Requests(Op::Auth);
-        const std::string used = center.Requests(Op::ClassifyIP).back().ticket;
-        EXPECT_THAT(used,
-                    testing::AnyOf(issued.back().fields.at("issuedTicket"), issued.end()[-2].fields.at("issuedTicket")))
-            << changes;
+        EXPECT_EQ(center.Count(Op::Auth), logins.size()) << changes;
+        stored = center.Requests(Op::ClassifyIP).back().ticket;
+        EXPECT_THAT(whole, testing::Contains(stored)) << changes;
     }
 }
 
