@@ -1,8 +1,12 @@
 #include <malloc.h>
+#include <zlib.h>
 
+#include <chrono>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "bench/support/corpus.hpp"
 #include "bench/support/sample_rules.hpp"
@@ -11,6 +15,7 @@
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/e2e/support/mail.hpp"
 #include "tests/support/mail_builder.hpp"
+#include "tests/support/picture.hpp"
 #include "tests/support/temp_folder.hpp"
 
 // Whole messages, through the C interface. The Center is asked for its settings only.
@@ -23,11 +28,12 @@ using test::TextPart;
 // An engine that has logged in, with a Center and a folder of its own.
 class Gateway {
 public:
-    enum class Rules { None, Many };
+    enum class Rules { None, Many, Images };
 
     explicit Gateway(Rules rules) {
         std::string config = center_.Config() + ";TempDir=" + folder_.Path() +
                              ";RPDEnabled=0;QVIPRepRBLEnabled=0;BackgroundConnection=0";
+        if (rules == Rules::Images) config += ";ImageQueryMode=1";
         if (rules == Rules::Many) {
             ProvideRules();
             config += ";LocalViewEnabled=1;LocalViewCustomRulesEnabled=1";
@@ -106,6 +112,50 @@ double StatusMegabytes(const std::string& name) {
     return kilobytes / 1024;
 }
 
+double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Targets: an idle engine holds at most 30 MB and keeps under 0.1% of one core busy. It has logged in and runs its
+// background cycles.
+void IdleEngine(benchmark::State& state) {
+    constexpr std::chrono::seconds kIdleTime{10};
+    const standin::Center center({.logRequests = false});
+    const test::TempFolder folder;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = StatusMegabytes("VmRSS:");
+        const test::Engine engine(ZSDKMain_Create((center.Config() + ";TempDir=" + folder.Path()).c_str()));
+        if (!engine || ZSDKMain_Authenticate(engine) != 0) return state.SkipWithError("the engine did not log in");
+        const double held = StatusMegabytes("VmRSS:") - before;
+        const double busyBefore = ProcessCpuSeconds();
+        std::this_thread::sleep_for(kIdleTime);
+        state.counters["engine_MB"] = held;
+        state.counters["idle_core_percent"] = 100 * (ProcessCpuSeconds() - busyBefore) / kIdleTime.count();
+    }
+}
+BENCHMARK(IdleEngine)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Target: flat. Each message has a subject of its own, so that every cache fills to its limit in the first 20,000;
+// the other 180,000 must add nothing.
+void ManyMessages(benchmark::State& state) {
+    constexpr size_t kMessages = 200'000, kWarm = 20'000;
+    const Gateway& gateway = GatewayWith<Gateway::Rules::None>();
+    const std::vector<std::string>& corpus = bench::Corpus();
+    for (auto _ : state) {
+        double warm = 0;
+        for (size_t done = 0; done < kMessages; ++done) {
+            if (done == kWarm) {
+                malloc_trim(0);
+                warm = StatusMegabytes("VmRSS:");
+            }
+            gateway.Classify(
+                state, test::MemoryStream("Subject: " + std::to_string(done) + "\r\n" + corpus[done % corpus.size()]));
+        }
+        malloc_trim(0);
+        state.counters["growth_MB"] = StatusMegabytes("VmRSS:") - warm;
+    }
+}
+BENCHMARK(ManyMessages)->Iterations(1)->Unit(benchmark::kSecond);
+
 std::string Repeat(std::string_view piece, size_t times) {
     std::string text;
     for (size_t i = 0; i < times; ++i) text += piece;
@@ -172,10 +222,63 @@ std::string ZipBomb(size_t scale) {
     return MailAbout("a", std::vector(scale, bomb));
 }
 
+// Rows of zeros, deflated as they go, so that no picture of that size is ever held.
+std::string DeflatedZeros(size_t rowBytes, size_t rows) {
+    z_stream zlib{};
+    deflateInit(&zlib, Z_BEST_COMPRESSION);
+    std::string row(rowBytes, '\0'), out;
+    std::string buffer(1 << 16, '\0');
+    for (size_t y = 0; y <= rows; ++y) {
+        const bool last = y == rows;
+        zlib.next_in = reinterpret_cast<Bytef*>(row.data());
+        zlib.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            zlib.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            zlib.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&zlib, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer.data(), buffer.size() - zlib.avail_out);
+        } while (zlib.avail_out == 0);
+    }
+    deflateEnd(&zlib);
+    return out;
+}
+
+std::string ImageMail(const std::string& name, const std::string& image) {
+    return MailAbout("a", {FilePart(name, image, "image/" + name.substr(name.find('.') + 1))});
+}
+
+// 10,000 by 10,000 pixels, 300 MB when decoded, in a file of 300 KB.
+std::string PngBomb(size_t scale) {
+    const uint32_t side = 10'000;
+    const uint32_t height = side * static_cast<uint32_t>(scale);
+    std::string png = test::PngFile({.width = side, .height = 1}, {std::string(3 * side, '\0')});
+    const std::string header = test::PngChunk(
+        "IHDR", std::string("\0\0\x27\x10", 4) +
+                    std::string{char(height >> 24), char(height >> 16), char(height >> 8), char(height)} +
+                    std::string("\x08\x02\0\0\0", 5));
+    const std::string pixels = test::PngChunk("IDAT", DeflatedZeros(3 * side + 1, height));
+    return ImageMail("a.png", png.substr(0, 8) + header + pixels + png.substr(png.find("IEND") - 4));
+}
+
+// A screen and a frame of 65,535 by 65,535 pixels that come with almost no data.
+std::string EmptyGiantGifs(size_t scale) {
+    const test::Picture dot{1, {std::string(1, '\1')}};
+    std::string frame = test::GifFrame(dot);
+    frame.replace(5, 4, "\xff\xff\xff\xff");  // the frame's width and height
+    std::string gif = test::GifFile(std::string(frame));
+    gif.replace(6, 4, "\xff\xff\xff\xff");  // the screen's
+    return MailAbout("a", std::vector(scale * 100, FilePart("a.gif", gif, "image/gif")));
+}
+
+// Bitmaps that claim 30,000 by 30,000 pixels and end after their header.
+std::string CutGiantBmps(size_t scale) {
+    const std::string bmp = test::BmpFile({.width = 30'000, .height = 30'000}, std::string(64, '\x7f'));
+    return MailAbout("a", std::vector(scale * 100, FilePart("a.bmp", bmp, "image/bmp")));
+}
+
 // Targets: under 2 seconds and 256 MB, which the first two undercut with 32 MB; twice the size, twice the time.
-void Hostile(benchmark::State& state, std::string (*make)(size_t scale)) {
+void MeasureHostile(benchmark::State& state, const Gateway& gateway, std::string (*make)(size_t scale)) {
     const test::MemoryStream stream(make(state.range()));
-    const Gateway& gateway = GatewayWith<Gateway::Rules::None>();
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << 5;  // resets the peak
     const double before = StatusMegabytes("VmRSS:");
@@ -183,8 +286,17 @@ void Hostile(benchmark::State& state, std::string (*make)(size_t scale)) {
     state.counters["added_MB"] = StatusMegabytes("VmHWM:") - before;
 }
 
-#define HOSTILE(make) \
-    BENCHMARK_CAPTURE(Hostile, make, make)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)
+void Hostile(benchmark::State& state, std::string (*make)(size_t scale)) {
+    MeasureHostile(state, GatewayWith<Gateway::Rules::None>(), make);
+}
+
+void HostileImages(benchmark::State& state, std::string (*make)(size_t scale)) {
+    MeasureHostile(state, GatewayWith<Gateway::Rules::Images>(), make);
+}
+
+#define HOSTILE_WITH(measure, make) \
+    BENCHMARK_CAPTURE(measure, make, make)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)
+#define HOSTILE(make) HOSTILE_WITH(Hostile, make)
 HOSTILE(Attachment100MB);
 HOSTILE(Text100MB);
 HOSTILE(Line50MB);
@@ -196,5 +308,10 @@ HOSTILE(Parts100000);
 HOSTILE(Zips100000);
 HOSTILE(Entries65000);
 HOSTILE(ZipBomb);
+
+#define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
+HOSTILE_IMAGES(PngBomb);
+HOSTILE_IMAGES(EmptyGiantGifs);
+HOSTILE_IMAGES(CutGiantBmps);
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "api/guard.hpp"
-#include "vornsdk/main.hpp"
 #include "message/model/class_result.hpp"
+#include "vornsdk/main.hpp"
 
 using namespace VORNSDK;
 

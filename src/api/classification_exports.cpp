@@ -16,7 +16,8 @@ ZSDKClass* ZSDKMain_ClassifyMessageAsync(ZSDKMain* engine, ZSDKMessage* message,
 ZSDKClass* ZSDKMain_ClassifyMessageEx(ZSDKMain* engine, ZSDKMessage* message, const char* ticket, int32_t queryMode,
                                       const char* extraText, int32_t mode, ZSDKAsyncContext* context) {
     const CallOptions options{.ticket = ticket, .extraText = extraText, .context = context};
-    return GuardHandle<ZSDKClass>([&] { return Unwrap(engine).ClassifyMessage(message, queryMode != 0, options, mode); });
+    return GuardHandle<ZSDKClass>(
+        [&] { return Unwrap(engine).ClassifyMessage(message, queryMode != 0, options, mode); });
 }
 
 ZSDKSignature* ZSDKMain_ParseMessage(ZSDKMain* engine, ZSDKMessage* message) {

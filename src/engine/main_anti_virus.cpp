@@ -17,6 +17,8 @@ vornstring CMainImpl::GetAVSdkVersion() { return services_.av.GetAVSdkVersion().
 
 vornstring CMainImpl::GetAVScanEngineVersion() { return services_.av.GetAVScanEngineVersion().c_str(); }
 
-vornstring CMainImpl::GetAVDefFileVersion(int32_t selector) { return services_.av.GetAVDefFileVersion(selector).c_str(); }
+vornstring CMainImpl::GetAVDefFileVersion(int32_t selector) {
+    return services_.av.GetAVDefFileVersion(selector).c_str();
+}
 
 }  // namespace VORNSDK

@@ -19,14 +19,13 @@ public:
     // Starts the threads. Should that fail half way, the destructor stops those that run.
     void Init();
 
-
     vornstring GetVersion() const override;
     void SetGetHostByNameCallBack(vornsdk_gethostbyname resolver) override;
     void SetLogCallBack(ZSDKLogCallback callback) override;
     void SetBackgroundConnectionStatus(bool enabled) override;
     void Authenticate() override;
     void AuthenticateEx(const char* credential, vornstring& parent, vornstring& ticket,
-                                int32_t& lifetimeSeconds) override;
+                        int32_t& lifetimeSeconds) override;
     int32_t GetCommStatus() override;
     int32_t GetLastCommStatus() override;
     int32_t GetLastCommStatusWithDesc(vornstring& description) override;
@@ -44,10 +43,10 @@ public:
     void RequestIPReputation(int32_t kind, const char* firstText, const char* secondText) override;
 
     CPtr<ZSDKMessage> CreateMessage() override;
-    CPtr<ZSDKClass> ClassifyMessage(ZSDKMessage* message, bool queryMode,
-                                            const CallOptions& options, int32_t mode) override;
+    CPtr<ZSDKClass> ClassifyMessage(ZSDKMessage* message, bool queryMode, const CallOptions& options,
+                                    int32_t mode) override;
     CPtr<ZSDKClass> ClassifyMessageCore(ZSDKMessage* message, bool queryMode, const CallOptions& options,
-                                                PassOptions pass) override;
+                                        PassOptions pass) override;
     CPtr<ZSDKSignature> ParseMessage(ZSDKMessage* message) override;
     void ReportFP(ZSDKMessage* message, int32_t value) override;
     void ReportFN(ZSDKMessage* message, int32_t value) override;

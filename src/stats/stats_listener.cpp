@@ -25,11 +25,14 @@ StatsListener::StatsListener(StatServerConfig config, const EngineMib& mib) : co
 
 bool StatsListener::InitSocket() {
     const int32_t port = kwb::ParseInt32(config_.port);
-    if (port <= 0 || port > UINT16_MAX) {
+    // Text that is no number names a socket path, which is not served.
+    if (port == 0) {
         kwb::KwbTraceDiag(kwb::kDiagError,
                           "Can't init unix Socket on windows machine, please configure StatsServer to work with UDP\n");
         return false;
     }
+    // A number that is no port fails like a port in use, without a word.
+    if (port < 0 || port > UINT16_MAX) return false;
     try {
         socket_.Create({kwb::SocketType::Datagram, config_.bindingAddress, static_cast<uint16_t>(port)});
         return true;

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <csignal>
+#include <mutex>
 #include <system_error>
 
 namespace standin {
@@ -17,10 +18,20 @@ constexpr char kHiddenContentType[] = "X-Standin-Content-Type";
 class Connection final : public httplib::Stream {
 public:
     Connection(int socket, uint32_t number) : socket_(socket), number_(number) {}
-    ~Connection() override { close(socket_); }
+    ~Connection() override { Close(); }
 
     uint32_t Number() const { return number_; }
-    void Cut() { shutdown(socket_, SHUT_RDWR); }
+
+    // Either may come from another thread than the connection's own.
+    void Cut() {
+        const std::lock_guard lock(mutex_);
+        if (!closed_) shutdown(socket_, SHUT_RDWR);
+    }
+    // At once, so that a test that counts descriptors does not see ours.
+    void Close() {
+        const std::lock_guard lock(mutex_);
+        if (!std::exchange(closed_, true)) close(socket_);
+    }
 
     void Pause(std::chrono::milliseconds duration) {
         pollfd hangUp{socket_, POLLRDHUP, 0};
@@ -59,6 +70,8 @@ public:
 private:
     const int socket_;
     const uint32_t number_;
+    std::mutex mutex_;
+    bool closed_ = false;
     std::array<char, 16384> input_;
     std::string_view unread_;
     std::string output_;
@@ -91,7 +104,7 @@ public:
         for (bool closed = false; !closed;) {
             if (!process_request(connection, false, closed, HideContentType) || !connection.Flush()) break;
         }
-        connection.Cut();
+        connection.Close();
     }
 
 private:

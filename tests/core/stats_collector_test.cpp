@@ -33,5 +33,22 @@ TEST(StatsCollector, CountsEachKindOfThresholdOnce) {
     EXPECT_EQ(stats.outBoundTotalBulkThresholdCrossed.Value(), 0u);
 }
 
+TEST(StatsCollector, SumsTheUrlIpAndMessageTerms) {
+    CStatsCollector stats;
+    stats.webSecTotalClassifyUrlCenterRequests += 1;
+    stats.ipRepTotalClassifyIpCenterRequests += 20;
+    stats.vornTotalClassifyMessageCenterRequests += 300;
+    stats.webSecCenterCommErrors += 4;
+    stats.ipRepCenterCommErrors += 50;
+    stats.vornCenterCommErrors += 600;
+    stats.webSecCenterRequestTime += 7;
+    stats.ipRepCenterRequestTime += 80;
+    stats.vornCenterRequestTime += 0xFFFFFFFF;
+
+    EXPECT_EQ(stats.TotalCenterRequests(), 321u);
+    EXPECT_EQ(stats.TotalCommErrors(), 654u);
+    EXPECT_EQ(stats.TotalCenterRequestTime(), 86u);
+}
+
 }  // namespace
 }  // namespace VORNSDK

@@ -55,6 +55,9 @@ TEST_F(Connection, StatusFollowsTheLastExchange) {
 
     center.Script({.wrongMagic = true});
     EXPECT_EQ(ZSDKMain_GetCommStatus(engine), ZSDK_COMM_DOWN);
+    // Both pings and both descriptions were requests; only the unreadable answer was an error.
+    EXPECT_EQ(Counter(engine, "VornTotalGetStatusRequests"), 4);
+    EXPECT_EQ(Counter(engine, "VornTotalGetStatusErrors"), 1);
 
     center.Script({.status = 515, .statusText = "Licence ended"});
     EXPECT_EQ(ZSDKMain_GetCommStatus(engine), -1);

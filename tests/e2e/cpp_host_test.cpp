@@ -18,12 +18,14 @@ protected:
         return message;
     }
 
-    const MemoryStream mail{"From: a@example.org\r\nSubject: An offer\r\n\r\nSee http://offers.example.org/ today.\r\n"};
+    const MemoryStream mail{
+        "From: a@example.org\r\nSubject: An offer\r\n\r\nSee http://offers.example.org/ today.\r\n"};
     CPtr<CMain> engine;
 };
 
 TEST_F(CppHost, HoldsResultsThatTheCFunctionsReadAndThatOutliveTheEngine) {
-    CPtr<ZSDKClass> verdict = engine->ClassifyMessage(NewMessage().Get(), false, {.ticket = "tenant", .extraText = "x"});
+    CPtr<ZSDKClass> verdict =
+        engine->ClassifyMessage(NewMessage().Get(), false, {.ticket = "tenant", .extraText = "x"});
     const standin::Request query = center.Requests(Op::ClassifyMessage).at(0);
     EXPECT_EQ(query.ticket + ',' + query.extraText, "tenant,x");
     CPtr<ZSDKUrlCat> categories = engine->ClassifyUrl("http://www.example.org:81/a");
@@ -58,7 +60,8 @@ TEST_F(CppHost, HasOperationsThatCLacks) {
     engine->RequestIPReputation(300, "first", "second");
     EXPECT_THAT(center.Requests(Op::Report2Center).at(0).fields,
                 testing::IsSupersetOf({std::pair<const std::string, std::string>("kind", "300"),
-                                       {"firstText", "first"}, {"secondText", "second"}}));
+                                       {"firstText", "first"},
+                                       {"secondText", "second"}}));
 }
 
 }  // namespace

@@ -8,26 +8,29 @@ namespace {
 
 using standin::Fault;
 using standin::Op;
-using testing::HasSubstr;
 using LifeCycle = EngineFixture;
 
 constexpr char kNoTimeOuts[] = "RequestTimeout=600000;ReceiveTimeout=600000";
 
 TEST_F(LifeCycle, ABadConfigurationFailsOnThatThreadAloneAndLeavesNothingRunning) {
+    const std::string unwritable = folder.Write("file", "") + "/below";
     const struct {
         std::string config;
-        const char* text;
+        std::string text;
     } cases[] = {
         {"Port=80", "ServerAddress not specified or invalid"},
         {Config("ProxyAuth=Digest"), "Invalid proxy authentication"},
-        {Config("TempDir=" + folder.Write("file", "") + "/below"), "TempDir"},
-        {Config("OSRegex=(open"), "Compilation failed  - PCRE2 error number: 114"},
+        {Config("TempDir=" + unwritable),
+         "Could not access temporary directory " + unwritable +
+             "/, please check the access rights or change the location using TempDir=<Directory> in the Connection "
+             "String"},
+        {Config("OSRegex=(open"), "CPCRE:CPCRE(sPattern, nOptions):Compilation failed  - PCRE2 error number: 114"},
     };
     const size_t threads = ThreadCount();
     for (const auto& c : cases) {
         EXPECT_EQ(ZSDKMain_Create(c.config.c_str()), nullptr) << c.config;
         std::jthread([] { EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_NONE, 0, "")); }).join();
-        EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_GENERAL, 2, HasSubstr(c.text)));
+        EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_GENERAL, 2, c.text));
     }
     EXPECT_TRUE(Eventually([&] { return ThreadCount() <= threads; }));
 }

@@ -1,4 +1,6 @@
 #include <array>
+#include <atomic>
+#include <cstring>
 #include <regex>
 
 #include "kwb/net/ip_address.hpp"
@@ -145,11 +147,23 @@ TEST_F(Statistics, ServiceThreadStartsTheServerAndClosingTheEngineEndsIt) {
 }
 
 TEST_F(Statistics, CountersAreThereWhenTheSocketCannotBeOpened) {
+    static std::atomic<bool> refusedPath;
     const kwb::KWBSocket occupant = OpenUdpSocket();
-    for (const std::string& keys : {std::string("StatServerDisabled=0"), ServerKeys("65537"),
-                                    ServerKeys(std::to_string(occupant.GetLocalAddress().port))}) {
-        const Engine engine = Start(keys);
-        EXPECT_EQ(Counter(engine, "IpRepTotalClassifyIpRequests"), 0) << keys;
+    const struct {
+        std::string keys;
+        bool isPath;
+    } cases[] = {{"StatServerDisabled=0", true},
+                 {ServerKeys("65537"), false},
+                 {ServerKeys(std::to_string(occupant.GetLocalAddress().port)), false}};
+    for (const auto& c : cases) {
+        refusedPath = false;
+        const Engine engine = Start(c.keys);
+        ZSDKMain_SetLogCallBack(engine, [](int32_t level, const char* text) {
+            if (level == ZSDK_LOG_ERROR && std::strstr(text, "Can't init unix Socket")) refusedPath = true;
+        });
+        EXPECT_EQ(Counter(engine, "IpRepTotalClassifyIpRequests"), 0) << c.keys;
+        ZSDKMain_SetLogCallBack(engine, nullptr);
+        EXPECT_EQ(refusedPath, c.isPath) << c.keys;
     }
 }
 

@@ -39,10 +39,10 @@ std::vector<SamplePosition> MergePositions(const std::vector<CSubjectBodyRecord>
     return positions;
 }
 
-// For a record whose start is not negative.
+// For a record whose start is not negative. The Center's count is unsigned: a "negative" one takes the rest.
 std::u16string_view PieceOf(std::u16string_view subject, const CSubjectBodyRecord& record) {
     const size_t start = std::min(static_cast<size_t>(record.start), subject.size());
-    return subject.substr(start, static_cast<size_t>(std::max(record.count, 0)));
+    return subject.substr(start, static_cast<uint32_t>(record.count));
 }
 
 }  // namespace
@@ -67,6 +67,7 @@ void CSubjectBodySettings::ComposeValues(std::u16string_view subject, std::span<
     for (size_t index = 0; index < records_.size(); ++index) {
         const CSubjectBodyRecord& record = records_[index];
         const std::string_view sample = index < samples.size() ? std::string_view(samples[index]) : "";
+        // A start before the subject would index outside it: such a record adds nothing.
         if (record.start < 0 || std::ssize(sample) < record.minTextLength) continue;
         const std::u16string_view piece = PieceOf(subject, record);
         if (std::ssize(piece) < record.minLength) continue;

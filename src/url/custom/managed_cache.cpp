@@ -161,15 +161,18 @@ std::optional<ListChanges> CWebSecCustomManagedCache::FetchLists(kwb::CFile& ind
     return changes;
 }
 
+// The log names a local change ahead of any in delta mode.
 void CWebSecCustomManagedCache::ApplyChanges(const ListChanges& changes) {
-    if (changes.needsRebuild) {
-        TraceCycle(settings_->GetCustomCategoriesUrlFilesMode() == UrlFilesMode::Snapshot
-                       ? "Working in snapshot mode and changes found. Refreshing the custom category whole cache."
-                       : "Working in delta mode, changes found and snapshot changed. Refreshing the whole custom "
-                         "category cache.");
+    const bool snapshots = settings_->GetCustomCategoriesUrlFilesMode() == UrlFilesMode::Snapshot;
+    if (snapshots && changes.needsRebuild) {
+        TraceCycle("Working in snapshot mode and changes found. Refreshing the custom category whole cache.");
         Rebuild();
     } else if (HaveLocalListsChanged()) {
         TraceCycle("Local files changed. Refreshing the whole custom category cache.");
+        Rebuild();
+    } else if (changes.needsRebuild) {
+        TraceCycle(
+            "Working in delta mode, changes found and snapshot changed. Refreshing the whole custom category cache.");
         Rebuild();
     } else if (!changes.appended.empty()) {
         TraceCycle("Working in delta mode and changes found. Updating existent custom category cache.");

@@ -36,7 +36,9 @@ protected:
     // Without threads for queued requests, a threat report has arrived by the time the scan returns.
     static inline const std::string kReportAtOnce = "WebSecZeroLatencyMode=0";
 
-    AVFixture() { publisher.Publish(standin::FullAVArchive("100", kThreats)); }
+    explicit AVFixture(const standin::CenterOptions& options = {}) : EngineFixture(options) {
+        publisher.Publish(standin::FullAVArchive("100", kThreats));
+    }
 
     // `keys` override the fixture's.
     std::string AVKeys(const std::string& keys = "") const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kwb/base/ascii.hpp"
 #include "tests/support/chunking.hpp"
 
 namespace kwb {
@@ -49,6 +50,125 @@ TEST(UrlExtractor, FindsTheSameHoweverTheTextIsCut) {
         const std::string whole = Extract({text});
         for (const auto& chunks : test::Chunkings(text))
             ASSERT_EQ(Extract(chunks), whole) << testing::PrintToString(chunks);
+    }
+}
+
+// The extractor skips through prose in blocks. This walks the same automaton a byte at a time, with nothing skipped.
+class ByteAtATime {
+public:
+    std::string Extract(std::string_view text) {
+        for (const char c : text) Step(c);
+        if (state_ >= kLink && state_ <= kLinkSchemeSlash) log_ += "[" + link_ + "]";
+        return log_;
+    }
+
+private:
+    enum State {
+        kWord,
+        kWordStart,
+        kW = 2,
+        kScheme = 5,
+        kLink = 12,
+        kLinkSchemeSlash = 19,
+        kMailto = 20,
+        kMailbox = 26,
+        kDomain = 27
+    };
+
+    static bool IsIn(std::string_view set, char c) { return set.find(c) != set.npos; }
+    static bool IsWordBreak(char c) { return IsIn(" \t\r\n\":>", c); }
+    static bool IsLinkEnd(char c) { return IsIn(" \t\r\n\"<#?", c); }
+    static bool IsSlash(char c) { return c == '/' || c == '\\'; }
+
+    void Restart(int state) {
+        state_ = state;
+        link_.clear();
+        domain_.clear();
+    }
+
+    void ReportLink() {
+        log_ += "[" + link_ + "]";
+        if (const size_t at = link_.rfind('@'); at != link_.npos) log_ += "(" + link_.substr(at + 1, 50) + ")";
+        Restart(kWordStart);
+    }
+
+    void Step(char c) {
+        const char lower = ToLower(c);
+        if (state_ == kWord || state_ == kWordStart) {
+            const bool atStart = state_ == kWordStart;
+            state_ = IsWordBreak(c)            ? kWordStart
+                     : lower == 'h'            ? kScheme
+                     : atStart && lower == 'w' ? kW
+                     : atStart && lower == 'm' ? kMailto
+                                               : kWord;
+            if (state_ == kW) link_ = c;
+        } else if (state_ < kScheme) {
+            const bool isLast = state_ == kW + 2;
+            if (isLast ? c == '.' : lower == 'w') {
+                link_ += c;
+                state_ = isLast ? kLink : state_ + 1;
+            } else {
+                Restart(kWord);
+            }
+        } else if (state_ < kLink) {
+            constexpr std::string_view kSpelling = "ttp";
+            const int at = state_ - kScheme;
+            const bool next = at < 3    ? lower == kSpelling[at]
+                              : at == 3 ? lower == 's' || c == ':'
+                              : at == 4 ? c == ':'
+                                        : IsSlash(c);
+            state_ = !next ? kWord : at == 3 && c == ':' ? state_ + 2 : state_ + 1;
+        } else if (state_ <= kLinkSchemeSlash) {
+            StepInLink(c, lower);
+        } else if (state_ < kMailbox) {
+            state_ = lower == "ailto:"[state_ - kMailto] ? state_ + 1 : kWord;
+        } else if (state_ == kMailbox) {
+            if (c == '@') state_ = kDomain;
+        } else if (IsLinkEnd(c) || domain_.size() == 50) {
+            log_ += "(" + domain_ + ")";
+            Restart(kWord);
+        } else {
+            domain_ += c;
+        }
+    }
+
+    // Inside a link, "http://" or "https://" ends the link before it and starts a new one.
+    void StepInLink(char c, char lower) {
+        if (IsLinkEnd(c)) return ReportLink();
+        link_ += c;
+        const int at = state_ - kLink;
+        constexpr std::string_view kSpelling = "http";
+        const bool next = at < 4    ? lower == kSpelling[at]
+                          : at == 4 ? lower == 's' || c == ':'
+                          : at == 5 ? c == ':'
+                                    : IsSlash(c);
+        if (!next) {
+            state_ = kLink;
+        } else if (at == 4 && c == ':') {
+            state_ += 2;
+        } else if (at == 7) {
+            log_ += "[" + link_.substr(0, link_.find_last_of("hH")) + "]";
+            link_.clear();
+            state_ = kLink;
+        } else {
+            state_ += 1;
+        }
+    }
+
+    int state_ = kWordStart;
+    std::string link_, domain_;
+    std::string log_;
+};
+
+TEST(UrlExtractor, AgreesWithAWalkOfEveryByte) {
+    std::mt19937 random(2);
+    for (int round = 0; round < 400; ++round) {
+        const std::string text =
+            test::RandomText(random,
+                             {"http", "HTTPS", "://", ":\\/", "w", "WWW.", ".", "mailto:", "M", "@", " ", "\t", ">",
+                              "<", "?", "x", "plain prose of some length ", "0123456789abcdef"},
+                             random() % 60);
+        ASSERT_EQ(Extract({text}), ByteAtATime().Extract(text)) << text;
     }
 }
 

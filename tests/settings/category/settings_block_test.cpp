@@ -27,22 +27,24 @@ const std::string kParentDomains =
 
 std::string Int32(int8_t value) { return std::string(3, value < 0 ? '\xFF' : '\0') + static_cast<char>(value); }
 
-std::string SubjectBody() {
+// Two records named "n": one from the second subject character on, and one at `secondStart` without a minimum.
+std::string SubjectBody(int8_t secondStart = -1, int8_t secondCount = 3) {
     std::string table(256, '\0');
     table[0xE9] = 2;
     const std::string name = "\x00\x01\x73"s;
     return table + "|" + "\x00\x02"s + name + Int32(1) + Int32(2) + Int32(3) + "\x00\x02"s + Int32(-1) + Int32(5) +
-           Int32(2) + name + Int32(-1) + Int32(0) + Int32(3) + "\x00\x02"s + Int32(5) + Int32(0) + Int32(0);
+           Int32(2) + name + Int32(secondStart) + Int32(0) + Int32(secondCount) + "\x00\x02"s + Int32(5) + Int32(0) +
+           Int32(0);
 }
 
-std::string Block(const std::string& domainList = kParentDomains) {
+std::string Block(const std::string& domainList = kParentDomains, const std::string& subjectBody = SubjectBody()) {
     const std::string url = domainList + "\x00\x02"s;
     const std::string prefixes =
         "\x00\x03"
         "\x00\x02\x00\x0B\x13"
         "\x00\x01\x00\x0A"
         "\x00\x01\x00\x12"s;
-    return kBasicOnly + kNoInterpolation + domainList + kBasicOnly + SubjectBody() + kLastTwo + url + prefixes;
+    return kBasicOnly + kNoInterpolation + domainList + kBasicOnly + subjectBody + kLastTwo + url + prefixes;
 }
 
 CSettingsBlock Read(const std::string& bytes, uint32_t hashMask = 0) {
@@ -144,17 +146,22 @@ TEST(SettingsBlock, SubjectAndBodyValuesFollowTheirRecords) {
     EXPECT_THAT(settings.SamplePositions(),
                 ElementsAre(FieldsAre(0, 1), FieldsAre(5, 0), FieldsAre(5, 1), FieldsAre(0xFFFFFFFF, 0)));
 
-    // The second record starts before the subject, and so never gives a value.
-    const auto compose = [&](std::u16string_view subject, const std::vector<std::string>& samples) {
+    const auto compose = [](const CSubjectBodySettings& records, std::u16string_view subject,
+                            const std::vector<std::string>& samples) {
         CFeatureTextSet values;
-        settings.ComposeValues(subject, samples, values);
+        records.ComposeValues(subject, samples, values);
         return values;
     };
-    EXPECT_THAT(compose(u"aÉcde", {"xy", "z"}), HasTexts("n|Écd|xy"));
-    EXPECT_THAT(compose(u"abc", {"xy"}), HasTexts("n|bc|xy"));
-    EXPECT_THAT(compose(u"ab", {"xy", "z"}), HasTexts());
-    EXPECT_THAT(compose(u"", {"xy", "z"}), HasTexts());
-    EXPECT_THAT(compose(u"abcde", {"x", "z"}), HasTexts());
+    // The second record starts before the subject, and so never gives a value.
+    EXPECT_THAT(compose(settings, u"aÉcde", {"xy", "z"}), HasTexts("n|Écd|xy"));
+    EXPECT_THAT(compose(settings, u"abc", {"xy"}), HasTexts("n|bc|xy"));
+    EXPECT_THAT(compose(settings, u"ab", {"xy", "z"}), HasTexts());
+    EXPECT_THAT(compose(settings, u"", {"xy", "z"}), HasTexts());
+    EXPECT_THAT(compose(settings, u"abcde", {"x", "z"}), HasTexts());
+
+    // A count read as unsigned takes the rest of the subject.
+    const CSettingsBlock wholeSubject = Read(Block(kParentDomains, SubjectBody(0, -1)));
+    EXPECT_THAT(compose(wholeSubject.subjectBody, u"aÉcde", {"x", "z"}), HasTexts("n|aÉcde|z"));
 }
 
 TEST(SettingsBlock, TheLongestSubjectPrefixMatchesInAnyCase) {

@@ -8,6 +8,7 @@
 #include "standins/common/gzip.hpp"
 #include "standins/downloads/download_server.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/trace_reader.hpp"
 #include "tests/url/custom/sides.hpp"
 #include "url/key/tld_provider.hpp"
 
@@ -200,6 +201,23 @@ TEST_F(ManagedCache, ReloadsLocalListsBesideTheSystemWideOnes) {
     server.Publish("/local/list", "i\te.com\t3");
     cache->UpdateNow();
     EXPECT_THAT(Of("e.com"), ElementsAre(3, 2002));
+}
+
+TEST_F(ManagedCache, NamesALocalChangeAheadOfAChangedSnapshot) {
+    server.Publish("/local/index", server.Url("/local/list"));
+    server.Publish("/local/list", "i\te.com\t1");
+    Start(LocalKeys(server.Url("/local/index")));
+    PublishList("c_snapshot_1", "i\te.com\t2001");
+    Update("c_snapshot_1");
+
+    test::TraceReader trace;
+    server.Publish("/local/list", "i\te.com\t2");
+    PublishList("c_snapshot_1", "i\te.com\t2002");
+    cache->UpdateNow();
+    EXPECT_THAT(Of("e.com"), ElementsAre(2, 2002));
+    ASSERT_TRUE(trace.WaitFor("Refreshing the whole custom category cache."));
+    EXPECT_THAT(trace.Text(), HasSubstr("Local files changed."));
+    EXPECT_THAT(trace.Text(), testing::Not(HasSubstr("snapshot changed")));
 }
 
 TEST_F(ManagedCache, LosesNoChangeWhenTwoThreadsInstallMaps) {
