@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +26,7 @@ namespace test {
 namespace {
 
 constexpr char kTaskVariable[] = "VORN_TEST_CHILD_TASK";
+constexpr char kParentVariable[] = "VORN_TEST_CHILD_PARENT";
 
 // Names, sizes, change times and inodes of the files in question: a rename over a file gives it a new inode.
 std::string FolderState(const std::string& folder, const std::string& prefix) {
@@ -48,7 +51,8 @@ ChildProcess::ChildProcess(const std::string& task) {
     std::vector<char*> arguments{program.data(), filter.data(), nullptr};
 
     std::string taskEntry = std::string(kTaskVariable) + '=' + task;
-    std::vector<char*> environment{taskEntry.data()};
+    std::string parentEntry = std::string(kParentVariable) + '=' + std::to_string(getpid());
+    std::vector<char*> environment{taskEntry.data(), parentEntry.data()};
     for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
     environment.push_back(nullptr);
 
@@ -61,7 +65,16 @@ ChildProcess::ChildProcess(const std::string& task) {
     if (failure != 0) throw std::runtime_error("cannot start a child process");
 }
 
-const char* ChildProcess::Task() { return std::getenv(kTaskVariable); }
+// A child outlives no parent, even one that crashed.
+const char* ChildProcess::Task() {
+    const char* const task = std::getenv(kTaskVariable);
+    const char* const parent = std::getenv(kParentVariable);
+    if (task && parent) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != std::atoi(parent)) _exit(1);
+    }
+    return task;
+}
 
 void ChildProcess::Kill() {
     if (pid_ < 0) return;
