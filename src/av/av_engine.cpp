@@ -1,6 +1,8 @@
 #include "av/av_engine.hpp"
 
+#include "av/definition_backup.hpp"
 #include "av/engine_lock.hpp"
+#include "av/update_index.hpp"
 #include "av/update_processor.hpp"
 #include "kwb/base/trace.hpp"
 #include "settings/download_options.hpp"
@@ -31,6 +33,7 @@ CAVEngine::~CAVEngine() = default;
 
 std::optional<std::string> CAVEngine::Init(const CPtr<CSettings>& settings) {
     if (state_ == State::Running) return std::nullopt;
+    if (state_ == State::Unloaded || state_ == State::LibraryReady) RecoverDefinitions();
     const auto lock = LockEngine();
     if (state_ == State::Running) return std::nullopt;
 
@@ -79,6 +82,14 @@ std::string CAVEngine::GetDefFileVersion(uint32_t selector) const {
 std::string CAVEngine::GetPackedVersion(VseQuery which) const {
     const auto lock = LockEngine();
     return mainContext_ ? mainContext_->QueryPackedVersion(which) : "";
+}
+
+// Before the first context reads the definition files. An update of this process keeps the lock until its backups are
+// gone, so any that are left come from a process that died.
+void CAVEngine::RecoverDefinitions() const {
+    const auto oneAtATime = LockInstallation();
+    DefinitionBackup({.main = definitionFolder_ + kMainFileName, .secondary = definitionFolder_ + kSecondaryFileName})
+        .RecoverFromInterruptedUpdate();
 }
 
 std::unique_ptr<CAVMainContext> CAVEngine::InitScanner(const CSettings& settings) const try {

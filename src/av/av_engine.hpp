@@ -63,6 +63,7 @@ private:
     const char* StartUpdates(const CPtr<CSettings>& settings);
     const char* FailForGood(const char* reason);
     void LogFailedInit(const char* reason) const;
+    void RecoverDefinitions() const;
 
     bool WaitForDefFiles();
     std::string GetPackedVersion(VseQuery which) const;

@@ -4,6 +4,7 @@
 
 #include "av/update_trace.hpp"
 #include "kwb/io/file.hpp"
+#include "kwb/io/file_system.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -50,8 +51,26 @@ void DefinitionBackup::RestoreDefFiles() const {
 void DefinitionBackup::RemoveBackedDefFiles() const {
     AV_UPDATE_TRACE("RemoveBackedDefFiles()] starting with files [%s] [%s].", live_.main.c_str(),
                     live_.secondary.c_str());
-    for (const std::string& path : {BackupOf(live_.main), BackupOf(live_.secondary)}) {
+    for (const std::string& path : {BackupOf(live_.secondary), BackupOf(live_.main)}) {
         if (std::remove(path.c_str()) != 0) AV_UPDATE_TRACE("RemoveDefFiles] [%s] was not unlinked.", path.c_str());
+    }
+}
+
+// Copies are made main first and removed main last, and a restore moves the main one first. So both copies mean that
+// the live files may be anything between old and new; the secondary one alone, that a restore stopped half-way; the
+// main one alone, that the live files are whole, as the backup or its removal stopped half-way.
+void DefinitionBackup::RecoverFromInterruptedUpdate() const {
+    const bool main = kwb::FileExists(BackupOf(live_.main));
+    const bool secondary = kwb::FileExists(BackupOf(live_.secondary));
+    if (!main && !secondary) return;
+    kwb::KwbTraceDiag(kwb::kDiagNotice, "[DefinitionBackup] An update of [%s] was interrupted; recovering.",
+                      live_.main.c_str());
+    if (main && secondary) {
+        if (Restore(live_.main)) Restore(live_.secondary);
+    } else if (secondary) {
+        Restore(live_.secondary);
+    } else {
+        kwb::RemoveFile(BackupOf(live_.main));
     }
 }
 

@@ -14,7 +14,11 @@ public:
 
     // Does nothing unless both copies were made.
     void RestoreDefFiles() const;
+    // The secondary copy goes first, so that a removal cut short cannot be taken for a restore cut short.
     void RemoveBackedDefFiles() const;
+
+    // Undoes what a process that died during an update left: the live files may then be half old and half new.
+    void RecoverFromInterruptedUpdate() const;
 
 private:
     const DefinitionFiles live_;

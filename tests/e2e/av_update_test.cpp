@@ -5,6 +5,7 @@
 
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/e2e/support/av_fixture.hpp"
+#include "tests/e2e/support/killed_child.hpp"
 
 namespace test {
 namespace {
@@ -155,6 +156,40 @@ TEST_F(AVUpdate, FetchesTheHitFileAgainWhenItsCopyIsGone) {
     std::filesystem::remove(definitions.Path("antivir-v2-hit.ini"));
     EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 0);
     EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+}
+
+// The child installs one version after another, by increments and by full archives, until it is killed. Each version
+// adds a threat to those of the last.
+TEST_F(AVUpdate, AProcessKilledWhileInstallingLeavesTheOldDefinitionsOrTheNewWhole) {
+    const auto threat = [](int version) {
+        return "T" + std::to_string(version) + " 1 1 <t" + std::to_string(version) + ">\n";
+    };
+    if (const char* const task = ChildProcess::Task()) {
+        const Engine engine = StartScanning(std::string("AVDefPath=") + task);
+        std::string threats = kThreats;
+        for (int version = 101;; ++version) {
+            const std::string id = std::to_string(version);
+            std::vector<AVArchive> increments;
+            if (version % 2)
+                increments.push_back(IncrementalAVArchive({std::to_string(version - 1), id}, threat(version)));
+            publisher.Publish(FullAVArchive(id, threats += threat(version)), increments);
+            ZSDKMain_UpdateAVDefFile(engine);
+        }
+    }
+    StartScanning();
+    server.Withdraw(AVPublisher::kHitFile);
+    for (int changes = 1; changes <= 30; changes += 1 + changes / 8) {
+        {
+            ChildProcess installer(definitions.Path());
+            ASSERT_TRUE(KillAtChange(installer, definitions.Path(), "", definitions.Path("antivir-v2.def"), changes));
+        }
+        const Engine engine = Start(AVKeys("AVWaitForUpdatedDefFiles=0"));
+        EXPECT_EQ(Scan(engine, "<alpha>"), kAlpha) << changes;
+        const std::string version = Version(engine);
+        if (version != "100") {
+            EXPECT_EQ(Scan(engine, "<t" + version + ">"), "T" + version + "/6/1/1;") << changes;
+        }
+    }
 }
 
 }  // namespace

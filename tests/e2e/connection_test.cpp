@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "tests/e2e/support/engine_fixture.hpp"
+#include "tests/e2e/support/killed_child.hpp"
 #include "tests/e2e/support/mail.hpp"
 
 namespace test {
@@ -148,6 +150,41 @@ TEST_F(Connection, APersistentSessionSavesTheNextEngineItsLogin) {
     }
     EXPECT_TRUE(Answers(Start("PersistentSession=1")));
     EXPECT_EQ(center.Count(Op::Auth), 2u);
+}
+
+// The child renews its ticket on every pass of its service thread, until it is killed.
+TEST_F(Connection, AProcessKilledWhileStoringItsTicketLeavesTheOldOrTheNewWhole) {
+    if (const char* const task = ChildProcess::Task()) {
+        const Engine engine = StartWithBackground(task);
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const std::string keys = "PersistentSession=1";
+    for (int n = 0; n < 50; ++n) CenterSends("X-Padding" + std::to_string(n), std::string(3000, 'p'));
+    Login().SetTicketLifetime(1);
+    const Engine first = Start(keys);
+    ASSERT_TRUE(Answers(first));
+    const std::string settings = Take(ZSDKMain_GetExSettings(first));
+    const std::vector<std::string> files = folder.Files();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string ticketFile = files.front();
+    std::string stored = center.Requests(Op::ClassifyIP).back().ticket;
+
+    for (const int changes : {1, 2, 3}) {
+        const size_t loginsBefore = center.Count(Op::Auth);
+        ChildProcess renewer(Config(keys + ";ValidateConnectionInterval=1"));
+        ASSERT_TRUE(KillAtChange(renewer, folder.Path(), "drav_ps", folder.Path(ticketFile), changes));
+        // The one stored before, or one that the child was given.
+        std::vector<std::string> whole{stored};
+        const std::vector<Request> logins = center.Requests(Op::Auth);
+        for (size_t n = loginsBefore; n < logins.size(); ++n) whole.push_back(logins[n].fields.at("issuedTicket"));
+
+        const Engine engine = Start(keys);
+        EXPECT_TRUE(Take(ZSDKMain_GetExSettings(engine)) == settings) << changes;
+        ASSERT_TRUE(Answers(engine));
+        EXPECT_EQ(center.Count(Op::Auth), logins.size()) << changes;
+        stored = center.Requests(Op::ClassifyIP).back().ticket;
+        EXPECT_THAT(whole, testing::Contains(stored)) << changes;
+    }
 }
 
 TEST_F(Connection, ATicketIsRenewedBeforeItEnds) {

@@ -51,6 +51,22 @@ TEST_F(CppHost, CatchesFailuresByTheirClass) {
     EXPECT_THROW(engine->ClassifyUrlCore("http://example.org/", {}), CCommError);
 }
 
+TEST_F(CppHost, KeepsATextBeyondItsHolderInTheLibrarysHeap) {
+    vornstring version = engine->GetVersion();
+    char* const kept = version.Detach();
+    EXPECT_EQ(static_cast<const char*>(version), nullptr);
+    EXPECT_EQ(kept, Take(ZSDKMain_GetVersion(engine.Get())));
+
+    vornstring adopted;
+    adopted.Attach(DuplicateString(kept));
+    DeallocString(kept);
+    const vornstring copy = adopted;
+    adopted = "replaced";
+    EXPECT_EQ(std::string(copy), Take(ZSDKMain_GetVersion(engine.Get())));
+    EXPECT_STREQ(adopted, "replaced");
+    EXPECT_EQ(DuplicateString(nullptr), nullptr);
+}
+
 TEST_F(CppHost, HasOperationsThatCLacks) {
     EXPECT_FALSE(engine->ClassifyMessageCore(NewMessage().Get(), false, {}, {}));
     EXPECT_EQ(center.Count(Op::ClassifyMessage), 0u);

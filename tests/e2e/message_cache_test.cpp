@@ -1,4 +1,7 @@
+#include <filesystem>
+
 #include "standins/center/cache_sync.hpp"
+#include "tests/e2e/support/killed_child.hpp"
 #include "tests/e2e/support/message_fixture.hpp"
 #include "tests/support/full_disk.hpp"
 #include "tests/support/waiting.hpp"
@@ -109,6 +112,40 @@ TEST_F(MessageCache, NeverSavesAFileThatItCouldNotLoad) {
     EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_GENERAL, 1, HasSubstr("Can't access file")));
     EXPECT_EQ(folder.Read("spam.cache"), empty);
     EXPECT_THAT(folder.Files(), testing::ElementsAre("spam.cache"));
+}
+
+// The child saves one set of answers after another, each of its own messages, until it is killed.
+TEST_F(MessageCache, AProcessKilledWhileSavingLeavesTheOldFileOrTheNewWhole) {
+    constexpr int kAnswers = 20;
+    const auto cacheRound = [&](ZSDKMain* engine, int round) {
+        ZSDKMain_ClearCache(engine);
+        for (int n = 0; n < kAnswers; ++n) {
+            const std::string subject = "round " + std::to_string(round) + " mail " + std::to_string(n);
+            Known().Set(Feature::Subject, subject, {.spamClass = 4});
+            Classify(engine, MailAbout(subject));
+        }
+    };
+    if (const char* const task = ChildProcess::Task()) {
+        const Engine engine = Start();
+        for (int round = 0;; ++round) {
+            cacheRound(engine, round);
+            ZSDKMain_SaveCache(engine, task);
+        }
+    }
+    const Engine reference = Start();
+    cacheRound(reference, 0);
+    const int32_t size = Counter(reference, "VornCacheSize");
+    ASSERT_GE(size, kAnswers);
+
+    const std::string saved = folder.Path("saved/");
+    std::filesystem::create_directory(saved);
+    for (const int changes : {1, 2, 3, 5, 8, 13}) {
+        ChildProcess saver(saved + "spam.cache");
+        ASSERT_TRUE(KillAtChange(saver, saved, "spam.cache", saved + "spam.cache", changes));
+        const Engine engine = Start();
+        ZSDKMain_LoadCache(engine, (saved + "spam.cache").c_str());
+        EXPECT_EQ(Counter(engine, "VornCacheSize"), size) << changes;
+    }
 }
 
 }  // namespace

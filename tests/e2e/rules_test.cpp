@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "standins/center/scanner_tables.hpp"
 #include "standins/common/gzip.hpp"
 #include "standins/downloads/download_server.hpp"
+#include "tests/e2e/support/killed_child.hpp"
 #include "tests/e2e/support/message_fixture.hpp"
 #include "vornsdk/main.hpp"
 
@@ -126,6 +128,35 @@ TEST_F(CenterRules, TwoProcessesShareOneFolder) {
     EXPECT_EQ(folder.Read("drav_findex.dat"), "k1v1: 1,1\r\n");
 }
 
+// The child takes one new version of three families after another, until it is killed. Each family must then hold its
+// rules of one round or of the next.
+TEST_F(CenterRules, AProcessKilledWhileStoringThemLeavesTheOldOrTheNewWhole) {
+    if (const char* const task = ChildProcess::Task()) {
+        const Engine engine = Synchronized(Start(std::string(kLocalView) + ";TempDir=" + task));
+        for (int round = 2;; ++round) {
+            const std::string version = "v" + std::to_string(round), suffix = std::to_string(round) + ",1,0,0,1";
+            sets.Publish(Family::Scanner, "k1", standin::ScannerSet(version, 1, {{"qz", "S" + suffix}}));
+            sets.Publish(Family::Fixed, "k1", RecordSet(version, 1, {"cheap pills,F" + suffix}));
+            sets.Publish(Family::Eval, "k1",
+                         RecordSet(version, 0, {"REGEX_HEADER_HANDLER,(?i)offer,Subject,E" + suffix + ",z"}));
+            ZSDKMain_SynchronizePatterns(engine);
+        }
+    }
+    Synchronized(Start(kLocalView));
+    const std::regex rules("(C1,)?E([0-9]+),F([0-9]+),S([0-9]+),");
+    for (const int changes : {1, 2, 3, 5, 8, 13, 21}) {
+        {
+            ChildProcess synchroniser(folder.Path());
+            ASSERT_TRUE(KillAtChange(synchroniser, folder.Path(), "drav_", folder.Path("drav_findex.dat"), changes));
+        }
+        const std::string names = Take(ZSDKMain_GetRulesList(Start(kLocalView)));
+        std::smatch rounds;
+        ASSERT_TRUE(std::regex_match(names, rounds, rules)) << names;
+        const auto [lowest, highest] = std::minmax({std::stoi(rounds[2]), std::stoi(rounds[3]), std::stoi(rounds[4])});
+        EXPECT_LE(highest - lowest, 1) << names;
+    }
+}
+
 TEST_F(CenterRules, BadAnswersCostTheGoodRulesNothing) {
     const std::string keys = std::string(kLocalView) + ";TempDir=" + folder.Path("rules");
     std::filesystem::create_directories(folder.Path("rules/drav_.."));
@@ -231,6 +262,28 @@ TEST_F(LocalRules, DecideAMessageAndAnEditShowsAfterASynchronisation) {
         EXPECT_EQ(Judge(engine, mail), "class 4, score 11, B,H,M,R,U,X,") << more;
         ZSDKMain_SynchronizePatterns(engine);
         EXPECT_EQ(Judge(engine, mail), "class 3, score 6, B,H,M,R,U,X,") << more;
+    }
+}
+
+TEST_F(LocalRules, HaveAClassAndAScoreOfTheirOwnBesideTheWholeMessages) {
+    rules.Write("ours", "body B cheap\nscore B 6\n");
+    Known().SetOpinion({.score = 4});
+    const struct {
+        const char* keys;
+        int32_t customClass;
+        float customScore;
+        int32_t spamClass;
+        float score;
+    } cases[] = {
+        {"", ZSDK_CLASS_BULK, 6, ZSDK_CLASS_CONFIRMED, 10},
+        {"LocalViewCustomRulesEnabled=0;", ZSDK_CLASS_UNKNOWN, 0, ZSDK_CLASS_UNKNOWN, 4},
+    };
+    for (const auto& c : cases) {
+        const Class result = Classify(Start(Keys(c.keys)), kOffer);
+        EXPECT_EQ(ZSDKClass_GetClassCustom(result), c.customClass) << c.keys;
+        EXPECT_EQ(ZSDKClass_GetScoreCustom(result), c.customScore) << c.keys;
+        EXPECT_EQ(ZSDKClass_GetClass(result), c.spamClass) << c.keys;
+        EXPECT_EQ(ZSDKClass_GetScore(result), c.score) << c.keys;
     }
 }
 

@@ -104,6 +104,15 @@ TEST_F(Signatures, DescribeARichMessageHoweverTheHostCutsIt) {
     EXPECT_THAT(folder.Files(), testing::IsEmpty());
 }
 
+TEST_F(Signatures, CountTheRecipientsThatTheHostAddsAndKeepNoneOfThem) {
+    const Engine engine = Start();
+    const Mail mail(engine, MailAbout("hi"));
+    const Recipients recipients(ZSDKEnvelope_GetRecipients(mail.GetEnvelope()));
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(ZSDKRecipients_Add(recipients, "a@example.org"), 0);
+    SignatureOf(engine, mail);
+    EXPECT_EQ(ZSDKRecipients_GetCount(recipients), 3) << "only an empty list gains one";
+}
+
 TEST_F(Signatures, NameTheSenderAndTheRelaysBeyondIt) {
     CenterSends("X-IPV6SenderIP-Masks", "32");
     const std::string chain =

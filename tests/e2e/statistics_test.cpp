@@ -134,6 +134,8 @@ TEST_F(Statistics, ShortFormsReadTheUrlCounters) {
     EXPECT_EQ(ZSDKWebSecStats_GetCacheTotalHits(stats), 5);
     EXPECT_EQ(ZSDKWebSecStats_GetCacheTotalMisses(stats), 2);
     EXPECT_EQ(ZSDKWebSecStats_GetCenterRequestsQueueSize(stats), 0);
+    EXPECT_EQ(ZSDKWebSecStats_Close(stats), 0);
+    EXPECT_EQ(ZSDKWebSecStats_GetCacheSize(stats), 2) << "the view is the engine, which stays open";
 }
 
 TEST_F(Statistics, ServiceThreadStartsTheServerAndClosingTheEngineEndsIt) {

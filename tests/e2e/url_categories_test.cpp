@@ -5,6 +5,7 @@
 #include "standins/downloads/packing.hpp"
 #include "tests/e2e/support/async_call.hpp"
 #include "tests/e2e/support/engine_fixture.hpp"
+#include "tests/e2e/support/killed_child.hpp"
 
 namespace test {
 namespace {
@@ -309,6 +310,28 @@ TEST_F(UrlCategories, ADownloadedSuffixListReplacesTheBuiltInOne) {
     EXPECT_EQ(domainWith("0", "/tld"), "b.co.uk");
     EXPECT_EQ(domainWith("1", "/missing"), "a.b.co.uk") << "from the stored copy";
     EXPECT_EQ(domainWith("0", ""), "b.co.uk");
+}
+
+// The child saves its cache again after each round of new sites, until it is killed.
+TEST_F(UrlCategories, AProcessKilledWhileSavingLeavesTheOldFileOrTheNewWhole) {
+    constexpr int kSites = 50;
+    if (const char* const task = ChildProcess::Task()) {
+        const Engine engine = Start(kWait);
+        for (int round = 0;; ++round) {
+            for (int n = 0; n < kSites; ++n) Classify(engine, std::to_string(round) + '-' + std::to_string(n) + ".org");
+            ZSDKMain_SaveWebSecCache(engine, task);
+        }
+    }
+    const std::string saved = folder.Path("saved/");
+    std::filesystem::create_directory(saved);
+    for (const int changes : {1, 2, 3, 5, 8, 13}) {
+        ChildProcess saver(saved + "sites");
+        ASSERT_TRUE(KillAtChange(saver, saved, "sites", saved + "sites", changes));
+        const Engine engine = Start(kCacheOnly);
+        EXPECT_EQ(ZSDKMain_LoadWebSecCache(engine, (saved + "sites").c_str()), 0) << changes;
+        const int32_t size = ZSDKWebSecStats_GetCacheSize(ZSDKMain_GetWebSecStats(engine));
+        EXPECT_TRUE(size > 0 && size % kSites == 0) << size << " sites after " << changes;
+    }
 }
 
 }  // namespace

@@ -69,20 +69,31 @@ void RuleFiles::SyncIndexFile(const HeldInstances& held) const {
         kwb::KwbTrace("SyncIndexFile() - starting. file:%s\n", path.c_str());
     }
     const kwb::CProcessLock lock = LockIndex();
-    const std::optional<std::string> oldText = ReadIfPossible(path);
+    std::optional<std::string> oldText = ReadIfPossible(path);
 
     std::map<std::string, IndexLine> lines;
     for (const auto& [name, scanMode] : held) lines[name] = {name, scanMode, true};
+    std::vector<std::string> dropped;
     for (const IndexLine& old : ParseIndex(oldText.value_or(""), traits_)) {
-        if (!held.contains(old.name) && !kwb::RemoveFile(DataPath(old.name)))
-            lines[old.name] = {old.name, old.scanMode, false};
+        if (held.contains(old.name)) continue;
+        lines[old.name] = {old.name, old.scanMode, false};
+        dropped.push_back(old.name);
     }
-
-    std::string text;
-    for (const auto& [name, line] : lines) text += FormatIndexLine(line);
-    if (text == oldText) return;
-    kwb::KwbTrace("SyncIndexFile() - NeedChange. file:%s\n", path.c_str());
-    kwb::WriteWholeFile(path, text);
+    const auto write = [&] {
+        std::string text;
+        for (const auto& [name, line] : lines) text += FormatIndexLine(line);
+        if (text == oldText) return;
+        kwb::KwbTrace("SyncIndexFile() - NeedChange. file:%s\n", path.c_str());
+        kwb::WriteWholeFile(path, text);
+        oldText = std::move(text);
+    };
+    // The index no longer names a file as current before the file goes, so that a process killed in between leaves
+    // every listed instance whole. A file that cannot be deleted stays listed, and is tried again next time.
+    write();
+    for (const std::string& name : dropped) {
+        if (kwb::RemoveFile(DataPath(name))) lines.erase(name);
+    }
+    write();
 }
 
 kwb::CRC4 RuleFiles::MakeCipher() const {
