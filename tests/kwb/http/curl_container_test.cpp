@@ -194,6 +194,20 @@ TEST_F(CurlTransport, RefusesWhatTheQueueCannotHoldAndFailsTheRestOnDestructionQ
     EXPECT_THAT(Outcomes(), ElementsAre(Pair("a", -3), Pair("b", -3), Pair("stall", -3)));
 }
 
+TEST_F(CurlTransport, OffersARefusedRequestToASecondQueueOnlyWhenThereIsOne) {
+    for (const uint32_t threads : {3u, 1u}) {
+        test::TraceReader trace;
+        Start(threads);
+        container_->SetMaxQueueSize(0);
+        EXPECT_FALSE(Push("refused"));
+        ASSERT_TRUE(trace.WaitFor("Async queue is full. Max size is [0]"));
+        const bool triedAgain = trace.Text().find("Queue is full, trying another handler.") != std::string::npos;
+        EXPECT_EQ(triedAgain, threads > 1) << threads;
+        container_ = nullptr;
+    }
+    EXPECT_THAT(Outcomes(), testing::IsEmpty());
+}
+
 TEST_F(CurlTransport, WarnsTheSessionOnceWhenTimeOutsPassTheLimit) {
     Start(1, {.maxEasyHandles = 1, .transferTimeoutMs = 20, .timeoutLimit = 2});
     for (int i = 0; i < 4; ++i) Push("stall");
