@@ -102,6 +102,24 @@ TEST(WirePrimitives, AShortStreamFailsAndIsUsedUp) {
     }
 }
 
+TEST(WirePrimitives, AnExactReadOfTooFewBytesIsAMalformedAnswer) {
+    CProtocolStream stream("ab");
+    char bytes[3] = {};
+    try {
+        stream.ReadExact(bytes, sizeof bytes);
+        ADD_FAILURE();
+    } catch (const reqio_exception& error) {
+        EXPECT_EQ(error.Code(), -1);
+        EXPECT_EQ(error.Text(), "Read from stream failed");
+        EXPECT_EQ(error.Value(), 0);
+    }
+
+    CProtocolStream enough("abc");
+    enough.ReadExact(bytes, sizeof bytes);
+    EXPECT_EQ(std::string(bytes, sizeof bytes), "abc");
+    EXPECT_EQ(enough.UnreadCount(), 0U);
+}
+
 TEST(WirePrimitives, WhatExceedsSixteenBitsIsCutWithoutBreakingTheFrame) {
     const std::string fits = std::string(65534, 'a') + "\n";
     CProtocolStream stream;
