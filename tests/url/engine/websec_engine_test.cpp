@@ -115,6 +115,29 @@ TEST_F(UrlEngine, AnUnansweredQuestionIsPutAgainAfterThePendingTime) {
     EXPECT_EQ(Asked(), "a.com@0 a.com@0 ");
 }
 
+TEST_F(UrlEngine, InTheBackgroundAWithdrawnFamilyAnswersUnknownWhileItIsAskedAgain) {
+    known.Set({.key = "a.com", .categories = {1}, .children = {{"s", 80, "", {2}}}});
+    Start("WebSecZeroLatencyMode=1");
+    ASSERT_TRUE(Becomes("s.a.com", "2,"));
+    Synchronize();
+
+    known.Set({.key = "a.com", .categories = {3}});
+    Withdraw("a.com", false);
+    Synchronize();
+    const auto counted = [&] {
+        return std::vector{link->stats.webSecDeletedHits.Value(), link->stats.webSecCachePendingHits.Value(),
+                           link->stats.webSecCacheParentMisses.Value(), link->stats.webSecCacheParentHits.Value()};
+    };
+    const std::vector before = counted();
+    EXPECT_EQ(Classify("s.a.com"), "0,");
+    std::vector added = counted();
+    for (size_t i = 0; i < added.size(); ++i) added[i] -= before[i];
+    EXPECT_THAT(added, testing::ElementsAre(1, 1, 1, 0));
+
+    ASSERT_TRUE(Becomes("s.a.com", "3,"));
+    EXPECT_EQ(Asked(), "a.com@0 a.com@1 ");
+}
+
 TEST_F(UrlEngine, AFullQueueDropsTheQuestionAndTracesNoPassword) {
     Start("WebSecQueueSize=0");
     test::TraceReader trace;
