@@ -221,6 +221,23 @@ TEST_F(UrlEngine, InParserModeAnUnknownFamilyKeepsTheOuterCategories) {
     EXPECT_EQ(Classify("b.com"), "1,2,");
 }
 
+class UrlEngineInEitherParserMode : public UrlEngine, public testing::WithParamInterface<bool> {};
+
+TEST_P(UrlEngineInEitherParserMode, UntilTheCenterAnswersAFamilyThatARuleLeadsToGivesTheOuterCategories) {
+    known.Set({.key = "a.com", .categories = {1, 2}, .rules = {{UrlPattern::kKey, "to=(.*)", {}, "$1"}}});
+    known.Set({.key = "b.com", .categories = {5}});
+    Start("WebSecZeroLatencyMode=1;WebSecParserMode=" + std::to_string(GetParam()));
+    ASSERT_TRUE(Becomes("a.com", "1,2,"));
+
+    center.Script({.op = Op::ClassifyUrl, .times = standin::Fault::kAlways, .delay = standin::Fault::kNever});
+    EXPECT_EQ(Classify("a.com/?to=b.com"), "1,2,");
+    EXPECT_EQ(Classify("a.com/?to=b.com"), "1,2,");
+    EXPECT_EQ(Classify("b.com"), GetParam() ? "1,2," : "0,");
+    EXPECT_EQ(link->stats.webSecCacheSubParentMisses.Value(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(UrlEngine, UrlEngineInEitherParserMode, testing::Bool());
+
 class BusyUrlEngine : public UrlEngine, public testing::WithParamInterface<int> {};
 
 TEST_P(BusyUrlEngine, AnswersDuringUpdatesCorrectionsEvictionsSavesAndLoads) {
