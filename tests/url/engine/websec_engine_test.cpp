@@ -21,6 +21,7 @@ using standin::Op;
 using standin::UrlChange;
 using standin::UrlPattern;
 using test::Eventually;
+using testing::ElementsAre;
 
 class UrlEngine : public testing::Test {
 protected:
@@ -84,6 +85,36 @@ TEST_F(UrlEngine, WaitsForTheChangesOfAnExpiredFamily) {
     EXPECT_EQ(link->stats.webSecCacheParentHits.Value(), 1);
 }
 
+TEST_F(UrlEngine, CountsEachRuleTypeAndChildSearchThatWasTried) {
+    known.Set({.key = "a.com",
+               .categories = {3, 7},
+               .children = {{"news", 80, "", {10}}},
+               .rules = {{UrlPattern::kCategory, "\\.exe$", {20}},
+                         {UrlPattern::kKey, "^([^/]+/~\\w+)", {}, "$1"},
+                         {UrlPattern::kEmbeddedUrl, "\\?to=(.+)", {}, "$1"}}});
+    known.Set({.key = "a.com/~ann", .categories = {30}});
+    known.Set({.key = "inner.org", .categories = {3}});
+    Start("WebSecZeroLatencyMode=0");
+    const std::pair<const char*, const char*> answers[] = {
+        {"news.a.com/x", "10,"},     {"a.com/file.exe", "20,"},
+        {"a.com/~ann/diary", "30,"}, {"a.com/go?to=inner.org", "3,3,7,"},
+        {"unheard-of.org", "0,"},    {"a.com/y", "3,7,"},
+    };
+    for (const auto& [url, categories] : answers) EXPECT_EQ(Classify(url), categories) << url;
+
+    // The rules are tried key first, then embedded URL, then category, until one applies; the children only when
+    // none did.
+    const CStatsCollector& s = link->stats;
+    EXPECT_THAT((std::vector{s.webSecCatRulesHits.Value(), s.webSecCatRulesMisses.Value(),
+                             s.webSecDBKeyRulesHits.Value(), s.webSecDBKeyRulesMisses.Value(),
+                             s.webSecEmbeddedRulesHits.Value(), s.webSecEmbeddedRulesMisses.Value(),
+                             s.webSecCacheChildHits.Value(), s.webSecCacheChildMisses.Value()}),
+                ElementsAre(1, 2, 1, 4, 1, 3, 1, 1));
+    EXPECT_THAT((std::vector{s.webSecTotalUnknown.Value(), s.webSecTotalClassifyUrlRequests.Value(),
+                             s.webSecTotalClassifyUrlCurrRequests.Value(), s.webSecTotalClassifyUrlErrors.Value()}),
+                ElementsAre(1, 6, 0, 0));
+}
+
 TEST_F(UrlEngine, InTheBackgroundAnExpiredFamilyAnswersAloneUntilItsLaterLimit) {
     known.Set({.key = "a.com", .categories = {1}, .children = {{"s", 80, "", {2}}}});
     Start("WebSecZeroLatencyMode=1");
@@ -132,7 +163,7 @@ TEST_F(UrlEngine, InTheBackgroundAWithdrawnFamilyAnswersUnknownWhileItIsAskedAga
     EXPECT_EQ(Classify("s.a.com"), "0,");
     std::vector added = counted();
     for (size_t i = 0; i < added.size(); ++i) added[i] -= before[i];
-    EXPECT_THAT(added, testing::ElementsAre(1, 1, 1, 0));
+    EXPECT_THAT(added, ElementsAre(1, 1, 1, 0));
 
     ASSERT_TRUE(Becomes("s.a.com", "3,"));
     EXPECT_EQ(Asked(), "a.com@0 a.com@1 ");
