@@ -115,6 +115,30 @@ TEST_F(UrlEngine, CountsEachRuleTypeAndChildSearchThatWasTried) {
                 ElementsAre(1, 6, 0, 0));
 }
 
+TEST_F(UrlEngine, GlobalFamiliesAreNotCountedButWhereTheirRulesLeadIs) {
+    for (const auto& [name, value] : {std::pair{"X-WebSec-GlobalFamilyEnabled", "1"},
+                                      {"X-WebSec-GlobalFamilyPre", "pre"},
+                                      {"X-WebSec-GlobalFamilyPost", "post"}}) {
+        center.Service<standin::Login>().Set(name, value);
+    }
+    known.Set({.key = "pre", .categories = {1}, .rules = {{UrlPattern::kCategory, "^about:", {50}}}});
+    known.Set({.key = "post", .categories = {1}, .rules = {{UrlPattern::kKey, "^(ads)\\.", {}, "adnet.com"}}});
+    known.Set({.key = "adnet.com", .categories = {60}});
+    known.Set({.key = "a.com", .categories = {3}});
+    Start("WebSecZeroLatencyMode=0");
+    const std::pair<const char*, const char*> answers[] = {
+        {"a.com", "3,"}, {"ads.x.com/y", "60,"}, {"about:..blank", "50,"}, {"ads.x.com/y", "60,"}};
+    for (const auto& [url, categories] : answers) EXPECT_EQ(Classify(url), categories) << url;
+
+    const CStatsCollector& s = link->stats;
+    EXPECT_THAT((std::vector{s.webSecCacheParentHits.Value(), s.webSecCacheParentMisses.Value(),
+                             s.webSecCacheSubParentHits.Value(), s.webSecCacheSubParentMisses.Value(),
+                             s.webSecCatRulesHits.Value(), s.webSecCatRulesMisses.Value(),
+                             s.webSecDBKeyRulesHits.Value(), s.webSecDBKeyRulesMisses.Value()}),
+                ElementsAre(0, 1, 1, 1, 1, 3, 2, 1));
+    EXPECT_EQ(Asked(), "pre@0 post@0 a.com@0 adnet.com@0 ");
+}
+
 TEST_F(UrlEngine, InTheBackgroundAnExpiredFamilyAnswersAloneUntilItsLaterLimit) {
     known.Set({.key = "a.com", .categories = {1}, .children = {{"s", 80, "", {2}}}});
     Start("WebSecZeroLatencyMode=1");
