@@ -55,6 +55,13 @@ protected:
         return asked;
     }
 
+    // The values of these counters, in this order.
+    std::vector<uint32_t> Counted(std::initializer_list<StatCounter CStatsCollector::*> counters) const {
+        std::vector<uint32_t> values;
+        for (const auto counter : counters) values.push_back((link->stats.*counter).Value());
+        return values;
+    }
+
     void Synchronize() { engine->SynchronizeCache(*link->broker.GetSession()); }
     void Withdraw(const char* key, bool reclassify) {
         center.Service<standin::CacheSync>().CorrectUrl(key, reclassify);
@@ -104,14 +111,13 @@ TEST_F(UrlEngine, CountsEachRuleTypeAndChildSearchThatWasTried) {
 
     // The rules are tried key first, then embedded URL, then category, until one applies; the children only when
     // none did.
-    const CStatsCollector& s = link->stats;
-    EXPECT_THAT((std::vector{s.webSecCatRulesHits.Value(), s.webSecCatRulesMisses.Value(),
-                             s.webSecDBKeyRulesHits.Value(), s.webSecDBKeyRulesMisses.Value(),
-                             s.webSecEmbeddedRulesHits.Value(), s.webSecEmbeddedRulesMisses.Value(),
-                             s.webSecCacheChildHits.Value(), s.webSecCacheChildMisses.Value()}),
+    using S = CStatsCollector;
+    EXPECT_THAT(Counted({&S::webSecCatRulesHits, &S::webSecCatRulesMisses, &S::webSecDBKeyRulesHits,
+                         &S::webSecDBKeyRulesMisses, &S::webSecEmbeddedRulesHits, &S::webSecEmbeddedRulesMisses,
+                         &S::webSecCacheChildHits, &S::webSecCacheChildMisses}),
                 ElementsAre(1, 2, 1, 4, 1, 3, 1, 1));
-    EXPECT_THAT((std::vector{s.webSecTotalUnknown.Value(), s.webSecTotalClassifyUrlRequests.Value(),
-                             s.webSecTotalClassifyUrlCurrRequests.Value(), s.webSecTotalClassifyUrlErrors.Value()}),
+    EXPECT_THAT(Counted({&S::webSecTotalUnknown, &S::webSecTotalClassifyUrlRequests,
+                         &S::webSecTotalClassifyUrlCurrRequests, &S::webSecTotalClassifyUrlErrors}),
                 ElementsAre(1, 6, 0, 0));
 }
 
@@ -130,11 +136,10 @@ TEST_F(UrlEngine, GlobalFamiliesAreNotCountedButWhereTheirRulesLeadIs) {
         {"a.com", "3,"}, {"ads.x.com/y", "60,"}, {"about:..blank", "50,"}, {"ads.x.com/y", "60,"}};
     for (const auto& [url, categories] : answers) EXPECT_EQ(Classify(url), categories) << url;
 
-    const CStatsCollector& s = link->stats;
-    EXPECT_THAT((std::vector{s.webSecCacheParentHits.Value(), s.webSecCacheParentMisses.Value(),
-                             s.webSecCacheSubParentHits.Value(), s.webSecCacheSubParentMisses.Value(),
-                             s.webSecCatRulesHits.Value(), s.webSecCatRulesMisses.Value(),
-                             s.webSecDBKeyRulesHits.Value(), s.webSecDBKeyRulesMisses.Value()}),
+    using S = CStatsCollector;
+    EXPECT_THAT(Counted({&S::webSecCacheParentHits, &S::webSecCacheParentMisses, &S::webSecCacheSubParentHits,
+                         &S::webSecCacheSubParentMisses, &S::webSecCatRulesHits, &S::webSecCatRulesMisses,
+                         &S::webSecDBKeyRulesHits, &S::webSecDBKeyRulesMisses}),
                 ElementsAre(0, 1, 1, 1, 1, 3, 2, 1));
     EXPECT_EQ(Asked(), "pre@0 post@0 a.com@0 adnet.com@0 ");
 }
@@ -179,9 +184,10 @@ TEST_F(UrlEngine, InTheBackgroundAWithdrawnFamilyAnswersUnknownWhileItIsAskedAga
     known.Set({.key = "a.com", .categories = {3}});
     Withdraw("a.com", false);
     Synchronize();
+    using S = CStatsCollector;
     const auto counted = [&] {
-        return std::vector{link->stats.webSecDeletedHits.Value(), link->stats.webSecCachePendingHits.Value(),
-                           link->stats.webSecCacheParentMisses.Value(), link->stats.webSecCacheParentHits.Value()};
+        return Counted({&S::webSecDeletedHits, &S::webSecCachePendingHits, &S::webSecCacheParentMisses,
+                        &S::webSecCacheParentHits});
     };
     const std::vector before = counted();
     EXPECT_EQ(Classify("s.a.com"), "0,");
