@@ -21,6 +21,7 @@ using standin::Op;
 using standin::UrlChange;
 using standin::UrlPattern;
 using test::Eventually;
+using testing::ElementsAre;
 
 class UrlEngine : public testing::Test {
 protected:
@@ -54,6 +55,13 @@ protected:
         return asked;
     }
 
+    // The values of these counters, in this order.
+    std::vector<uint32_t> Counted(std::initializer_list<StatCounter CStatsCollector::*> counters) const {
+        std::vector<uint32_t> values;
+        for (const auto counter : counters) values.push_back((link->stats.*counter).Value());
+        return values;
+    }
+
     void Synchronize() { engine->SynchronizeCache(*link->broker.GetSession()); }
     void Withdraw(const char* key, bool reclassify) {
         center.Service<standin::CacheSync>().CorrectUrl(key, reclassify);
@@ -82,6 +90,58 @@ TEST_F(UrlEngine, WaitsForTheChangesOfAnExpiredFamily) {
     EXPECT_EQ(link->stats.webSecExpiredHits.Value(), 2);
     EXPECT_EQ(link->stats.webSecCacheParentMisses.Value(), 3);
     EXPECT_EQ(link->stats.webSecCacheParentHits.Value(), 1);
+}
+
+TEST_F(UrlEngine, CountsEachRuleTypeAndChildSearchThatWasTried) {
+    known.Set({.key = "a.com",
+               .categories = {3, 7},
+               .children = {{"news", 80, "", {10}}},
+               .rules = {{UrlPattern::kCategory, "\\.exe$", {20}},
+                         {UrlPattern::kKey, "^([^/]+/~\\w+)", {}, "$1"},
+                         {UrlPattern::kEmbeddedUrl, "\\?to=(.+)", {}, "$1"}}});
+    known.Set({.key = "a.com/~ann", .categories = {30}});
+    known.Set({.key = "inner.org", .categories = {3}});
+    Start("WebSecZeroLatencyMode=0");
+    const std::pair<const char*, const char*> answers[] = {
+        {"news.a.com/x", "10,"},     {"a.com/file.exe", "20,"},
+        {"a.com/~ann/diary", "30,"}, {"a.com/go?to=inner.org", "3,3,7,"},
+        {"unheard-of.org", "0,"},    {"a.com/y", "3,7,"},
+    };
+    for (const auto& [url, categories] : answers) EXPECT_EQ(Classify(url), categories) << url;
+
+    // The rules are tried key first, then embedded URL, then category, until one applies; the children only when
+    // none did.
+    using S = CStatsCollector;
+    EXPECT_THAT(Counted({&S::webSecCatRulesHits, &S::webSecCatRulesMisses, &S::webSecDBKeyRulesHits,
+                         &S::webSecDBKeyRulesMisses, &S::webSecEmbeddedRulesHits, &S::webSecEmbeddedRulesMisses,
+                         &S::webSecCacheChildHits, &S::webSecCacheChildMisses}),
+                ElementsAre(1, 2, 1, 4, 1, 3, 1, 1));
+    EXPECT_THAT(Counted({&S::webSecTotalUnknown, &S::webSecTotalClassifyUrlRequests,
+                         &S::webSecTotalClassifyUrlCurrRequests, &S::webSecTotalClassifyUrlErrors}),
+                ElementsAre(1, 6, 0, 0));
+}
+
+TEST_F(UrlEngine, GlobalFamiliesAreNotCountedButWhereTheirRulesLeadIs) {
+    for (const auto& [name, value] : {std::pair{"X-WebSec-GlobalFamilyEnabled", "1"},
+                                      {"X-WebSec-GlobalFamilyPre", "pre"},
+                                      {"X-WebSec-GlobalFamilyPost", "post"}}) {
+        center.Service<standin::Login>().Set(name, value);
+    }
+    known.Set({.key = "pre", .categories = {1}, .rules = {{UrlPattern::kCategory, "^about:", {50}}}});
+    known.Set({.key = "post", .categories = {1}, .rules = {{UrlPattern::kKey, "^(ads)\\.", {}, "adnet.com"}}});
+    known.Set({.key = "adnet.com", .categories = {60}});
+    known.Set({.key = "a.com", .categories = {3}});
+    Start("WebSecZeroLatencyMode=0");
+    const std::pair<const char*, const char*> answers[] = {
+        {"a.com", "3,"}, {"ads.x.com/y", "60,"}, {"about:..blank", "50,"}, {"ads.x.com/y", "60,"}};
+    for (const auto& [url, categories] : answers) EXPECT_EQ(Classify(url), categories) << url;
+
+    using S = CStatsCollector;
+    EXPECT_THAT(Counted({&S::webSecCacheParentHits, &S::webSecCacheParentMisses, &S::webSecCacheSubParentHits,
+                         &S::webSecCacheSubParentMisses, &S::webSecCatRulesHits, &S::webSecCatRulesMisses,
+                         &S::webSecDBKeyRulesHits, &S::webSecDBKeyRulesMisses}),
+                ElementsAre(0, 1, 1, 1, 1, 3, 2, 1));
+    EXPECT_EQ(Asked(), "pre@0 post@0 a.com@0 adnet.com@0 ");
 }
 
 TEST_F(UrlEngine, InTheBackgroundAnExpiredFamilyAnswersAloneUntilItsLaterLimit) {
@@ -113,6 +173,30 @@ TEST_F(UrlEngine, AnUnansweredQuestionIsPutAgainAfterThePendingTime) {
     kwb::Clock::Advance(61s);
     EXPECT_TRUE(Becomes("a.com", "1,"));
     EXPECT_EQ(Asked(), "a.com@0 a.com@0 ");
+}
+
+TEST_F(UrlEngine, InTheBackgroundAWithdrawnFamilyAnswersUnknownWhileItIsAskedAgain) {
+    known.Set({.key = "a.com", .categories = {1}, .children = {{"s", 80, "", {2}}}});
+    Start("WebSecZeroLatencyMode=1");
+    ASSERT_TRUE(Becomes("s.a.com", "2,"));
+    Synchronize();
+
+    known.Set({.key = "a.com", .categories = {3}});
+    Withdraw("a.com", false);
+    Synchronize();
+    using S = CStatsCollector;
+    const auto counted = [&] {
+        return Counted({&S::webSecDeletedHits, &S::webSecCachePendingHits, &S::webSecCacheParentMisses,
+                        &S::webSecCacheParentHits});
+    };
+    const std::vector before = counted();
+    EXPECT_EQ(Classify("s.a.com"), "0,");
+    std::vector added = counted();
+    for (size_t i = 0; i < added.size(); ++i) added[i] -= before[i];
+    EXPECT_THAT(added, ElementsAre(1, 1, 1, 0));
+
+    ASSERT_TRUE(Becomes("s.a.com", "3,"));
+    EXPECT_EQ(Asked(), "a.com@0 a.com@1 ");
 }
 
 TEST_F(UrlEngine, AFullQueueDropsTheQuestionAndTracesNoPassword) {
@@ -197,6 +281,23 @@ TEST_F(UrlEngine, InParserModeAnUnknownFamilyKeepsTheOuterCategories) {
     EXPECT_EQ(Classify("a.com/?to=b.com"), "1,2,");
     EXPECT_EQ(Classify("b.com"), "1,2,");
 }
+
+class UrlEngineInEitherParserMode : public UrlEngine, public testing::WithParamInterface<bool> {};
+
+TEST_P(UrlEngineInEitherParserMode, UntilTheCenterAnswersAFamilyThatARuleLeadsToGivesTheOuterCategories) {
+    known.Set({.key = "a.com", .categories = {1, 2}, .rules = {{UrlPattern::kKey, "to=(.*)", {}, "$1"}}});
+    known.Set({.key = "b.com", .categories = {5}});
+    Start("WebSecZeroLatencyMode=1;WebSecParserMode=" + std::to_string(GetParam()));
+    ASSERT_TRUE(Becomes("a.com", "1,2,"));
+
+    center.Script({.op = Op::ClassifyUrl, .times = standin::Fault::kAlways, .delay = standin::Fault::kNever});
+    EXPECT_EQ(Classify("a.com/?to=b.com"), "1,2,");
+    EXPECT_EQ(Classify("a.com/?to=b.com"), "1,2,");
+    EXPECT_EQ(Classify("b.com"), GetParam() ? "1,2," : "0,");
+    EXPECT_EQ(link->stats.webSecCacheSubParentMisses.Value(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(UrlEngine, UrlEngineInEitherParserMode, testing::Bool());
 
 class BusyUrlEngine : public UrlEngine, public testing::WithParamInterface<int> {};
 
