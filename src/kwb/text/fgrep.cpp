@@ -49,4 +49,10 @@ bool CFgrep::Search(std::string_view buffer) {
     return found;
 }
 
+void CFgrepStream::Search(std::string_view piece) {
+    if (!compiler_->automaton_) return;
+    place_ = compiler_->automaton_->Resume(
+        piece, place_, [&](uint32_t patternIndex, size_t, size_t end) { OnMatch(patternIndex, end); });
+}
+
 }  // namespace kwb

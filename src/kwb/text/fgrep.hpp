@@ -33,6 +33,7 @@ public:
 
 private:
     friend class CFgrep;
+    friend class CFgrepStream;
 
     std::string patternText_;
     size_t longest_ = 0;
@@ -55,6 +56,26 @@ protected:
 
 private:
     const CFgrepCompiler* compiler_;
+};
+
+// Searches one text that arrives in pieces, with the patterns of a compiler that must outlive it: a pattern may begin
+// in one piece and end in a later one. Takes time in proportion to the bytes, however they are cut, and allocates
+// nothing.
+class CFgrepStream {
+public:
+    explicit CFgrepStream(const CFgrepCompiler& compiler) : compiler_(&compiler) {}
+    virtual ~CFgrepStream() = default;
+
+    // Reports the longest pattern that ends at each position of `piece`, in their order.
+    void Search(std::string_view piece);
+
+protected:
+    // `end` is the position in the piece just behind the match.
+    virtual void OnMatch(uint32_t patternIndex, size_t end) = 0;
+
+private:
+    const CFgrepCompiler* compiler_;
+    uint32_t place_ = 0;  // where the pieces so far have left the automaton; 0 is its start
 };
 
 }  // namespace kwb

@@ -19,11 +19,23 @@ public:
     // No pattern may be empty. Of equal patterns, the first counts.
     explicit FgrepAutomaton(std::span<const std::string_view> patterns, size_t tableEntries = kDefaultTableEntries);
 
+    // Names a state by the offset of its row, so that the common step is one load; a state without a row, by its
+    // number. A text searched in pieces goes on from where the piece before it left the walk.
+    using Place = uint32_t;
+    static constexpr Place kRoot = 0;
+
     // Calls onMatch(patternIndex, length, offset) for the longest pattern that ends at each position, in their order.
     template <class OnMatch>
     void Search(std::string_view text, OnMatch onMatch) const {
+        Resume(text, kRoot, [&](uint32_t index, size_t length, size_t end) { onMatch(index, length, end - length); });
+    }
+
+    // The same for a piece of a longer text, where a pattern may have begun in the pieces before; `end` is the position
+    // in this piece just behind the match. Returns the place to go on from with the next piece.
+    template <class OnMatch>
+    Place Resume(std::string_view text, Place from, OnMatch onMatch) const {
         std::array<Place, kBlockSize> places;
-        Place last = kRoot;
+        Place last = from;
         for (size_t start = 0; start < text.size(); start += kBlockSize) {
             const std::string_view block = text.substr(start, kBlockSize);
             last = Walk(block, last, places.data());
@@ -31,9 +43,10 @@ public:
                 if (!(places[i] & kHasHit)) [[likely]]
                     continue;
                 const Hit hit = states_[StateAt(places[i])].hit;
-                onMatch(hit.patternIndex, size_t{hit.length}, start + i + 1 - hit.length);
+                onMatch(hit.patternIndex, size_t{hit.length}, start + i + 1);
             }
         }
+        return last;
     }
 
 private:
@@ -50,10 +63,6 @@ private:
         Hit hit;
     };
 
-    // Names a state by the offset of its row, so that the common step is one load; a state without a row, by its
-    // number.
-    using Place = uint32_t;
-    static constexpr Place kRoot = 0;
     static constexpr Place kHasNoRow = 1u << 31;
     static constexpr Place kHasHit = 1u << 30;
     static constexpr Place kIndexMask = kHasHit - 1;

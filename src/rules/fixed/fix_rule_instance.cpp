@@ -10,49 +10,43 @@ constexpr size_t kRepeatGap = 4;
 
 }  // namespace
 
-// Finds the patterns that end in one chunk, each once and in order. Those that end in its first `overlap` bytes may
-// have begun earlier, so they are taken from the tail joined with these bytes, and all others from the chunk in place.
-class CFixRuleInstance::Searcher final : private kwb::CFgrep {
+// Follows the chunks as one stream, so that a pattern may begin in one chunk and end in a later one.
+class CFixRuleInstance::Searcher final : private kwb::CFgrepStream {
 public:
-    Searcher(CFixRuleInstance& owner, std::string_view chunk)
-        : CFgrep(owner.settings_->Patterns()), owner_(owner), chunk_(chunk) {}
+    explicit Searcher(const kwb::CFgrepCompiler& patterns) : CFgrepStream(patterns) {}
 
-    void Run(std::string& tail, size_t overlap) {
-        carried_ = tail.size();
-        ignoredEnds_ = carried_;
-        tail += chunk_.substr(0, overlap);
-        Search(tail);
-        if (chunk_.size() <= overlap) {
-            tail.erase(0, tail.size() - std::min(tail.size(), overlap));
-            return;
-        }
-        carried_ = 0;
-        ignoredEnds_ = overlap;
-        Search(chunk_);
-        tail = chunk_.substr(chunk_.size() - overlap);
+    void Run(CFixRuleInstance& owner, std::string_view chunk) {
+        owner_ = &owner;
+        chunk_ = chunk;
+        Search(chunk);
     }
 
 private:
-    void OnMatch(uint32_t patternIndex, size_t length, size_t offset) override {
-        const size_t end = offset + length;
-        if (end > ignoredEnds_) owner_.OnMatch(patternIndex, chunk_.substr(end - carried_));
-    }
+    void OnMatch(uint32_t patternIndex, size_t end) override { owner_->OnMatch(patternIndex, chunk_.substr(end)); }
 
-    CFixRuleInstance& owner_;
+    CFixRuleInstance* owner_ = nullptr;
     std::string_view chunk_;
-    size_t carried_ = 0;      // how many bytes of the searched buffer precede the chunk
-    size_t ignoredEnds_ = 0;  // matches that end within this many bytes of it were taken before
 };
+
+CFixRuleInstance::CFixRuleInstance(std::shared_ptr<const CFixRuleInstanceSettings> settings,
+                                   CSecondEngineInstance& hits)
+    : settings_(std::move(settings)),
+      hits_(hits),
+      searcher_(settings_ ? std::make_unique<Searcher>(settings_->Patterns()) : nullptr) {}
+
+CFixRuleInstance::CFixRuleInstance(CFixRuleInstance&&) noexcept = default;
+CFixRuleInstance::~CFixRuleInstance() = default;
 
 void CFixRuleInstance::Feed(std::string_view chunk) {
     if (!settings_ || chunk.empty()) return;
-    const size_t longest = settings_->Patterns().Longest();
     const uint32_t maxScan = settings_->MaxScan();
-    if (longest == 0 || (maxScan != CFixRuleInstanceSettings::kNoScanLimit && bytesFed_ > maxScan)) return;
+    if (settings_->Patterns().Longest() == 0 ||
+        (maxScan != CFixRuleInstanceSettings::kNoScanLimit && bytesFed_ > maxScan))
+        return;
     bytesFed_ += chunk.size();
 
     for (Occurrence& occurrence : std::exchange(open_, {})) Capture(std::move(occurrence), chunk);
-    Searcher(*this, chunk).Run(tail_, longest - 1);
+    searcher_->Run(*this, chunk);
 }
 
 void CFixRuleInstance::OnMatch(uint32_t index, std::string_view rest) {

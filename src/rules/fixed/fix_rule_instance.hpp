@@ -26,8 +26,9 @@ public:
     // The key is the rule's position in decimal followed by the captured text, so "10" comes before "2".
     using MatchMap = std::map<std::string, CRuleMatch>;
 
-    CFixRuleInstance(std::shared_ptr<const CFixRuleInstanceSettings> settings, CSecondEngineInstance& hits)
-        : settings_(std::move(settings)), hits_(hits) {}
+    CFixRuleInstance(std::shared_ptr<const CFixRuleInstanceSettings> settings, CSecondEngineInstance& hits);
+    CFixRuleInstance(CFixRuleInstance&&) noexcept;
+    ~CFixRuleInstance();
 
     // Reports each rule that occurs to the second engine. The chunk that crosses the scan limit is searched whole.
     void Feed(std::string_view chunk);
@@ -53,7 +54,7 @@ private:
     std::shared_ptr<const CFixRuleInstanceSettings> settings_;
     CSecondEngineInstance& hits_;
     uint64_t bytesFed_ = 0;
-    std::string tail_;                                 // the last bytes fed, in which a pattern may have begun
+    std::unique_ptr<Searcher> searcher_;               // none without a set
     std::unordered_map<uint32_t, uint64_t> lastEnds_;  // per rule, the stream offset where it was last taken
     std::vector<Occurrence> open_;
     std::vector<Occurrence> finished_;

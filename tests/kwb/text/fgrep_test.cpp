@@ -14,6 +14,19 @@ namespace {
 // Pattern index, length and offset.
 using Matches = std::vector<std::tuple<uint32_t, size_t, size_t>>;
 
+// Gives the matches of a stream as offsets in the whole text, so that they compare with a search of it in one piece.
+struct StreamRecorder : CFgrepStream {
+    using CFgrepStream::CFgrepStream;
+    void Feed(std::string_view piece) {
+        Search(piece);
+        fed += piece.size();
+    }
+    void OnMatch(uint32_t index, size_t end) override { ends.emplace_back(index, fed + end); }
+
+    size_t fed = 0;
+    std::vector<std::pair<uint32_t, size_t>> ends;
+};
+
 struct Recorder : CFgrep {
     using CFgrep::CFgrep;
     void OnMatch(uint32_t index, size_t length, size_t offset) override { matches.emplace_back(index, length, offset); }
@@ -73,6 +86,18 @@ TEST(Fgrep, ACopyIsRecompiledWithoutChangingTheOriginal) {
     EXPECT_TRUE(copy.Contains("one") && copy.Contains("three"));
     EXPECT_EQ(copy.Longest(), 5u);
     EXPECT_FALSE(original.Contains("three"));
+}
+
+TEST(Fgrep, AStreamFindsWhatTheWholeTextHoldsHoweverItIsCut) {
+    CFgrepCompiler compiler;
+    compiler.Compile("abcdef\ncd\nf");
+    const std::string text = "xxabcdefxcdabcdef";
+    const std::vector<std::pair<uint32_t, size_t>> expected = {{1, 6}, {0, 8}, {1, 11}, {1, 15}, {0, 17}};
+    for (size_t piece = 1; piece <= text.size(); ++piece) {
+        StreamRecorder stream(compiler);
+        for (size_t at = 0; at < text.size(); at += piece) stream.Feed(std::string_view(text).substr(at, piece));
+        EXPECT_EQ(stream.ends, expected) << "pieces of " << piece;
+    }
 }
 
 TEST(Fgrep, AgreesWithBruteForceWhateverTheSizeOfItsTable) {
