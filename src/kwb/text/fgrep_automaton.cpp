@@ -155,7 +155,7 @@ inline FgrepAutomaton::Place FgrepAutomaton::Step(Place place, char byte) const 
 // starts at the root, which is a guess. It is then walked again from where the lane before it really ended, until the
 // two walks meet: within a few bytes as a rule, and always within the length of a pattern.
 FgrepAutomaton::Place FgrepAutomaton::Walk(std::string_view block, Place start, Place* places) const {
-    constexpr size_t kLanes = 4;
+    constexpr size_t kLanes = 8;
     const size_t laneLength = block.size() / kLanes;
 
     std::array<Place, kLanes> lanes{start};

@@ -14,7 +14,7 @@ namespace kwb {
 // others keep only their children and a fallback, which bounds the memory that a large set needs.
 class FgrepAutomaton {
 public:
-    static constexpr size_t kDefaultTableEntries = 4 << 20;
+    static constexpr size_t kDefaultTableEntries = 2 << 20;
 
     // No pattern may be empty. Of equal patterns, the first counts.
     explicit FgrepAutomaton(std::span<const std::string_view> patterns, size_t tableEntries = kDefaultTableEntries);

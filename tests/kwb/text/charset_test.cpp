@@ -64,6 +64,28 @@ TEST(Charset, EveryConverterReadsAKnownSample) {
     EXPECT_EQ(converters.size(), 70u);
 }
 
+// Names that another character set would claim elsewhere; subject signatures depend on where they lead here.
+TEST(Charset, BorrowedNamesLeadToTheirOwnTables) {
+    const std::pair<const char*, const char*> sameConverter[] = {
+        {"koi", "cp1251"},         {"koi8-ru", "cp1251"},         {"csKOI8R", "cp1251"},
+        {"Windows-1254", "l5"},    {"visual", "iso-8859-8"},      {"logical", "windows-1255"},
+        {"GBK", "gb2312"},         {"iso-8859-11", "cp874"},      {"x-ms-cp932", "sjis"},
+        {"csISOLatin1", "cp1252"}, {"l1", "windows-1252"},        {"iso-ir-111", "latin4"},
+        {"us", "latin1"},          {"iso-ir-6", "iso-8859-1"},    {"euc-kr", "ks_c_5601-1987"},
+        {"csEUCKR", "korean"},     {"csISOLatin2", "latin2"},     {"iso-ir-101", "iso-8859-2"},
+        {"x-euc", "euc-jp"},       {"csWindows31J", "shift_jis"}, {"ISO_8859-4:1988", "l4"},
+    };
+    for (const auto& [name, other] : sameConverter) {
+        ASSERT_NE(FindCharset(name), nullptr) << name;
+        EXPECT_EQ(FindCharset(name), FindCharset(other)) << name;
+    }
+    const std::pair<const char*, const char*> ownConverters[] = {
+        {"cp1254", "Windows-1254"}, {"cp932", "sjis"},       {"utf8_utf16", "utf-8"},
+        {"ebcdic", "ibm037"},       {"iso8859-1", "cp1252"},
+    };
+    for (const auto& [name, other] : ownConverters) EXPECT_NE(FindCharset(name), FindCharset(other)) << name;
+}
+
 TEST(Charset, InvalidBytesFallBackToLatin1) {
     const std::pair<const char*, const char*> cases[] = {
         {"big5", "a\xff\xff"}, {"big5", "a\xa4"},        {"cp1252", "\x81"},       {"cp1255", "a\xff"},
