@@ -139,13 +139,11 @@ TEST_F(MessageCache, AProcessKilledWhileSavingLeavesTheOldFileOrTheNewWhole) {
 
     const std::string saved = folder.Path("saved/");
     std::filesystem::create_directory(saved);
-    for (const int changes : {1, 2, 3, 5, 8, 13}) {
-        ChildProcess saver(saved + "spam.cache");
-        ASSERT_TRUE(KillAtChange(saver, saved, "spam.cache", saved + "spam.cache", changes));
+    KillWhileSaving(saved + "spam.cache", [&](int changes) {
         const Engine engine = Start();
         ZSDKMain_LoadCache(engine, (saved + "spam.cache").c_str());
         EXPECT_EQ(Counter(engine, "VornCacheSize"), size) << changes;
-    }
+    });
 }
 
 }  // namespace

@@ -324,14 +324,12 @@ TEST_F(UrlCategories, AProcessKilledWhileSavingLeavesTheOldFileOrTheNewWhole) {
     }
     const std::string saved = folder.Path("saved/");
     std::filesystem::create_directory(saved);
-    for (const int changes : {1, 2, 3, 5, 8, 13}) {
-        ChildProcess saver(saved + "sites");
-        ASSERT_TRUE(KillAtChange(saver, saved, "sites", saved + "sites", changes));
+    KillWhileSaving(saved + "sites", [&](int changes) {
         const Engine engine = Start(kCacheOnly);
         EXPECT_EQ(ZSDKMain_LoadWebSecCache(engine, (saved + "sites").c_str()), 0) << changes;
         const int32_t size = ZSDKWebSecStats_GetCacheSize(ZSDKMain_GetWebSecStats(engine));
         EXPECT_TRUE(size > 0 && size % kSites == 0) << size << " sites after " << changes;
-    }
+    });
 }
 
 }  // namespace

@@ -110,4 +110,13 @@ bool KillAtChange(ChildProcess& child, const std::string& folder, const std::str
     return killedWhileRunning;
 }
 
+void KillWhileSaving(const std::string& file, const std::function<void(int changes)>& check) {
+    const std::filesystem::path path(file);
+    for (const int changes : {1, 2, 3, 5, 8, 13}) {
+        ChildProcess saver(file);
+        ASSERT_TRUE(KillAtChange(saver, path.parent_path().string() + '/', path.filename().string(), file, changes));
+        check(changes);
+    }
+}
+
 }  // namespace test

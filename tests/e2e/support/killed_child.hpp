@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace test {
@@ -31,5 +32,9 @@ private:
 // the child ended first or the patience ran out; it is killed all the same.
 [[nodiscard]] bool KillAtChange(ChildProcess& child, const std::string& folder, const std::string& prefix,
                                 const std::string& first, int changes);
+
+// Has a child save `file` again and again (its task is the file's path), kills it at each of a spread of changes to the
+// file, and calls `check(changes)` after each kill.
+void KillWhileSaving(const std::string& file, const std::function<void(int changes)>& check);
 
 }  // namespace test
