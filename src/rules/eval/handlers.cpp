@@ -29,7 +29,8 @@ bool IsSubjectAllCaps(const HeaderQuery& query) {
     return std::ranges::none_of(subject, spoils) && std::ranges::any_of(subject, kwb::IsUpper);
 }
 
-// The Center's scores reckon with a rule that always hits.
+// The Center's scores reckon with a rule that always hits. The trace line, its last word included, is the one that
+// readers of the trace know this handler by; the handler itself is complete.
 bool IsContentTypeOnly(const HeaderQuery&) {
     kwb::KwbTrace("[%s:%d] [Execute()] MIME_HEADER_CTYPE_ONLY::Execute TODO", KWB_HERE);
     return true;

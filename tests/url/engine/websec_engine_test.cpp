@@ -42,6 +42,11 @@ protected:
         return FormatCategoryIds(result->GetCategories());
     }
 
+    // Each URL with the categories it must get, as "3,7,".
+    void ExpectAnswers(std::initializer_list<std::pair<const char*, const char*>> answers) {
+        for (const auto& [url, categories] : answers) EXPECT_EQ(Classify(url), categories) << url;
+    }
+
     bool Becomes(std::string_view url, const char* categories) {
         return Eventually([&] { return Classify(url) == categories; });
     }
@@ -102,12 +107,14 @@ TEST_F(UrlEngine, CountsEachRuleTypeAndChildSearchThatWasTried) {
     known.Set({.key = "a.com/~ann", .categories = {30}});
     known.Set({.key = "inner.org", .categories = {3}});
     Start("WebSecZeroLatencyMode=0");
-    const std::pair<const char*, const char*> answers[] = {
-        {"news.a.com/x", "10,"},     {"a.com/file.exe", "20,"},
-        {"a.com/~ann/diary", "30,"}, {"a.com/go?to=inner.org", "3,3,7,"},
-        {"unheard-of.org", "0,"},    {"a.com/y", "3,7,"},
-    };
-    for (const auto& [url, categories] : answers) EXPECT_EQ(Classify(url), categories) << url;
+    ExpectAnswers({
+        {"news.a.com/x", "10,"},
+        {"a.com/file.exe", "20,"},
+        {"a.com/~ann/diary", "30,"},
+        {"a.com/go?to=inner.org", "3,3,7,"},
+        {"unheard-of.org", "0,"},
+        {"a.com/y", "3,7,"},
+    });
 
     // The rules are tried key first, then embedded URL, then category, until one applies; the children only when
     // none did.
@@ -132,9 +139,7 @@ TEST_F(UrlEngine, GlobalFamiliesAreNotCountedButWhereTheirRulesLeadIs) {
     known.Set({.key = "adnet.com", .categories = {60}});
     known.Set({.key = "a.com", .categories = {3}});
     Start("WebSecZeroLatencyMode=0");
-    const std::pair<const char*, const char*> answers[] = {
-        {"a.com", "3,"}, {"ads.x.com/y", "60,"}, {"about:..blank", "50,"}, {"ads.x.com/y", "60,"}};
-    for (const auto& [url, categories] : answers) EXPECT_EQ(Classify(url), categories) << url;
+    ExpectAnswers({{"a.com", "3,"}, {"ads.x.com/y", "60,"}, {"about:..blank", "50,"}, {"ads.x.com/y", "60,"}});
 
     using S = CStatsCollector;
     EXPECT_THAT(Counted({&S::webSecCacheParentHits, &S::webSecCacheParentMisses, &S::webSecCacheSubParentHits,
