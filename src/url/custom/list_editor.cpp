@@ -60,7 +60,7 @@ std::optional<std::string> ListEditor::ProcessUrlLine(std::string_view line) {
     line = kwb::UpToNul(line);
     TraceLine("Processing line:", line);
     const ListFields fields = SplitListLine(line);
-    if (fields.target.empty()) {
+    if (fields.command.empty() || fields.target.empty()) {
         KwbTrace("CWebSecCustomCache::ProcessUrlLine(): cannot process line: [%s]",
                  kwb::MaskUrlPasswords(line).c_str());
         return FormatString("Failed to process line [%.*s]. Illegal format.", KWB_SV(line));

@@ -17,12 +17,7 @@ constexpr char kExpressionType = 'e';
 constexpr char kDomainExpressionLetter = 's';
 constexpr std::string_view kPartLetters = "dqhpf";  // by UrlPart
 
-std::string_view NextField(kwb::CStrTok& fields) {
-    while (const auto field = fields.Next()) {
-        if (!field->empty()) return *field;
-    }
-    return {};
-}
+std::string_view NextField(kwb::CStrTok& fields) { return fields.Next().value_or(std::string_view()); }
 
 void CheckType(char type, bool hasArgument) {
     if (type != kUrlType && type != kExpressionType)

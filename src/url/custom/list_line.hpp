@@ -35,7 +35,8 @@ struct ListFields {
     std::string_view categories;
 };
 
-// A run of tabs is one separator. Quotes mean nothing, as an expression may well hold a single one.
+// Each tab ends a field, so two in a row enclose an empty one; what follows a third tab is ignored. Quotes mean
+// nothing, as an expression may well hold a single one.
 ListFields SplitListLine(std::string_view line);
 
 // Both throw ListLineError.

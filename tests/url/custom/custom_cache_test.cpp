@@ -85,7 +85,7 @@ TEST(CustomCache, TheModeAndTheLimitsShortenTheLadders) {
 
 TEST(CustomCache, MatchesEachExpressionAgainstItsPartAsItWasWritten) {
     const Lists lists({"ied\t^shop\\.org$\t1", "ieq\t^b=2&A=1$\t2", "ieh\t^WWW\\.\t3", "aep\t^/A/\\.\\./b$\t4",
-                       "ief\t^ftp://\t5", "ies\tshop.org/a/b$\t6", "ies\twww.shop.org/.\t7", "iep\t\t^/[^\"]q \t 8 "});
+                       "ief\t^ftp://\t5", "ies\tshop.org/a/b$\t6", "ies\twww.shop.org/.\t7", "iep\t^/[^\"]q \t 8 "});
     const std::pair<const char*, Categories> cases[] = {
         {"x.shop.org", {1}},
         {"e.com/?b=2&A=1", {2}},
@@ -122,6 +122,16 @@ TEST(CustomCache, EachSideAddsAndDeletesOnlyItsOwnCategories) {
     }
 }
 
+TEST(CustomCache, EachTabEndsAFieldAndAFourthFieldCountsForNothing) {
+    const Lists lists({"iu\tdouble.com\t\t13", "i\t fourth.com \t 5 \t6", "i\tthird.com\t7\t\t8"});
+    const std::pair<const char*, Categories> cases[] = {
+        {"double.com", {65535}},
+        {"fourth.com", {5}},
+        {"third.com", {7}},
+    };
+    for (const auto& [url, expected] : cases) EXPECT_EQ(lists.Of(url), expected) << url;
+}
+
 TEST(CustomCache, AUrlAndADomainExpressionShareAnEntry) {
     Lists lists({"i\te.com\t7,5", "ies\te.com/z\t3", "ies\te.com/a\t4"});
     EXPECT_THAT(lists.cache.GetMap()->Dump(), HasSubstr("\ne.com\t7,5,\n\tType=1 NumCats=1 Cats=[3,] Pattern=[z]\n"
@@ -149,6 +159,8 @@ TEST(CustomCache, ARefusedLineSaysWhyAndChangesNothing) {
     } cases[] = {
         {"  ", "Failed to process line", "Illegal format."},
         {"i e.com 1", "Failed to process line", "Illegal format."},
+        {"iu\t\t12", "Failed to process line", "Illegal format."},
+        {"\tiu\te.com\t1", "Failed to process line", "Illegal format."},
         {"ieqq\tx\t1", kParse, "Command string must be 1,2 or 3 character length"},
         {"I\tx\t1", kParse, "Illegal command character [I]"},
         {"ix\tx\t1", kParse, "Illegal type character [x]"},
