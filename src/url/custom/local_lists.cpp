@@ -60,7 +60,7 @@ LocalListsResult LoadLocalCache(ListEditor& editor, std::string_view indexLocati
     return result;
 }
 
-bool IsLocalCCChanged(int64_t time, std::string_view indexLocation, const CSettings& settings) {
+bool IsLocalCCChanged(int64_t& time, std::string_view indexLocation, const CSettings& settings) {
     const auto open = [&](std::string_view location, const char* role) {
         const kwb::CRefCount<kwb::IFileAccess> file = OpenLocation(location, settings).file;
         if (!file) {
@@ -72,13 +72,14 @@ bool IsLocalCCChanged(int64_t time, std::string_view indexLocation, const CSetti
     const auto index = open(indexLocation, "Local Custom Categories index file");
     if (!index) return false;
 
-    bool changed = index->GetModifiedTime() > time;
+    int64_t newest = std::max(time, index->GetModifiedTime());
     ForEachLine(*index, [&](std::string_view location) {
-        if (changed) return;
-        const auto list = open(location, "of Local Custom Categories URL files");
-        changed = list && list->GetModifiedTime() > time;
+        if (const auto list = open(location, "of Local Custom Categories URL files"))
+            newest = std::max(newest, list->GetModifiedTime());
     });
-    return changed;
+    if (newest <= time) return false;
+    time = newest;
+    return true;
 }
 
 }  // namespace VORNSDK

@@ -18,7 +18,8 @@ struct LocalListsResult {
 
 LocalListsResult LoadLocalCache(ListEditor& editor, std::string_view indexLocation, const CSettings& settings);
 
-// Whether the index, or a list that can be opened, was modified after `time`.
-bool IsLocalCCChanged(int64_t time, std::string_view indexLocation, const CSettings& settings);
+// Whether the index, or a list that can be opened, was modified after `time`, which is then raised to the newest
+// modification. A list that cannot be opened changes nothing, so that it alone does not rebuild the map every cycle.
+bool IsLocalCCChanged(int64_t& time, std::string_view indexLocation, const CSettings& settings);
 
 }  // namespace VORNSDK

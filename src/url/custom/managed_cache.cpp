@@ -1,5 +1,7 @@
 #include "url/custom/managed_cache.hpp"
 
+#include <algorithm>
+
 #include "kwb/base/trace.hpp"
 #include "kwb/io/replacing_file.hpp"
 #include "kwb/net/url_masking.hpp"
@@ -12,9 +14,6 @@ namespace VORNSDK {
 namespace {
 
 using kwb::KwbTrace;
-
-// Earlier than any file's time, so that lists which could not be opened are tried again though they have not changed.
-constexpr int64_t kNotLoaded = -1;
 
 void TraceCycle(const char* text) {
     KwbTrace("[%s:%d] [CWebSecCustomManagedCache::ProcessContent()] %s", KWB_HERE, text);
@@ -182,7 +181,7 @@ void CWebSecCustomManagedCache::ApplyChanges(const ListChanges& changes) {
     }
 }
 
-bool CWebSecCustomManagedCache::HaveLocalListsChanged() const {
+bool CWebSecCustomManagedCache::HaveLocalListsChanged() {
     return LocalConfig().enabled && IsLocalCCChanged(localListsTime_, LocalConfig().uri, *settings_);
 }
 
@@ -193,7 +192,7 @@ void CWebSecCustomManagedCache::Rebuild() {
         const auto tlds = CWebSecTldServiceProvider::Instance().GetService();
         ListEditor editor(*map, {validator_, ListSide::Local}, *tlds);
         const LocalListsResult result = LoadLocalCache(editor, LocalConfig().uri, *settings_);
-        localListsTime_ = result.allOpened ? result.newestTime : kNotLoaded;
+        localListsTime_ = std::max(localListsTime_, result.newestTime);
     }
     SetMap(map);
 }

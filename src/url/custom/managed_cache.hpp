@@ -59,7 +59,7 @@ private:
 
     // These need `lock_`.
     void ApplyChanges(const ListChanges& changes);
-    bool HaveLocalListsChanged() const;
+    bool HaveLocalListsChanged();
     void Rebuild();
     void Update(const std::vector<std::string>& deltas);
     void LoadSystemWide(CustomUrlMap& map, std::vector<std::string> paths, const LoadKind& kind);
@@ -75,7 +75,7 @@ private:
 
     kwb::KWBMutex lock_;  // Held while a map is built for installing, but not while lists are downloaded.
     OrderdFileList knownFiles_;
-    int64_t localListsTime_ = 0;
+    int64_t localListsTime_ = 0;  // The newest modification seen of the local index and its lists; never lowered.
 
     std::unique_ptr<kwb::http::CStaticRecurrentDownloader> downloader_;
 };

@@ -43,14 +43,17 @@ int64_t OrderdFileList::TimeOf(std::string_view path) const {
     return found == times_.end() ? kNotKnown : found->second;
 }
 
-void SaveIndexFileLocaly(const OrderdFileList& files, const std::string& path) try {
+bool SaveIndexFileLocaly(const OrderdFileList& files, const std::string& path) try {
+    if (files.Paths().empty()) return false;
     std::string text;
     for (const std::string& file : files.Paths()) text += std::to_string(files.TimeOf(file)) + ':' + file + '\n';
     kwb::WriteWholeFile(path, text);
+    return true;
 } catch (const kwb::CFile::CException&) {
     KwbTrace(
         "[%s:%d] [CWebSecCustomManagedCache::SaveIndexFileLocaly()] Exception caught, cannot open file %s for writing",
         KWB_HERE, path.c_str());
+    return false;
 }
 
 OrderdFileList LoadLocalySavedIndexFile(const std::string& path) try {

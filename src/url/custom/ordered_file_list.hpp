@@ -27,7 +27,8 @@ private:
 };
 
 // The list on disk, a line "time:path" for each file. Failures are traced; a damaged file loads as an empty list.
-void SaveIndexFileLocaly(const OrderdFileList& files, const std::string& path);
+// An empty list is not saved, and the file keeps what it held: false then, as when it cannot be written.
+bool SaveIndexFileLocaly(const OrderdFileList& files, const std::string& path);
 OrderdFileList LoadLocalySavedIndexFile(const std::string& path);
 
 }  // namespace VORNSDK

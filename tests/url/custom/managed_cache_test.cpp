@@ -220,6 +220,38 @@ TEST_F(ManagedCache, NamesALocalChangeAheadOfAChangedSnapshot) {
     EXPECT_THAT(trace.Text(), testing::Not(HasSubstr("snapshot changed")));
 }
 
+TEST_F(ManagedCache, AMissingLocalListRebuildsNothingUntilALocalFileIsNewer) {
+    const std::string list = folder.Write("local/list", "i\te.com\t1\n");
+    Start(LocalKeys(folder.Write("local/index", list + "\n" + folder.Path("local/missing") + "\n")));
+    PublishList("c_snapshot_1", "i\te.com\t2001");
+    Update("c_snapshot_1");
+    EXPECT_THAT(Of("e.com"), ElementsAre(1, 2001));
+
+    const auto installed = cache->GetMap();
+    test::TraceReader trace;
+    cache->UpdateNow();
+    cache->ReloadLocalCache();
+    EXPECT_EQ(cache->GetMap().Get(), installed.Get());
+    ASSERT_TRUE(trace.WaitFor("Cleaning persistent cache"));
+    EXPECT_THAT(trace.Text(), HasSubstr("No update for custom category was found."));
+
+    folder.Write("local/list", "i\te.com\t2\n");
+    std::filesystem::last_write_time(list, std::filesystem::last_write_time(list) + 1h);
+    cache->ReloadLocalCache();
+    EXPECT_THAT(Of("e.com"), ElementsAre(2, 2001));
+}
+
+TEST_F(ManagedCache, AnIndexThatNamesNoListKeepsTheSavedIndex) {
+    Start();
+    PublishList("c_snapshot_1", "i\te.com\t2001");
+    Update("c_snapshot_1");
+    const std::string saved = folder.Read("drav_ccpd/sys_wide_cc.idx");
+    ASSERT_THAT(saved, HasSubstr("c_snapshot_1"));
+
+    Update("# nothing yet\n");
+    EXPECT_EQ(folder.Read("drav_ccpd/sys_wide_cc.idx"), saved);
+}
+
 TEST_F(ManagedCache, LosesNoChangeWhenTwoThreadsInstallMaps) {
     constexpr CategoryId kRounds = 10;
     server.Publish("/local/index", server.Url("/local/list"));
