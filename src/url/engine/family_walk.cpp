@@ -35,8 +35,10 @@ FamilyWalk::Record FamilyWalk::WalkParsedUrl(CWebSecUrlParser& url) {
                                            Validity::FromNow(0));
     }
 
+    // The children are matched against the normalised URL parsed anew, which differs from `url` where a leading
+    // "www." follows the one that parsing dropped.
     urlText_ = url.GetNormalizedUrl();
-    url_ = &url;
+    url_ = nullptr;
     if (Record record = WalkGlobalFamily(webSec.globalFamilySuffix)) return record;
 
     key_ = url.GetKey();

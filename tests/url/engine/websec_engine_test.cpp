@@ -128,6 +128,13 @@ TEST_F(UrlEngine, CountsEachRuleTypeAndChildSearchThatWasTried) {
                 ElementsAre(1, 6, 0, 0));
 }
 
+TEST_F(UrlEngine, MatchesChildrenAgainstTheNormalisedUrlParsedAgain) {
+    known.Set({.key = "example.com", .categories = {1}, .children = {{"www", 80, "", {2}}}});
+    Start("WebSecZeroLatencyMode=0");
+    // Parsing drops one leading "www." from the URL, and parsing its normalised form drops the next.
+    ExpectAnswers({{"www.www.example.com", "1,"}, {"http://www.www.www.example.com/x", "2,"}});
+}
+
 TEST_F(UrlEngine, GlobalFamiliesAreNotCountedButWhereTheirRulesLeadIs) {
     for (const auto& [name, value] : {std::pair{"X-WebSec-GlobalFamilyEnabled", "1"},
                                       {"X-WebSec-GlobalFamilyPre", "pre"},
