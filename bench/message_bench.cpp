@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ctime>
 #include <deque>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "tests/e2e/support/mail.hpp"
 #include "tests/support/mail_builder.hpp"
 #include "tests/support/picture.hpp"
+#include "tests/support/resident_memory.hpp"
 #include "tests/support/temp_folder.hpp"
 
 // Whole messages, through the C interface. The Center is asked for its settings only.
@@ -103,15 +103,6 @@ void Yardstick(benchmark::State& state) {
 }
 BENCHMARK(Yardstick)->Apply(OnOneAndEightThreads);
 
-double StatusMegabytes(const std::string& name) {
-    std::ifstream status("/proc/self/status");
-    for (std::string word; status >> word && word != name;) {
-    }
-    double kilobytes = 0;
-    status >> kilobytes;
-    return kilobytes / 1024;
-}
-
 double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Targets: an idle engine holds at most 30 MB and keeps under 0.1% of one core busy. It has logged in and runs its
@@ -122,10 +113,10 @@ void IdleEngine(benchmark::State& state) {
     const test::TempFolder folder;
     for (auto _ : state) {
         malloc_trim(0);
-        const double before = StatusMegabytes("VmRSS:");
+        const double before = test::ResidentMegabytes();
         const test::Engine engine(ZSDKMain_Create((center.Config() + ";TempDir=" + folder.Path()).c_str()));
         if (!engine || ZSDKMain_Authenticate(engine) != 0) return state.SkipWithError("the engine did not log in");
-        const double held = StatusMegabytes("VmRSS:") - before;
+        const double held = test::ResidentMegabytes() - before;
         const double busyBefore = ProcessCpuSeconds();
         std::this_thread::sleep_for(kIdleTime);
         state.counters["engine_MB"] = held;
@@ -145,13 +136,13 @@ void ManyMessages(benchmark::State& state) {
         for (size_t done = 0; done < kMessages; ++done) {
             if (done == kWarm) {
                 malloc_trim(0);
-                warm = StatusMegabytes("VmRSS:");
+                warm = test::ResidentMegabytes();
             }
             gateway.Classify(
                 state, test::MemoryStream("Subject: " + std::to_string(done) + "\r\n" + corpus[done % corpus.size()]));
         }
         malloc_trim(0);
-        state.counters["growth_MB"] = StatusMegabytes("VmRSS:") - warm;
+        state.counters["growth_MB"] = test::ResidentMegabytes() - warm;
     }
 }
 BENCHMARK(ManyMessages)->Iterations(1)->Unit(benchmark::kSecond);
@@ -279,11 +270,10 @@ std::string CutGiantBmps(size_t scale) {
 // Targets: under 2 seconds and 256 MB, which the first two undercut with 32 MB; twice the size, twice the time.
 void MeasureHostile(benchmark::State& state, const Gateway& gateway, std::string (*make)(size_t scale)) {
     const test::MemoryStream stream(make(state.range()));
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << 5;  // resets the peak
-    const double before = StatusMegabytes("VmRSS:");
+    test::ResetResidentPeak();
+    const double before = test::ResidentMegabytes();
     for (auto _ : state) gateway.Classify(state, stream);
-    state.counters["added_MB"] = StatusMegabytes("VmHWM:") - before;
+    state.counters["added_MB"] = test::PeakResidentMegabytes() - before;
 }
 
 void Hostile(benchmark::State& state, std::string (*make)(size_t scale)) {

@@ -4,7 +4,7 @@
 #include "center/session_health.hpp"
 #include "fuzz/fuzz_target.hpp"
 #include "vornsdk/exceptions.hpp"
-#include "wire/protocol_stream.hpp"
+#include "wire/reply_stream.hpp"
 #include "wire/reqio_exception.hpp"
 
 namespace {
@@ -13,7 +13,7 @@ using namespace VORNSDK;
 
 template <class Read>
 void Feed(std::string_view input, Read read) try {
-    CProtocolStream stream{std::string(input)};
+    CReplyStream stream(input);
     read(stream);
 } catch (const reqio_exception&) {
 } catch (const CException&) {

@@ -2,6 +2,7 @@
 
 #include "kwb/base/exceptions.hpp"
 #include "vornsdk/exceptions.hpp"
+#include "wire/reply_stream.hpp"
 #include "wire/reqio_exception.hpp"
 
 namespace VORNSDK {
@@ -37,7 +38,7 @@ void CSession::QueuedExchange::Execute() try {
 void CSession::QueuedExchange::OnError(int32_t code) { completion_->OnFailure({Kind::Transport, code, "network"}); }
 
 void CSession::QueuedExchange::ReadResponse() {
-    CProtocolStream response{std::string(ResponseBody().GetData())};
+    CReplyStream response(ResponseBody().GetData());
     const CProtocolResponse header = CProtocolResponse::Read(response, requestId_);
     CProtocolResponseOP* const reply = completion_->Reply();
     if (!reply) return;

@@ -5,6 +5,7 @@
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/format.hpp"
 #include "vornsdk/exceptions.hpp"
+#include "wire/reply_stream.hpp"
 #include "wire/reqio_exception.hpp"
 
 namespace VORNSDK {
@@ -53,7 +54,8 @@ Delivery CSession::Submit(const CProtocolRequestOP& request, kwb::CRefCount<IExc
 
 void CSession::Run(std::initializer_list<Operation> operations, const ExchangeOptions& options) try {
     const uint32_t id = NextRequestId();
-    CProtocolStream response(transport_.SendRequest(BuildRequest(id, operations, options.texts).Unread()));
+    const CenterReply reply = transport_.SendRequest(BuildRequest(id, operations, options.texts).Unread());
+    CReplyStream response(reply.Bytes());
     if (options.checks == Checks::None) return;
 
     health_.CheckResponseStatus(CProtocolResponse::Read(response, id));

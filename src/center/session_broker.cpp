@@ -4,6 +4,7 @@
 #include <cinttypes>
 
 #include "center/background_thread.hpp"
+#include "center/reply_limits.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/http/curl_initializer.hpp"
 #include "kwb/text/host_numbers.hpp"
@@ -32,6 +33,7 @@ kwb::http::CurlOptions CurlOptionsOf(const Configuration& config, kwb::http::ISe
             .connectTimeoutMs = connection.timeouts.connectMs,
             .transferTimeoutMs = connection.timeouts.requestMs,
             .timeoutLimit = static_cast<uint32_t>(connection.timeouts.connectTries),
+            .maxBodySize = kMaxReplySize,
             .session = &owner};
 }
 

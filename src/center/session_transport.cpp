@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "center/reply_limits.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/http/curl_container.hpp"
@@ -36,7 +37,8 @@ ClientPoolOptions PoolOptions(const Configuration& config, const CurlTarget& cen
             .size = config.transport.httpConnPoolSize,
             .idleAgeMs = config.transport.httpConnPoolIdleTimeMs,
             .timeouts = connection.timeouts,
-            .verbose = connection.trace};
+            .verbose = connection.trace,
+            .maxBodySize = kMaxReplySize};
 }
 
 KWBHttpResponse Post(KWBHttpClient& client, KWBHttpRequest& request) {
@@ -69,7 +71,7 @@ auto CSessionTransport::Guarded(Leg leg) {
     }
 }
 
-std::string CSessionTransport::SendRequest(std::string_view request) {
+CenterReply CSessionTransport::SendRequest(std::string_view request) {
     return Guarded([&] { return Config().transport.useLibcurl ? SendCurlRequest(request) : SendHttpRequest(request); });
 }
 
@@ -109,12 +111,12 @@ kwb::CRefCount<CCURLWrapperContainer> CSessionTransport::Container() const {
     return container;
 }
 
-std::string CSessionTransport::SendCurlRequest(std::string_view request) {
+CenterReply CSessionTransport::SendCurlRequest(std::string_view request) {
     const auto transfer = kwb::MakeRef<CCURLWrapperRequest>(SpillNaming(), center_);
     transfer->RequestBody().Write(request);
     if (const int32_t result = Container()->SendSync(transfer); result != kCurlOk) FailFromCurl(result);
     if (transfer->HttpStatus() != kStatusOk) FailFromCurlStatus(transfer->HttpStatus());
-    return std::string(transfer->ResponseBody().GetData());
+    return CenterReply(transfer);
 }
 
 void CSessionTransport::FailFromCurl(int32_t result) {
@@ -134,19 +136,19 @@ void CSessionTransport::FailFromCurlStatus(int32_t httpStatus) {
     throw CCommError(kErrorConnectionFailed, "CSession::SendCurlRequest() Connect failed: ");
 }
 
-std::string CSessionTransport::SendHttpRequest(std::string_view request) {
+CenterReply CSessionTransport::SendHttpRequest(std::string_view request) {
     const bool pooled = Config().transport.httpConnPoolSize > 0;
     KWBHttpRequest post;
     if (pooled) post.SetKeepAlive(true);
     post.SetBody(request);
 
     kwb::CRefCount<KWBHttpClient> client = clientPool_.Acquire();
-    const KWBHttpResponse response = PostReconnecting(*client, post);
+    KWBHttpResponse response = PostReconnecting(*client, post);
     if (response.GetStatusCode() != kStatusOk) FailFromClientStatus(response);
     if (pooled && response.IsKeepAlive() && health_.GetStatus() != CommStatus::Down) {
         clientPool_.Release(std::move(client));
     }
-    return response.GetBody();
+    return CenterReply(response.TakeBody());
 }
 
 // The centre may have closed a pooled connection. That shows on reading or, with a long request, already on sending.

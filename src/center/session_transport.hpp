@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "center/session_health.hpp"
 #include "kwb/http/client_pool.hpp"
@@ -9,6 +10,22 @@
 #include "settings/settings.hpp"
 
 namespace VORNSDK {
+
+// The body of an answer, left where the transport received it: in our own client's buffer, or in libcurl's request.
+class CenterReply {
+public:
+    explicit CenterReply(std::string body) : body_(std::move(body)) {}
+    // Throws KWBAppExcep when an answer that went to a file cannot be mapped.
+    explicit CenterReply(kwb::CRefCount<kwb::http::CCURLWrapperRequest> transfer)
+        : transfer_(std::move(transfer)), transferred_(transfer_->ResponseBody().GetData()) {}
+
+    std::string_view Bytes() const { return transfer_ ? transferred_ : body_; }
+
+private:
+    std::string body_;
+    kwb::CRefCount<kwb::http::CCURLWrapperRequest> transfer_;
+    std::string_view transferred_;
+};
 
 // Carries a session's bytes over libcurl or our own HTTP client, turns each failure into the host's kind of error and
 // tells the session's health about it. Thread-safe.
@@ -19,8 +36,8 @@ public:
 
     const kwb::http::CurlTarget& GetCenter() const { return center_; }
 
-    // Returns the body of the answer.
-    std::string SendRequest(std::string_view request);
+    // Answers longer than kMaxReplySize are refused.
+    CenterReply SendRequest(std::string_view request);
 
     bool CanQueue() const;
     // What a request for PushAsyncRequest is made with, besides GetCenter().
@@ -37,11 +54,11 @@ private:
     [[noreturn]] void FailFromClient(const kwb::http::HttpException& error);
 
     kwb::CRefCount<kwb::http::CCURLWrapperContainer> Container() const;
-    std::string SendCurlRequest(std::string_view request);
+    CenterReply SendCurlRequest(std::string_view request);
     [[noreturn]] void FailFromCurl(int32_t result);
     [[noreturn]] void FailFromCurlStatus(int32_t httpStatus);
 
-    std::string SendHttpRequest(std::string_view request);
+    CenterReply SendHttpRequest(std::string_view request);
     kwb::http::KWBHttpResponse PostReconnecting(kwb::http::KWBHttpClient& client, kwb::http::KWBHttpRequest& request);
     [[noreturn]] void FailFromClientStatus(const kwb::http::KWBHttpResponse& response);
 

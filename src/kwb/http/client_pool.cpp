@@ -10,8 +10,10 @@ void CHttpClientPool::Init(ClientPoolOptions options) {
 CRefCount<KWBHttpClient> CHttpClientPool::Acquire() {
     if (CRefCount<KWBHttpClient> idle = TakeIdleClient()) return idle;
 
-    auto client = MakeRef<KWBHttpClient>(
-        HttpClientOptions{.method = HttpMethod::Post, .timeouts = options_.timeouts, .verbose = options_.verbose});
+    auto client = MakeRef<KWBHttpClient>(HttpClientOptions{.method = HttpMethod::Post,
+                                                           .timeouts = options_.timeouts,
+                                                           .verbose = options_.verbose,
+                                                           .maxBodySize = options_.maxBodySize});
     client->Open(options_.url);
     return client;
 }

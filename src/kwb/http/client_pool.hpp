@@ -15,6 +15,7 @@ struct ClientPoolOptions {
     uint32_t idleAgeMs = 0;  // A client that has been idle this long is not handed out again.
     HttpTimeouts timeouts{};
     bool verbose = false;
+    size_t maxBodySize = ResponseParser::kMaxBodySize;
 };
 
 // Keeps connected POST clients of one server between requests. It never tests a connection: one that the

@@ -16,14 +16,8 @@ constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; Win32; Orvanta Http Clie
 // An empty value keeps libcurl from spending a round trip on "Expect: 100-continue".
 constexpr char kNoExpectHeader[] = "Expect:";
 
-size_t StoreResponse(char* data, size_t size, size_t count, void* request) noexcept {
-    try {
-        static_cast<CCURLWrapperRequest*>(request)->ResponseBody().Write({data, size * count});
-        return size * count;
-    } catch (const std::exception&) {
-        KwbTrace("CCURLWrapper::writer failed to store message");
-        return 0;
-    }
+size_t WriteResponse(char* data, size_t size, size_t count, void* easy) noexcept {
+    return static_cast<CurlEasy*>(easy)->StoreResponse({data, size * count}) ? size * count : 0;
 }
 
 // libcurl's own sockets would be inherited by the programs that the host starts.
@@ -60,7 +54,9 @@ CurlEasy::CurlEasy(NativeCurlHandle easy, const CurlOptions& options) : easy_(ea
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long{options.connectTimeoutMs});
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_PORT, long{options.port});
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, StoreResponse);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, WriteResponse);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodySize));
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
     SetProxy();
 }
@@ -74,7 +70,7 @@ void CurlEasy::PrepareEasyHandle(CCURLWrapperRequest& request, const CurlTarget&
     const std::string url = "http://" + (options_.proxy.InUse() ? target.hostName : target.address) + options_.path;
     curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
     SetHeaders(target.hostName);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &request);
+    request_ = &request;
 
     // Given a null body, libcurl would read one from the host's standard input.
     const std::string_view body = request.RequestBody().GetData();
@@ -98,6 +94,21 @@ int32_t CurlEasy::Perform() {
     return CURLE_OUT_OF_MEMORY;
 }
 
+// libcurl refuses an announced length past the ceiling itself, but not one that it learns only at the end.
+bool CurlEasy::StoreResponse(std::string_view bytes) noexcept try {
+    KWBBigBuffer& answer = request_->ResponseBody();
+    if (answer.Size() == 0) answer.Reserve(DeclaredLength());
+    if (bytes.size() > options_.maxBodySize - answer.Size()) {
+        KwbTrace("CCURLWrapper::writer answer longer than %zu bytes", options_.maxBodySize);
+        return false;
+    }
+    answer.Write(bytes);
+    return true;
+} catch (const std::exception&) {
+    KwbTrace("CCURLWrapper::writer failed to store message");
+    return false;
+}
+
 int32_t CurlEasy::HttpStatus() const {
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
@@ -116,6 +127,13 @@ void CurlEasy::SetProxy() {
     curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
     curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
     curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, AuthenticationMethods(proxy.mode));
+}
+
+// 0 when the answer does not say.
+size_t CurlEasy::DeclaredLength() const {
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length > 0 && static_cast<uint64_t>(length) <= options_.maxBodySize ? static_cast<size_t>(length) : 0;
 }
 
 // Through a proxy, the URL names the host and libcurl derives the header from it.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kwb/http/curl_multi.hpp"
 #include "kwb/http/curl_options.hpp"
@@ -29,17 +30,22 @@ public:
 
     NativeCurlHandle Native() const { return easy_; }
 
+    // Adds received bytes to the answer of the prepared request. False ends the transfer with a write error.
+    bool StoreResponse(std::string_view bytes) noexcept;
+
 private:
     CurlEasy(NativeCurlHandle easy, const CurlOptions& options);
 
     void SetProxy();
     void SetHeaders(const std::string& hostName);
+    size_t DeclaredLength() const;
 
     const NativeCurlHandle easy_;
     const CurlOptions& options_;
     curl_slist* headers_ = nullptr;
     std::string headersHostName_;
-    std::optional<CurlMulti> ownMulti_;  // For Perform: unlike curl_easy_perform, its wait can be interrupted.
+    CCURLWrapperRequest* request_ = nullptr;  // Of the transfer that was prepared last.
+    std::optional<CurlMulti> ownMulti_;       // For Perform: unlike curl_easy_perform, its wait can be interrupted.
 };
 
 }  // namespace kwb::http

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "kwb/base/ref_count.hpp"
 #include "kwb/http/http_url.hpp"
+#include "kwb/http/response_parser.hpp"
 
 namespace kwb::http {
 
@@ -26,7 +28,8 @@ struct CurlOptions {
     uint32_t connectTimeoutMs = 10000;
     uint32_t transferTimeoutMs = 20000;  // For a whole transfer; 0 for no limit.
     uint32_t timeoutLimit = 1;           // Timed-out transfers that are put up with before `session` is warned.
-    ISession* session = nullptr;         // Not owned. Must stay until the transport is inactive and stopped.
+    size_t maxBodySize = ResponseParser::kMaxBodySize;  // A longer answer fails its transfer.
+    ISession* session = nullptr;  // Not owned. Must stay until the transport is inactive and stopped.
 };
 
 }  // namespace kwb::http

@@ -6,7 +6,6 @@
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/http/ntlm_handshake.hpp"
-#include "kwb/http/response_parser.hpp"
 #include "kwb/platform/clock.hpp"
 
 namespace kwb::http {
@@ -64,7 +63,7 @@ void KWBHttpClient::SendRequest(KWBHttpRequest& request) {
 }
 
 KWBHttpResponse KWBHttpClient::ReadResponse() try {
-    ResponseParser parser;
+    ResponseParser parser(options_.maxBodySize);
     std::array<char, kReceiveChunk> chunk;
     for (bool hasBegun = false; parser.Wanted() > 0; hasBegun = true) {
         socket_.SetRecvTimeout(Milliseconds(hasBegun ? options_.timeouts.receiveMs : options_.timeouts.requestMs));

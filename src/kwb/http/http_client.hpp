@@ -10,6 +10,7 @@
 #include "kwb/http/http_response.hpp"
 #include "kwb/http/http_timeouts.hpp"
 #include "kwb/http/http_url.hpp"
+#include "kwb/http/response_parser.hpp"
 #include "kwb/net/socket.hpp"
 
 namespace kwb::http {
@@ -20,6 +21,7 @@ struct HttpClientOptions {
     HttpMethod method = HttpMethod::Post;
     HttpTimeouts timeouts{};
     bool verbose = false;  // Trace each step of connecting.
+    size_t maxBodySize = ResponseParser::kMaxBodySize;
 };
 
 // An HTTP/1.0 client on one connection, direct or through a proxy: Open once, then SendRequest and
@@ -38,7 +40,8 @@ public:
     // Sets the request's "Host". Through an NTLM proxy this includes the first round trip of the handshake.
     void SendRequest(KWBHttpRequest& request);
 
-    // A body needs a Content-Length: nothing is read up to the end of the connection.
+    // A body needs a Content-Length, which must not pass the options' maxBodySize: nothing is read up to the end of the
+    // connection.
     KWBHttpResponse ReadResponse();
 
 private:

@@ -32,6 +32,8 @@ public:
 
     const std::string& GetBody() const { return body_; }
     void SetBody(std::string body) { body_ = std::move(body); }
+    // Leaves the body empty.
+    std::string TakeBody() { return std::move(body_); }
 
 private:
     void ParseStatusLine(std::string_view line);

@@ -47,6 +47,7 @@ std::string_view ResponseParser::FeedHeader(std::string_view bytes) {
 
     response_.ParseHeaders(std::string_view(header_).substr(0, *blockSize));
     bodySize_ = AnnouncedBodySize();
+    body_.reserve(*bodySize_);
     return bytes.substr(*blockSize - scanned);
 }
 
@@ -58,7 +59,7 @@ size_t ResponseParser::AnnouncedBodySize() const {
         }
         return 0;
     }
-    if (*length < 0 || static_cast<size_t>(*length) > kMaxBodySize) RefuseFraming("Content length is out of range");
+    if (*length < 0 || static_cast<size_t>(*length) > maxBodySize_) RefuseFraming("Content length is out of range");
     return static_cast<size_t>(*length);
 }
 

@@ -1,5 +1,6 @@
 #include "kwb/io/big_buffer.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "kwb/base/exceptions.hpp"
@@ -27,6 +28,12 @@ void KWBBigBuffer::Write(std::string_view bytes) {
         WriteToSpillFile(std::exchange(memory_, {}));
     }
     WriteToSpillFile(bytes);
+}
+
+void KWBBigBuffer::Reserve(size_t size) {
+    if (IsSpilled() || size <= memory_.capacity()) return;
+    memoryLimit_ = std::max(memoryLimit_, size);
+    memory_.reserve(size);
 }
 
 std::string_view KWBBigBuffer::GetData() try {

@@ -21,6 +21,10 @@ public:
     // GetData fails too: a truncated content is never handed out.
     void Write(std::string_view bytes);
 
+    // For a stream that announces its length: keeps up to `size` bytes in memory, in one allocation made now, unless
+    // the content has already gone to the file.
+    void Reserve(size_t size);
+
     // The whole content, valid until the next Write, Close or Clear.
     std::string_view GetData();
 

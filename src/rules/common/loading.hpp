@@ -1,14 +1,11 @@
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string>
 
-namespace VORNSDK {
+#include "center/reply_limits.hpp"
 
-// The most that one rule set of the Center may expand to. It is read into memory whole, and gzip hides a thousand
-// bytes in one.
-inline constexpr size_t kMaxRuleDataSize = 64 * 1024 * 1024;
+namespace VORNSDK {
 
 // How a loader's trace lines begin, up to the " - ".
 struct LoaderNames {

@@ -133,14 +133,51 @@ TEST_F(CurlTransport, PostsSynchronouslyToEachRequestsOwnHostOnOneConnection) {
     EXPECT_EQ(container_->SendSync(LoopbackPost("x", spill_.Path())), 7);
 }
 
+// An answer that does not say its length beforehand, in a single chunk.
+std::string ChunkedResponse(std::string_view body) {
+    char size[32];
+    snprintf(size, sizeof size, "%zx\r\n", body.size());
+    return std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") + size + std::string(body) +
+           "\r\n0\r\n\r\n";
+}
+
 TEST_F(CurlTransport, AnAnswerThatCannotBeSpilledFailsOnlyItsOwnTransfer) {
     const test::RawServer talkative([](test::RawConnection& peer) {
-        while (peer.Read()) peer.Send(test::RawResponse("200 OK", std::string(5000, 'x')));
+        while (peer.Read()) peer.Send(ChunkedResponse(std::string(5000, 'x')));
     });
     CCURLWrapperContainer container(0, {.port = talkative.Port(), .path = "/"});
     constexpr int32_t kWriteError = 23;
     EXPECT_EQ(container.SendSync(LoopbackPost("x", spill_.Path("missing"))), kWriteError);
     EXPECT_EQ(container.SendSync(LoopbackPost("x", spill_.Path())), kCurlOk);
+}
+
+TEST_F(CurlTransport, KeepsAnAnswerOfAnnouncedLengthInMemoryUpToTheCeiling) {
+    constexpr size_t kCeiling = 5000;
+    constexpr int32_t kWriteError = 23;
+    constexpr int32_t kTooLarge = 63;
+    const struct {
+        bool announced;
+        size_t size;
+        int32_t result;
+        bool spilled = false;
+    } cases[] = {
+        {true, kCeiling, kCurlOk},
+        {true, kCeiling + 1, kTooLarge},
+        {false, kCeiling, kCurlOk, true},
+        {false, kCeiling + 1, kWriteError},
+    };
+    for (const auto& c : cases) {
+        const std::string body(c.size, 'x');
+        const test::RawServer server([&](test::RawConnection& peer) {
+            if (peer.Read()) peer.Send(c.announced ? test::RawResponse("200 OK", body) : ChunkedResponse(body));
+        });
+        CCURLWrapperContainer container(0, {.port = server.Port(), .path = "/", .maxBodySize = kCeiling});
+        const auto request = LoopbackPost("x", spill_.Path());
+        EXPECT_EQ(container.SendSync(request), c.result) << c.size;
+        if (c.result != kCurlOk) continue;
+        EXPECT_EQ(request->ResponseBody().GetData(), body);
+        EXPECT_EQ(request->ResponseBody().IsSpilled(), c.spilled) << c.announced;
+    }
 }
 
 TEST_F(CurlTransport, CallsEachOfAThousandRequestsBackOnceWhenStoppedMidwayAndLeavesNothing) {

@@ -94,6 +94,31 @@ TEST(HttpClient, NamesEachFailureOfAResponse) {
     }
 }
 
+TEST(HttpClient, RefusesABodyLongerThanItsCeilingBeforeReadingIt) {
+    constexpr size_t kCeiling = 10;
+    const struct {
+        size_t announced;
+        bool refused;
+    } cases[] = {{kCeiling, false}, {kCeiling + 1, true}};
+    for (const auto& c : cases) {
+        // Only the header block comes: reading the body would wait for the receive time-out.
+        const RawServer server([&](RawConnection& peer) {
+            peer.Read();
+            peer.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(c.announced) + "\r\n\r\n");
+            if (!c.refused) peer.Send(std::string(c.announced, 'b'));
+            peer.WaitUntilClosed();
+        });
+        const HttpClientOptions options{.timeouts = {.receiveMs = 3'600'000}, .maxBodySize = kCeiling};
+        if (!c.refused) {
+            EXPECT_EQ(Exchange(LoopbackUrl(server.Port()), {}, options).GetBody(), std::string(c.announced, 'b'));
+            continue;
+        }
+        const HttpException error = FailureOf([&] { Exchange(LoopbackUrl(server.Port()), {}, options); });
+        EXPECT_EQ(error.GetCode(), HttpError::BadFraming);
+        EXPECT_STREQ(error.what(), "KWBHttpClient::ReadResponse() - Content length is out of range");
+    }
+}
+
 TEST(HttpClient, NamesEachFailureToConnect) {
     CHttpUrl url = LoopbackUrl(test::UnusedPort());
     const HttpException refused = FailureOf([&] { Exchange(url); });

@@ -1,0 +1,19 @@
+#include <benchmark/benchmark.h>
+
+#include "tests/support/reply_footprint.hpp"
+
+namespace {
+
+constexpr size_t kReplyMegabytes = 64;
+
+// Target: an answer adds its own size once, with either transport.
+void LargeReply(benchmark::State& state, const char* transport) {
+    for (auto _ : state) {
+        state.counters["added_MB"] = test::ReplyFootprintMegabytes(kReplyMegabytes << 20, transport);
+    }
+    state.counters["reply_MB"] = kReplyMegabytes;
+}
+BENCHMARK_CAPTURE(LargeReply, libcurl, "UseLibcurl=1")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LargeReply, own_client, "UseLibcurl=0")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

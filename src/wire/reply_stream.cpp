@@ -1,0 +1,12 @@
+#include "wire/reply_stream.hpp"
+
+namespace VORNSDK {
+
+size_t CReplyStream::Read(void* buffer, size_t count) {
+    const std::string_view moved = unread_.substr(0, count);
+    if (buffer != nullptr) moved.copy(static_cast<char*>(buffer), moved.size());
+    unread_.remove_prefix(moved.size());
+    return moved.size();
+}
+
+}  // namespace VORNSDK
