@@ -54,6 +54,7 @@ bool MessageService::HandleAntiSpamSyncPoint(const ServiceCycle& cycle) {
     if (!cleaning_.IsDue(settings.Ext().service.shortSyncInterval)) return false;
 
     kwb::KwbTrace("CMain::ServiceManagerThread() - Clean anti spam cache FP values");
+    cleaning_.Begin();
     if (syncPoint_.empty()) {
         kwb::KwbTrace("CMain::ServiceManagerThread() - AntiSpamSyncPoint is empty request syncPoint from resolver.");
         syncPoint_ = cycle.session->GetAntiSpamCacheSyncPoint();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "kwb/platform/clock.hpp"
 
 namespace VORNSDK {
@@ -12,6 +14,11 @@ public:
     explicit RepeatTimer(First first) : dueAtOnce_(first == First::AtOnce) {}
 
     bool IsDue(kwb::Milliseconds interval) const { return dueAtOnce_ || kwb::Clock::Since(last_) >= interval; }
+
+    // For a step that is about to run. Should the first run fail, the step is due again an interval after it began.
+    void Begin() {
+        if (std::exchange(dueAtOnce_, false)) last_ = kwb::Clock::Now();
+    }
 
     // For a step that has succeeded. One that has failed stays due, and so is tried again in the next cycle.
     void Restart() {

@@ -1,14 +1,20 @@
 #include "engine/report_schedule.hpp"
 
+#include "kwb/base/singleton.hpp"
+
 namespace VORNSDK {
 
-void ReportSchedule::RunCycle(const CSettings& settings) {
-    const ServiceExSettings& wanted = settings.Ext().service;
-    const bool isDue = wanted.reportCountersEnabled && timer_.IsDue(wanted.reportCountersInterval);
-    if (!isDue || !activity_.IsActive() || !report_()) return;
+ReportSchedule::Shared& ReportSchedule::OfProcess() { return kwb::KWBSingleton<Shared>::Instance(); }
 
-    timer_.Restart();
-    activity_.Clear();
+void ReportSchedule::RunCycle(const CSettings& settings) {
+    const std::unique_lock turn(shared_.turn, std::try_to_lock);
+    if (!turn) return;
+    const ServiceExSettings& wanted = settings.Ext().service;
+    const bool isDue = wanted.reportCountersEnabled && shared_.timer.IsDue(wanted.reportCountersInterval);
+    if (!isDue || !shared_.activity.IsActive() || !report_()) return;
+
+    shared_.timer.Restart();
+    shared_.activity.Clear();
 }
 
 }  // namespace VORNSDK

@@ -71,6 +71,7 @@ void UrlService::CleanCache(const ServiceCycle& cycle) {
     engine_.Init(cycle.settings);
     if (!engine_.MaySynchronizeCache() || !cleanTimer_.IsDue(cycle.settings.Ext().service.shortSyncInterval)) return;
     kwb::KwbTrace("CMain::ServiceManagerThread() - Clean web security cache FP values");
+    cleanTimer_.Begin();
     engine_.SynchronizeCache(*cycle.session);
     cleanTimer_.Restart();
 }

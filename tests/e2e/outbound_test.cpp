@@ -154,7 +154,7 @@ TEST_F(Outbound, TheSenderIsWhatTheConfigurationSelects) {
         {"OSHeaderName=received;IP_ignore_list=0.0.0.0:0.0.0.0", "", kNull},
         {"OSRegex=@(.*)", "", "example.org"},
         {"OSRegex=@(.*)", "account 7", "account 7"},
-        {"OSRegex=[0-9]+", "account 7", "7"},
+        {"OSRegex=[0-9]+", "account 7", "account 7"},
         {"OSPatternsCacheMaxEntries=0", "account 7", kNull},
     };
     for (const auto& c : cases) {

@@ -61,7 +61,8 @@ TEST(ReportSchedule, NeedsActivityAndTheIntervalAndRetriesAFailedReport) {
     };
     bool accepted = false;
     bool reported = false;
-    ReportSchedule schedule([&] { return reported = true, accepted; });
+    ReportSchedule::Shared fresh;
+    ReportSchedule schedule([&] { return reported = true, accepted; }, fresh);
     for (const auto& cycle : cycles) {
         kwb::Clock::Advance(cycle.passed);
         if (cycle.classified) ActivityWatch::Mark();
@@ -69,6 +70,25 @@ TEST(ReportSchedule, NeedsActivityAndTheIntervalAndRetriesAFailedReport) {
         schedule.RunCycle(cycle.settings);
         EXPECT_EQ(std::exchange(reported, false), cycle.reports) << cycle.name;
     }
+}
+
+TEST(ReportSchedule, OneReportServesAllEnginesOfTheProcess) {
+    const auto every5 = SettingsWith("X-ReportCountersEnabled: 1\r\nX-ReportCountersIntervalMin: 5\r\n");
+    std::string reports;
+    ReportSchedule first([&] { return reports += '1', true; });
+    ReportSchedule second([&] { return reports += '2', true; });
+    const auto cycle = [&](std::chrono::minutes passed) {
+        kwb::Clock::Advance(passed);
+        first.RunCycle(*every5);
+        second.RunCycle(*every5);
+        ActivityWatch::Mark();
+        return std::exchange(reports, "");
+    };
+
+    ActivityWatch::Mark();
+    EXPECT_EQ(cycle(5min), "1");
+    EXPECT_EQ(cycle(4min), "");
+    EXPECT_EQ(cycle(1min), "1");
 }
 
 }  // namespace

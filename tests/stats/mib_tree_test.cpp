@@ -108,6 +108,8 @@ TEST_F(MibTree, AnswersTheTextProtocol) {
         {"getall", dump},
         {"GETALL of it\n", dump},
         {" getall", "err: invalid request. missing req line\n"},
+        {"\nreq: 5", "err: invalid request. missing req line\n"},
+        {"\r\nreq: 5\nop: 1,get,9.8.2.5", "err: invalid request. missing req line\n"},
         {"req: abc", "resp: 0\nend-of-mib\n"},
         {"OP : 7, GET ,9.8.2.5,more\r\nREQ:5x,6\r\nop: 8,GetNext,\r\n\t9.8.2.5\r\n",
          "resp: 5\nop: 7,0, ,9.8.2.5,counter,4294967295\nop: 8,0, ,9.8.2.10,string,a\\,b\\\\\\n\nend-of-mib\n"},

@@ -41,11 +41,14 @@ std::string_view TakeValue(std::string_view& text) {
     return quoted ? Trim(value.substr(1, value.size() - 2)) : value;
 }
 
+// A later boundary="..." does not stand in for a first "boundary" that lacks its '="'.
 std::optional<std::string_view> FindQuotedBoundary(std::string_view text) {
-    constexpr std::string_view kOpening = "boundary=\"";
-    const size_t opening = text.find(kOpening);
-    if (opening == text.npos) return std::nullopt;
-    text.remove_prefix(opening + kOpening.size());
+    constexpr std::string_view kName = "boundary", kOpening = "=\"";
+    const size_t name = text.find(kName);
+    if (name == text.npos) return std::nullopt;
+    text.remove_prefix(name + kName.size());
+    if (!text.starts_with(kOpening)) return std::nullopt;
+    text.remove_prefix(kOpening.size());
     const size_t closing = text.find('"');
     if (closing == text.npos) return std::nullopt;
     return text.substr(0, closing);

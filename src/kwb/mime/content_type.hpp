@@ -18,7 +18,8 @@ struct ContentType {
 };
 
 // Reads the last usable Content-Type header; all is empty when there is none. A multipart type that names no boundary
-// borrows the first boundary="..." of `surroundings`, and is not usable without one.
+// borrows the quoted value after the first "boundary" of `surroundings` when '="' follows it there, and is not usable
+// without one.
 ContentType ParseContentType(const CHeaderBlock& headers, std::string_view surroundings);
 
 // The value of a parameter of a Content-Type value, trimmed and unquoted; empty when absent. `name` is in lower case.

@@ -10,6 +10,7 @@
 #include "kwb/platform/process.hpp"
 #include "kwb/platform/system_error.hpp"
 #include "kwb/platform/temp_folder.hpp"
+#include "kwb/platform/unique_fd.hpp"
 
 namespace kwb {
 namespace {
@@ -43,6 +44,8 @@ CHandle OpenSocket() {
 CTraceChannel::CTraceChannel(std::string_view name)
     : folder_(PrivateFolderPath()), path_(folder_ + std::string(name)) {}
 
+CTraceChannel::~CTraceChannel() { CHandle(socket_.load()).Close(); }
+
 bool CTraceChannel::HasReader() {
     if (hasReader_) return true;
     const int64_t now = CoarseMilliseconds();
@@ -56,13 +59,24 @@ void CTraceChannel::LookForReader() {
     if (path_.size() >= sizeof sockaddr_un::sun_path || access(path_.c_str(), F_OK) != 0) return;
     // Traces hold addresses and subjects, so a socket that somebody else could have planted gets none.
     if (!IsPrivateFolder(folder_)) return;
-    std::call_once(socketOpened_, [this] { socket_ = OpenSocket(); });
     hasReader_ = true;
+}
+
+// Opened by the first record that has a reader. While the process has no descriptor to spare, each record that
+// finds none is lost, and the next one tries again.
+int CTraceChannel::Socket() {
+    int current = socket_.load();
+    if (current >= 0) return current;
+    CHandle opened = OpenSocket();
+    if (opened && socket_.compare_exchange_strong(current, opened.Get())) return opened.Detach();
+    return current;
 }
 
 bool CTraceChannel::Write(std::string_view text) {
     if (!HasReader()) return false;
     const CKeepErrno keepErrno;
+    const int socket = Socket();
+    if (socket < 0) return false;
 
     RecordHeader header;
     char ending[] = "\n";
@@ -73,7 +87,7 @@ bool CTraceChannel::Write(std::string_view text) {
     path_.copy(address.sun_path, sizeof address.sun_path - 1);
     const msghdr message{
         .msg_name = &address, .msg_namelen = sizeof address, .msg_iov = pieces, .msg_iovlen = std::size(pieces)};
-    if (sendmsg(socket_.Get(), &message, MSG_NOSIGNAL) >= 0) return true;
+    if (sendmsg(socket, &message, MSG_NOSIGNAL) >= 0) return true;
 
     if (errno != EAGAIN && errno != ENOBUFS) hasReader_ = false;
     return false;

@@ -2,19 +2,18 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
-
-#include "kwb/platform/unique_fd.hpp"
 
 namespace kwb {
 
 // The writing end of a trace channel: a datagram socket that a reader may have bound in the private folder.
-// Thread-safe. It never blocks and leaves errno alone; a record that the reader has no room for is lost.
+// Thread-safe. It never blocks and leaves errno alone; a record that the reader has no room for is lost, and so is one
+// that finds the process out of descriptors.
 class CTraceChannel {
 public:
     explicit CTraceChannel(std::string_view name);
+    ~CTraceChannel();
 
     // Takes no lock and allocates nothing. A missing reader is looked for at most ten times a second.
     bool HasReader();
@@ -25,13 +24,13 @@ public:
 
 private:
     void LookForReader();
+    int Socket();
 
     const std::string folder_;
     const std::string path_;
     std::atomic<bool> hasReader_{false};
     std::atomic<int64_t> nextLookMs_{0};
-    std::once_flag socketOpened_;
-    CHandle socket_;
+    std::atomic<int> socket_{-1};
 };
 
 }  // namespace kwb

@@ -36,6 +36,8 @@ void AppendLineContent(std::string& value, std::string_view line) {
 
 }  // namespace
 
+CHeaderIterator::CHeaderIterator(std::string_view text) : rest_(EndsTheBlock(text) ? std::string_view() : text) {}
+
 std::string_view CHeaderIterator::Raw() const { return rest_.substr(0, NextHeaderLine(rest_)); }
 
 std::string_view CHeaderIterator::GetName() const {

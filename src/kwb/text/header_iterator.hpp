@@ -7,14 +7,14 @@
 namespace kwb {
 
 // Stands on one header of a text of "Name: value" lines, which must outlive it unchanged. A line that begins with a
-// blank or tab belongs to the header before it, and an empty line after a header ends the walk.
+// blank or tab belongs to the header before it, and the first empty line ends the walk, also when it is the first line.
 // It is its own value type, so that `for (const auto& header : block)` can call `header.GetName()`.
 class CHeaderIterator {
 public:
     // The end of every text.
     CHeaderIterator() = default;
     // The first header of `text`, which is not copied.
-    explicit CHeaderIterator(std::string_view text) : rest_(text) {}
+    explicit CHeaderIterator(std::string_view text);
 
     bool AtEnd() const { return rest_.empty(); }
 

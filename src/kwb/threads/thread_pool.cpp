@@ -25,15 +25,19 @@ struct CWorkerThread {
 
 using Workers = std::vector<CWorkerThread>;
 
+// The pool's own line about a failed request: the bare message, and an empty line when it knows none.
+void TraceFailure(const char* message) { KwbTrace("%s", message); }
+
 void ExecuteAndTraceFailure(CRequest& request) {
     try {
         request.Execute();
     } catch (const KWBExcep& error) {
         KwbTrace("CWorkerThread::Run () Exception: Tid: %d, Error: %s", CurrentThreadId(), error.what());
-        KwbTrace("%s", error.what());
+        TraceFailure(error.what());
     } catch (...) {
         RethrowIfCancellation();
         KwbTrace("CWorkerThread::Run () Unhandled Exception: Tid: %d", CurrentThreadId());
+        TraceFailure("");
     }
 }
 

@@ -35,10 +35,10 @@ std::string SenderInHeader(const CMessageSignature& signature, const OutboundCon
 std::string FindSender(const CMessage& message, const CMessageSignature& signature) {
     const OutboundConfig& config = signature.Settings().Config().outbound;
     std::string sender = message.senderId.empty() ? SenderInHeader(signature, config) : message.senderId;
-    if (!config.regex) return sender;
+    if (!config.regex || !config.regex->HasGroups()) return sender;
 
     const kwb::CPCREMatch match = config.regex->MatchAt(sender);
-    return match ? std::string(match.Group(config.regex->HasGroups() ? 1 : 0)) : sender;
+    return match ? std::string(match.Group(1)) : sender;
 }
 
 }  // namespace VORNSDK

@@ -51,13 +51,15 @@ SenderTracker::SenderTracker(const CSettings& startUpSettings, CSessionBroker& b
 }
 
 void SenderTracker::HandleVORNOS(const CMessage& message, CClass& result, const CSettings& settings) {
-    if (!settings.Ext().outbound.enabled || !CanTrack()) return;
-    if (const std::string sender = FindSender(message, *result.signature); !sender.empty()) {
+    if (!settings.Ext().outbound.enabled) return;
+    const std::string sender = FindSender(message, *result.signature);
+    if (sender.empty()) kwb::KwbTrace("CMain::HandleVORNOS(): SenderID not found");
+    if (!CanTrack()) return;
+    if (!sender.empty()) {
         TrackSender(sender, message, result, settings);
-        return;
+    } else if (result.GetClass() == SpamClass::Unknown) {
+        CheckLocalRPD(result, settings);
     }
-    kwb::KwbTrace("CMain::HandleVORNOS(): SenderID not found");
-    if (result.GetClass() == SpamClass::Unknown) CheckLocalRPD(result, settings);
 }
 
 void SenderTracker::TrackSender(std::string_view sender, const CMessage& message, CClass& result,

@@ -19,6 +19,11 @@ TEST(ContentType, ComesFromTheLastUsableHeader) {
         {"Content-Type: text/plain\nContent-Type: multipart/related\n", "boundary=b1 boundary=\"open", "text|plain|"},
         {"Content-Type: text/plain\nContent-Type: x/mixed\n", "X: boundary=\"b1\" boundary=\"b2\"", "x|mixed|b1"},
         {"Content-Type: multipart/mixed\nContent-Type: text/plain\n", "boundary=\"b1\"", "text|plain|"},
+        {"Content-Type: multipart/mixed\n", "Content-Type: multipart/mixed\nX-Note: boundary follows\nboundary=\"b1\"",
+         "||"},
+        {"Content-Type: text/plain\nContent-Type: multipart/mixed\n", "boundary =\"b1\" boundary=\"b2\"",
+         "text|plain|"},
+        {"Content-Type: multipart/mixed\n", "X: xboundary=\"b1\" boundary=\"b2\"", "multipart|mixed|b1"},
     };
     for (const auto& c : cases) {
         const ContentType found = ParseContentType(CHeaderBlock(c.headers), c.surroundings);

@@ -25,6 +25,8 @@ TEST(HeaderBlock, FindsAndUnfoldsValues) {
         {"A: 1\r\n Name: folded\r\n", std::nullopt},
         {"A: 1\r\n\r\nName: body\r\n", std::nullopt},
         {"A: 1\n\nName: body\n", std::nullopt},
+        {"\r\nName: body\r\n", std::nullopt},
+        {"\nName: body\n", std::nullopt},
         {"Name\n: 1\n", std::nullopt},
         {"Nam", std::nullopt},
         {"", std::nullopt},

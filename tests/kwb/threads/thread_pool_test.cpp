@@ -1,15 +1,18 @@
 #include "kwb/threads/thread_pool.hpp"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "kwb/base/exceptions.hpp"
+#include "kwb/platform/process.hpp"
 #include "kwb/threads/event.hpp"
+#include "tests/support/trace_reader.hpp"
 #include "tests/support/waiting.hpp"
 
 namespace kwb {
 namespace {
 
 using test::kPatience;
+using testing::HasSubstr;
 
 CRefCount<CRequest> Job(std::function<void()> work, int priority = CRequest::kUsualPriority) {
     struct Request : CRequest {
@@ -41,6 +44,30 @@ TEST(ThreadPool, RunsUrgentWorkFirstThenByAgeTimesPriorityAndSurvivesFailures) {
     pool.Start();
     ASSERT_TRUE(done.Wait(kPatience));
     EXPECT_EQ(order, "abcd");
+}
+
+TEST(ThreadPool, TracesAFailedRequestAndThenWhatItKnowsOfTheFailure) {
+    const struct {
+        std::function<void()> fail;
+        std::string lines;
+    } cases[] = {
+        {[] { throw KWBExcep("no room", Traced::No); }, "Exception: Tid: %, Error: no room\nno room\n"},
+        {[] { throw 7; }, "Unhandled Exception: Tid: %\n\n"},
+    };
+    test::TraceReader trace;
+    CThreadPool pool;
+    pool.SetMaxThreads(1);
+    pool.Start();
+    for (const auto& c : cases) {
+        int worker = 0;
+        KWBEvent done;
+        pool.AddRequest(Job([&] { worker = CurrentThreadId(), c.fail(); }));
+        pool.AddRequest(Job([&] { done.Set(); }));
+        ASSERT_TRUE(done.Wait(kPatience));
+        std::string lines = "CWorkerThread::Run () " + c.lines;
+        lines.replace(lines.find('%'), 1, std::to_string(worker));
+        EXPECT_THAT(trace.Text(), HasSubstr(lines));
+    }
 }
 
 TEST(ThreadPool, GrowsWithTheBacklogAndShrinksToALoweredMaximum) {
