@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "tests/e2e/support/engine_fixture.hpp"
+#include "tests/support/few_threads.hpp"
 
 namespace test {
 namespace {
@@ -32,6 +33,19 @@ TEST_F(LifeCycle, ABadConfigurationFailsOnThatThreadAloneAndLeavesNothingRunning
         std::jthread([] { EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_NONE, 0, "")); }).join();
         EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_GENERAL, 2, c.text));
     }
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() <= threads; }));
+}
+
+// Far more asynchronous clients than the system lets start: the engine refuses and stops those that did start.
+TEST_F(LifeCycle, RefusesToStartWhenTheSystemRefusesItsThreads) {
+    constexpr int kThreadsThatMayStart = 40;
+    const size_t threads = ThreadCount();
+    {
+        const FewThreads few(kThreadsThatMayStart);
+        const Engine engine(ZSDKMain_Create(Config("AsyncThreads=100000;BackgroundConnection=0").c_str()));
+        EXPECT_EQ(engine, nullptr);
+    }
+    EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_GENERAL, 1, "Resource temporarily unavailable"));
     EXPECT_TRUE(Eventually([&] { return ThreadCount() <= threads; }));
 }
 
