@@ -104,6 +104,25 @@ TEST_F(Scanner, StoresNothingOfABadReply) {
                 ThrowsMessage<std::runtime_error>("field not found: ScanMode"));
 }
 
+TEST_F(Scanner, TellsWhetherAFileLoadsAsLoadingItWould) {
+    WriteRuleDataFile(path, kHeaders, kQz.Encode());
+    const std::string sound = folder.Read("r.dat");
+    EXPECT_TRUE(CanLoadInstanceFile(path));
+    EXPECT_FALSE(CanLoadInstanceFile(folder.Path("missing")));
+    EXPECT_FALSE(CanLoadInstanceFile(folder.Path()));
+
+    // Each cut, each added byte and each spoiled one.
+    for (size_t at = 0; at <= sound.size(); ++at) {
+        std::vector<std::string> files = {sound.substr(0, at), std::string(sound).insert(at, 1, '\x7F')};
+        for (const char value : {'\0', '\x7F', '\xFF'}) {
+            if (at < sound.size()) files.push_back(std::string(sound).replace(at, 1, 1, value));
+        }
+        for (const std::string& file : files) {
+            EXPECT_EQ(InstanceSettings::CanParse(file), InstanceSettings::Parse(file) != nullptr) << at;
+        }
+    }
+}
+
 TEST_F(Scanner, FindsWhatAPlainSearchFindsWithAnyShareOfTheMatrix) {
     std::minstd_rand random(1);
     const auto randomText = [&](size_t size) {
