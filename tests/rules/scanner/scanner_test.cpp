@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <latch>
 #include <random>
+#include <thread>
 
 #include "rules/scanner/data_file.hpp"
 #include "rules/scanner/instance.hpp"
@@ -121,6 +123,25 @@ TEST_F(Scanner, TellsWhetherAFileLoadsAsLoadingItWould) {
             EXPECT_EQ(InstanceSettings::CanParse(file), InstanceSettings::Parse(file) != nullptr) << at;
         }
     }
+}
+
+TEST_F(Scanner, ThreadsThatFirstScanOneInstanceTogetherFindTheSame) {
+    const auto settings = Load(BuildScannerTables({"ab", "ba"}), {"v", "1", "A\\,1\\,0\\,0\\,1,B\\,1\\,0\\,0\\,1", ""});
+    std::vector<RuleNames> found(8);
+    std::latch ready(std::ssize(found));
+    {
+        std::vector<std::jthread> threads;
+        for (RuleNames& names : found) {
+            threads.emplace_back([&] {
+                CSecondEngineInstance threadHits(test::RegistryOf(settings->Rules()));
+                Instance instance(settings, threadHits);
+                ready.arrive_and_wait();
+                instance.Scan("xaba");
+                names = instance.MatchedRules();
+            });
+        }
+    }
+    EXPECT_THAT(found, testing::Each(RuleNames{"A", "B"}));
 }
 
 TEST_F(Scanner, FindsWhatAPlainSearchFindsWithAnyShareOfTheMatrix) {
