@@ -25,10 +25,32 @@ using test::FilePart;
 using test::MailAbout;
 using test::TextPart;
 
+double StatusMegabytes(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string word; status >> word && word != name;) {
+    }
+    double kilobytes = 0;
+    status >> kilobytes;
+    return kilobytes / 1024;
+}
+
+// What the process holds, freed memory given back first.
+double ResidentMegabytes() {
+    malloc_trim(0);
+    return StatusMegabytes("VmRSS:");
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << 5; }
+
 // An engine that has logged in, with a Center and a folder of its own.
 class Gateway {
 public:
     enum class Rules { None, Many, Images };
+    // What the engine added to the process while it was created and fetched its rules, and what it kept.
+    struct Growth {
+        double peak;
+        double held;
+    };
 
     explicit Gateway(Rules rules) {
         std::string config = center_.Config() + ";TempDir=" + folder_.Path() +
@@ -38,9 +60,14 @@ public:
             ProvideRules();
             config += ";LocalViewEnabled=1;LocalViewCustomRulesEnabled=1";
         }
+        const double before = ResidentMegabytes();
+        ResetPeak();
         engine_ = test::Engine(ZSDKMain_Create(config.c_str()));
         ZSDKMain_SynchronizePatterns(engine_);
+        loading_ = {.peak = StatusMegabytes("VmHWM:") - before, .held = ResidentMegabytes() - before};
     }
+
+    Growth Loading() const { return loading_; }
 
     void Classify(benchmark::State& state, ZSDKStream* stream) const {
         const test::Message message(ZSDKMain_CreateMessage(engine_));
@@ -68,6 +95,7 @@ private:
     const test::TempFolder folder_;
     const standin::Center center_{{.logRequests = false}};
     test::Engine engine_;
+    Growth loading_{};
 };
 
 template <Gateway::Rules kRules>
@@ -75,6 +103,20 @@ const Gateway& GatewayWith() {
     static const Gateway gateway(kRules);
     return gateway;
 }
+
+// The engine of WithRules, measured once it has fetched its rules and again once a message has gone through all of
+// them. It comes first, so that no thread stack that an earlier engine left to reuse hides part of it.
+void EngineWithRules(benchmark::State& state) {
+    for (auto _ : state) {
+        const Gateway gateway(Gateway::Rules::Many);
+        const double loaded = ResidentMegabytes();
+        gateway.Classify(state, test::MemoryStream(bench::Corpus().front()));
+        state.counters["loading_peak_MB"] = gateway.Loading().peak;
+        state.counters["loaded_MB"] = gateway.Loading().held;
+        state.counters["working_MB"] = gateway.Loading().held + ResidentMegabytes() - loaded;
+    }
+}
+BENCHMARK(EngineWithRules)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ClassifyCorpus(benchmark::State& state, const Gateway& gateway) {
     const std::deque<test::MemoryStream> streams(bench::Corpus().begin(), bench::Corpus().end());
@@ -103,15 +145,6 @@ void Yardstick(benchmark::State& state) {
 }
 BENCHMARK(Yardstick)->Apply(OnOneAndEightThreads);
 
-double StatusMegabytes(const std::string& name) {
-    std::ifstream status("/proc/self/status");
-    for (std::string word; status >> word && word != name;) {
-    }
-    double kilobytes = 0;
-    status >> kilobytes;
-    return kilobytes / 1024;
-}
-
 double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Targets: an idle engine holds at most 30 MB and keeps under 0.1% of one core busy. It has logged in and runs its
@@ -121,8 +154,7 @@ void IdleEngine(benchmark::State& state) {
     const standin::Center center({.logRequests = false});
     const test::TempFolder folder;
     for (auto _ : state) {
-        malloc_trim(0);
-        const double before = StatusMegabytes("VmRSS:");
+        const double before = ResidentMegabytes();
         const test::Engine engine(ZSDKMain_Create((center.Config() + ";TempDir=" + folder.Path()).c_str()));
         if (!engine || ZSDKMain_Authenticate(engine) != 0) return state.SkipWithError("the engine did not log in");
         const double held = StatusMegabytes("VmRSS:") - before;
@@ -143,15 +175,11 @@ void ManyMessages(benchmark::State& state) {
     for (auto _ : state) {
         double warm = 0;
         for (size_t done = 0; done < kMessages; ++done) {
-            if (done == kWarm) {
-                malloc_trim(0);
-                warm = StatusMegabytes("VmRSS:");
-            }
+            if (done == kWarm) warm = ResidentMegabytes();
             gateway.Classify(
                 state, test::MemoryStream("Subject: " + std::to_string(done) + "\r\n" + corpus[done % corpus.size()]));
         }
-        malloc_trim(0);
-        state.counters["growth_MB"] = StatusMegabytes("VmRSS:") - warm;
+        state.counters["growth_MB"] = ResidentMegabytes() - warm;
     }
 }
 BENCHMARK(ManyMessages)->Iterations(1)->Unit(benchmark::kSecond);
@@ -279,9 +307,8 @@ std::string CutGiantBmps(size_t scale) {
 // Targets: under 2 seconds and 256 MB, which the first two undercut with 32 MB; twice the size, twice the time.
 void MeasureHostile(benchmark::State& state, const Gateway& gateway, std::string (*make)(size_t scale)) {
     const test::MemoryStream stream(make(state.range()));
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << 5;  // resets the peak
-    const double before = StatusMegabytes("VmRSS:");
+    const double before = ResidentMegabytes();
+    ResetPeak();
     for (auto _ : state) gateway.Classify(state, stream);
     state.counters["added_MB"] = StatusMegabytes("VmHWM:") - before;
 }
