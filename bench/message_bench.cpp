@@ -25,10 +25,21 @@ using test::FilePart;
 using test::MailAbout;
 using test::TextPart;
 
+// What the process holds once malloc has given back what it keeps of freed memory.
+double TrimmedMegabytes() {
+    malloc_trim(0);
+    return test::ResidentMegabytes();
+}
+
 // An engine that has logged in, with a Center and a folder of its own.
 class Gateway {
 public:
     enum class Rules { None, Many, Images };
+    // What the engine added to the process while it was created and fetched its rules, and what it kept.
+    struct Growth {
+        double peak;
+        double held;
+    };
 
     explicit Gateway(Rules rules) {
         std::string config = center_.Config() + ";TempDir=" + folder_.Path() +
@@ -38,9 +49,14 @@ public:
             ProvideRules();
             config += ";LocalViewEnabled=1;LocalViewCustomRulesEnabled=1";
         }
+        test::ResetResidentPeak();
+        const double before = test::ResidentMegabytes();
         engine_ = test::Engine(ZSDKMain_Create(config.c_str()));
         ZSDKMain_SynchronizePatterns(engine_);
+        loading_ = {.peak = test::PeakResidentMegabytes() - before, .held = TrimmedMegabytes() - before};
     }
+
+    Growth Loading() const { return loading_; }
 
     void Classify(benchmark::State& state, ZSDKStream* stream) const {
         const test::Message message(ZSDKMain_CreateMessage(engine_));
@@ -68,6 +84,7 @@ private:
     const test::TempFolder folder_;
     const standin::Center center_{{.logRequests = false}};
     test::Engine engine_;
+    Growth loading_{};
 };
 
 template <Gateway::Rules kRules>
@@ -75,6 +92,20 @@ const Gateway& GatewayWith() {
     static const Gateway gateway(kRules);
     return gateway;
 }
+
+// The engine of WithRules, measured once it has fetched its rules and again once a message has gone through all of
+// them. It comes first, so that no thread stack that an earlier engine left to reuse hides part of it.
+void EngineWithRules(benchmark::State& state) {
+    for (auto _ : state) {
+        const Gateway gateway(Gateway::Rules::Many);
+        const double loaded = TrimmedMegabytes();
+        gateway.Classify(state, test::MemoryStream(bench::Corpus().front()));
+        state.counters["loading_peak_MB"] = gateway.Loading().peak;
+        state.counters["loaded_MB"] = gateway.Loading().held;
+        state.counters["working_MB"] = gateway.Loading().held + TrimmedMegabytes() - loaded;
+    }
+}
+BENCHMARK(EngineWithRules)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ClassifyCorpus(benchmark::State& state, const Gateway& gateway) {
     const std::deque<test::MemoryStream> streams(bench::Corpus().begin(), bench::Corpus().end());
@@ -112,8 +143,7 @@ void IdleEngine(benchmark::State& state) {
     const standin::Center center({.logRequests = false});
     const test::TempFolder folder;
     for (auto _ : state) {
-        malloc_trim(0);
-        const double before = test::ResidentMegabytes();
+        const double before = TrimmedMegabytes();
         const test::Engine engine(ZSDKMain_Create((center.Config() + ";TempDir=" + folder.Path()).c_str()));
         if (!engine || ZSDKMain_Authenticate(engine) != 0) return state.SkipWithError("the engine did not log in");
         const double held = test::ResidentMegabytes() - before;
@@ -134,15 +164,11 @@ void ManyMessages(benchmark::State& state) {
     for (auto _ : state) {
         double warm = 0;
         for (size_t done = 0; done < kMessages; ++done) {
-            if (done == kWarm) {
-                malloc_trim(0);
-                warm = test::ResidentMegabytes();
-            }
+            if (done == kWarm) warm = TrimmedMegabytes();
             gateway.Classify(
                 state, test::MemoryStream("Subject: " + std::to_string(done) + "\r\n" + corpus[done % corpus.size()]));
         }
-        malloc_trim(0);
-        state.counters["growth_MB"] = test::ResidentMegabytes() - warm;
+        state.counters["growth_MB"] = TrimmedMegabytes() - warm;
     }
 }
 BENCHMARK(ManyMessages)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,9 +1,9 @@
 #include "rules/scanner/data_file.hpp"
 
-#include <bit>
-#include <cstring>
 #include <stdexcept>
 
+#include "kwb/base/little_endian.hpp"
+#include "kwb/io/file_map.hpp"
 #include "kwb/io/replacing_file.hpp"
 #include "kwb/text/header_block.hpp"
 #include "rules/scanner/compress.hpp"
@@ -48,33 +48,40 @@ void ExpandTables(const std::string& path, std::string_view body, kwb::CFile& ou
     CCompress(remover.Path()).DumpTables(out);
 }
 
+// Takes the tables off the file's bytes in place.
 class TableReader {
 public:
     explicit TableReader(std::string_view bytes) : rest_(bytes) {}
 
     bool AtEnd() const { return rest_.empty(); }
 
-    bool SkipPaddingAfter(size_t size) {
-        if (rest_.size() < PaddingAfter(size)) return false;
-        rest_.remove_prefix(PaddingAfter(size));
-        return true;
+    bool SkipPaddingAfter(size_t size) { return Take(PaddingAfter(size)).has_value(); }
+
+    bool Read(NumberView& table) {
+        const auto elements = TakeTable(sizeof(int32_t));
+        if (elements) table = NumberView(elements->data(), elements->size() / sizeof(int32_t));
+        return elements.has_value();
     }
 
-    template <class Element>
-    bool Read(std::vector<Element>& table) {
-        uint32_t count = 0;
-        if (!Copy(&count, sizeof count) || count > rest_.size() / sizeof(Element)) return false;
-        table.resize(count);
-        return count == 0 || Copy(table.data(), count * sizeof(Element));
+    bool Read(std::span<const int8_t>& table) {
+        const auto elements = TakeTable(1);
+        if (elements) table = std::span(reinterpret_cast<const int8_t*>(elements->data()), elements->size());
+        return elements.has_value();
     }
 
 private:
-    bool Copy(void* target, size_t size) {
-        static_assert(std::endian::native == std::endian::little);
-        if (rest_.size() < size) return false;
-        std::memcpy(target, rest_.data(), size);
+    // The elements of the next table, which its count precedes.
+    std::optional<std::string_view> TakeTable(size_t width) {
+        const auto count = Take(sizeof(uint32_t));
+        if (!count) return std::nullopt;
+        return Take(kwb::ReadLittleEndian<uint32_t>(*count, 0) * width);
+    }
+
+    std::optional<std::string_view> Take(size_t size) {
+        if (rest_.size() < size) return std::nullopt;
+        const std::string_view taken = rest_.substr(0, size);
         rest_.remove_prefix(size);
-        return true;
+        return taken;
     }
 
     std::string_view rest_;
@@ -98,13 +105,13 @@ void WriteRuleDataFile(const std::string& path, const RuleHeaders& headers, std:
 
     // A file that does not load never enters the index, so nothing would ever delete it.
     replacement.File().Flush();
-    if (!ReadTables(kwb::ReadWholeFile(replacement.AsidePath()))) {
-        throw std::runtime_error(kLoadingFailed + path);
-    }
+    kwb::KWBFileMap written;
+    written.Open(replacement.AsidePath());
+    if (!ViewTables(written.Data())) throw std::runtime_error(kLoadingFailed + path);
     replacement.Commit();
 }
 
-std::optional<Tables> ReadTables(std::string_view file) {
+std::optional<Tables> ViewTables(std::string_view file) {
     const auto headerSize = kwb::FindBlankLine(file);
     if (!headerSize) return std::nullopt;
     TableReader reader(file.substr(*headerSize));
@@ -115,6 +122,13 @@ std::optional<Tables> ReadTables(std::string_view file) {
         reader.Read(tables.rangeLengths) && reader.Read(tables.indexOffsets) && reader.Read(tables.indices) &&
         reader.Read(tables.targets) && reader.Read(tables.transitionActions) && reader.AtEnd();
     if (!whole || !tables.IsConsistent()) return std::nullopt;
+    return tables;
+}
+
+std::optional<Tables> ReadTables(std::string file) {
+    auto kept = std::make_shared<const std::string>(std::move(file));
+    std::optional<Tables> tables = ViewTables(*kept);
+    if (tables) tables->file = std::move(kept);
     return tables;
 }
 

@@ -29,7 +29,11 @@ RuleHeaders ReadRuleHeaders(std::string_view headerText);
 // std::exception.
 void WriteRuleDataFile(const std::string& path, const RuleHeaders& headers, std::string_view body);
 
-// `file` is the content of a data file. Nothing unless the tables fill it exactly and are consistent.
-std::optional<Tables> ReadTables(std::string_view file);
+// `file` is the content of a data file. Nothing unless the tables fill it exactly and are consistent. The tables view
+// `file` where it lies, so they are valid as long as it is, and nothing of it is copied.
+std::optional<Tables> ViewTables(std::string_view file);
+
+// The same, with tables that keep the file.
+std::optional<Tables> ReadTables(std::string file);
 
 }  // namespace VORNSDK::rules::ragel

@@ -28,26 +28,47 @@ bool HasRequiredHeaders(const kwb::CHeaderBlock& headers) {
     return true;
 }
 
+// The header block of a data file that has all the required headers.
+std::optional<kwb::CHeaderBlock> ReadHeaders(std::string_view file) {
+    const auto headerSize = kwb::FindBlankLine(file);
+    if (!headerSize) {
+        kwb::KwbTrace("%s - Read Headers failed\n", kLoadInstance);
+        return std::nullopt;
+    }
+    kwb::CHeaderBlock headers(file.substr(0, *headerSize));
+    if (!HasRequiredHeaders(headers)) return std::nullopt;
+    return headers;
+}
+
+// Hands the mapped file to `load`, which tells whether it loaded, and traces as loading does.
+template <class Load>
+bool LoadMappedFile(const std::string& path, Load load) {
+    bool loaded = false;
+    LoadRuleFile(path, {kLoadInstance}, [&] {
+        kwb::KWBFileMap file;
+        file.Open(path);
+        loaded = load(file.Data());
+    });
+    if (loaded) kwb::KwbTrace("%s - Loading %s succeeded... \n", kLoadInstance, path.c_str());
+    return loaded;
+}
+
 }  // namespace
 
 InstanceSettings::InstanceSettings(Tables tables) : machine_(std::move(tables)) {}
 
 std::shared_ptr<InstanceSettings> InstanceSettings::Parse(std::string_view file) {
-    const auto headerSize = kwb::FindBlankLine(file);
-    if (!headerSize) {
-        kwb::KwbTrace("%s - Read Headers failed\n", kLoadInstance);
-        return nullptr;
-    }
-    const kwb::CHeaderBlock headers(file.substr(0, *headerSize));
-    if (!HasRequiredHeaders(headers)) return nullptr;
-    std::optional<Tables> tables = ReadTables(file);
+    const std::optional<kwb::CHeaderBlock> headers = ReadHeaders(file);
+    if (!headers) return nullptr;
+    // The tables keep a copy rather than the mapping: a file cut short while mapped would kill the host's process.
+    std::optional<Tables> tables = ReadTables(std::string(file));
     if (!tables) return nullptr;
 
     std::shared_ptr<InstanceSettings> settings(new InstanceSettings(std::move(*tables)));
-    settings->ruleDataId_ = *headers.GetValue("RuleDataID");
-    settings->scanMode_ = kwb::ParseInt32(*headers.GetValue("ScanMode"));
-    if (const auto maxScan = headers.GetValue("MaxScan")) settings->maxScan_ = kwb::ParseInt32(*maxScan);
-    settings->LoadActions(*headers.GetValue("RuleActions"));
+    settings->ruleDataId_ = *headers->GetValue("RuleDataID");
+    settings->scanMode_ = kwb::ParseInt32(*headers->GetValue("ScanMode"));
+    if (const auto maxScan = headers->GetValue("MaxScan")) settings->maxScan_ = kwb::ParseInt32(*maxScan);
+    settings->LoadActions(*headers->GetValue("RuleActions"));
     return settings;
 }
 
@@ -72,17 +93,19 @@ bool InstanceSettings::LV(const RuleLine& line, RuleReport& report) {
     return local.CheckComplete() && line.type == LineType::Score && local.ApplyScore(rules_.Find(local.Name()));
 }
 
+bool InstanceSettings::CanParse(std::string_view file) { return ReadHeaders(file) && ViewTables(file); }
+
 std::shared_ptr<InstanceSettings> LoadInstanceFile(const std::string& path) {
     std::shared_ptr<InstanceSettings> settings;
-    LoadRuleFile(path, {kLoadInstance}, [&] {
-        kwb::KWBFileMap file;
-        file.Open(path);
-        settings = InstanceSettings::Parse(file.Data());
+    const bool loaded = LoadMappedFile(path, [&](std::string_view file) {
+        settings = InstanceSettings::Parse(file);
+        return settings != nullptr;
     });
-    if (!settings) throw std::runtime_error(kLoadingFailed + path);
-    kwb::KwbTrace("%s - Loading %s succeeded... \n", kLoadInstance, path.c_str());
+    if (!loaded) throw std::runtime_error(kLoadingFailed + path);
     return settings;
 }
+
+bool CanLoadInstanceFile(const std::string& path) { return LoadMappedFile(path, InstanceSettings::CanParse); }
 
 bool LoadCustomLocalViewRules(const std::string& path, const InstancesByName& instances, RuleReport& report) {
     const auto apply = [&](const RuleLine& line) {

@@ -22,8 +22,10 @@ public:
     // Action numbers from here on fire nothing.
     static constexpr int32_t kMaxActions = 500;
 
-    // Null when `file`, the content of a data file, is damaged.
+    // Null when `file`, the content of a data file, is damaged. The settings keep a copy of it.
     static std::shared_ptr<InstanceSettings> Parse(std::string_view file);
+    // True when Parse would give settings. Copies and builds nothing.
+    static bool CanParse(std::string_view file);
 
     // Applies a local "score" line. True when it changed the instance.
     bool LV(const RuleLine& line, RuleReport& report);
@@ -54,6 +56,8 @@ using InstancesByName = std::map<std::string, std::shared_ptr<InstanceSettings>>
 
 // Throws std::runtime_error when the file is missing or damaged.
 std::shared_ptr<InstanceSettings> LoadInstanceFile(const std::string& path);
+// True when LoadInstanceFile would load the file, which this only reads, with the same trace lines.
+bool CanLoadInstanceFile(const std::string& path);
 
 // Applies the "score" lines of a local rule file to every instance. False when the file cannot be read.
 bool LoadCustomLocalViewRules(const std::string& path, const InstancesByName& instances, RuleReport& report);

@@ -1,30 +1,37 @@
 #pragma once
 
-#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string_view>
-#include <vector>
+#include <utility>
 
+#include "rules/scanner/quiet_steps.hpp"
 #include "rules/scanner/tables.hpp"
 
 namespace VORNSDK::rules::ragel {
 
-// Runs consistent tables. Immutable: the caller keeps the state, so any number of threads may share one machine.
+// Runs consistent tables. The caller keeps the state, so any number of threads may share one machine.
 //
-// The tables cost two bisections a byte. Nearly every byte of a message fires nothing, so those steps are also laid out
-// as a matrix of states by byte classes, where they cost one load.
+// The tables cost two bisections a byte. Nearly every byte of a message fires nothing, so those steps also go through a
+// matrix (QuietSteps). The 1,000-literal scanner of the benchmarks has 8,586 states and 32 byte classes: its matrix
+// takes 1.1 MB and makes it seven times as fast. The matrix is built when the machine first runs, so a machine that is
+// only loaded, or never fed, takes no more than its file.
 class Machine {
 public:
     // Caps the matrix at 16 MB. States that get no row take every step through the tables.
     static constexpr size_t kMaxMatrixCells = size_t{4} << 20;
 
-    explicit Machine(Tables tables, size_t maxMatrixCells = kMaxMatrixCells);
+    explicit Machine(Tables tables, size_t maxMatrixCells = kMaxMatrixCells)
+        : tables_(std::move(tables)), maxMatrixCells_(maxMatrixCells) {}
 
     // Calls `onAction(number)` for each action that fires and returns the new state. Stops at a negative state.
     template <class OnAction>
     int32_t Run(int32_t state, std::string_view text, OnAction&& onAction) const {
+        const QuietSteps& quiet = GetQuietSteps();
         while (state >= 0) {
-            state = SkipQuietBytes(state, text);
+            state = quiet.Skip(state, text);
             if (text.empty()) break;
             const size_t transition = tables_.TransitionOf(state, static_cast<int8_t>(text.front()));
             text.remove_prefix(1);
@@ -35,16 +42,17 @@ public:
     }
 
 private:
-    // Returns one byte of each class.
-    std::vector<int8_t> GroupBytes();
-    // Takes off `text` the bytes that the matrix can handle.
-    int32_t SkipQuietBytes(int32_t state, std::string_view& text) const;
+    const QuietSteps& GetQuietSteps() const {
+        const QuietSteps* built = quietSteps_.load(std::memory_order_acquire);
+        return built ? *built : BuildQuietSteps();
+    }
+    const QuietSteps& BuildQuietSteps() const;
 
     Tables tables_;
-    std::array<uint8_t, 256> byteClasses_{};
-    uint32_t classCount_ = 0;
-    int32_t rowCount_ = 0;
-    std::vector<uint32_t> matrix_;  // each cell holds where the next state's row starts
+    size_t maxMatrixCells_;
+    mutable std::mutex building_;
+    mutable std::unique_ptr<const QuietSteps> builtSteps_;  // guarded by `building_`
+    mutable std::atomic<const QuietSteps*> quietSteps_ = nullptr;
 };
 
 }  // namespace VORNSDK::rules::ragel

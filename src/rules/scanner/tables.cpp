@@ -62,10 +62,10 @@ size_t Tables::TransitionOf(int32_t state, int8_t byte) const {
     return indices[indexOffsets[state] + slot];
 }
 
-std::span<const int32_t> Tables::ActionsOf(size_t transition) const {
+NumberView Tables::ActionsOf(size_t transition) const {
     const size_t list = transitionActions[transition];
     if (list == 0) return {};
-    return std::span(actions).subspan(list + 1, actions[list]);
+    return actions.subview(list + 1, actions[list]);
 }
 
 }  // namespace VORNSDK::rules::ragel

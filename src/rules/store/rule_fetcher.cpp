@@ -22,10 +22,8 @@ std::string IndexName(const std::string& key, std::string_view ruleDataId) {
     return key + std::string(kwb::Trim(ruleDataId));
 }
 
-bool ScannerFileLoads(const std::string& path) try {
-    return kwb::FileExists(path) && rules::ragel::LoadInstanceFile(path);
-} catch (const std::exception&) {
-    return false;
+bool ScannerFileLoads(const std::string& path) {
+    return kwb::FileExists(path) && rules::ragel::CanLoadInstanceFile(path);
 }
 
 }  // namespace

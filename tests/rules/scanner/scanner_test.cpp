@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <latch>
 #include <random>
+#include <thread>
 
 #include "rules/scanner/data_file.hpp"
 #include "rules/scanner/instance.hpp"
@@ -102,6 +104,44 @@ TEST_F(Scanner, StoresNothingOfABadReply) {
     EXPECT_THROW(LoadInstanceFile(path), std::runtime_error);
     EXPECT_THAT([] { ReadRuleHeaders("RuleDataID: 1\r\nRuleActions: x\r\n"); },
                 ThrowsMessage<std::runtime_error>("field not found: ScanMode"));
+}
+
+TEST_F(Scanner, TellsWhetherAFileLoadsAsLoadingItWould) {
+    WriteRuleDataFile(path, kHeaders, kQz.Encode());
+    const std::string sound = folder.Read("r.dat");
+    EXPECT_TRUE(CanLoadInstanceFile(path));
+    EXPECT_FALSE(CanLoadInstanceFile(folder.Path("missing")));
+    EXPECT_FALSE(CanLoadInstanceFile(folder.Path()));
+
+    // Each cut, each added byte and each spoiled one.
+    for (size_t at = 0; at <= sound.size(); ++at) {
+        std::vector<std::string> files = {sound.substr(0, at), std::string(sound).insert(at, 1, '\x7F')};
+        for (const char value : {'\0', '\x7F', '\xFF'}) {
+            if (at < sound.size()) files.push_back(std::string(sound).replace(at, 1, 1, value));
+        }
+        for (const std::string& file : files) {
+            EXPECT_EQ(InstanceSettings::CanParse(file), InstanceSettings::Parse(file) != nullptr) << at;
+        }
+    }
+}
+
+TEST_F(Scanner, ThreadsThatFirstScanOneInstanceTogetherFindTheSame) {
+    const auto settings = Load(BuildScannerTables({"ab", "ba"}), {"v", "1", "A\\,1\\,0\\,0\\,1,B\\,1\\,0\\,0\\,1", ""});
+    std::vector<RuleNames> found(8);
+    std::latch ready(std::ssize(found));
+    {
+        std::vector<std::jthread> threads;
+        for (RuleNames& names : found) {
+            threads.emplace_back([&] {
+                CSecondEngineInstance threadHits(test::RegistryOf(settings->Rules()));
+                Instance instance(settings, threadHits);
+                ready.arrive_and_wait();
+                instance.Scan("xaba");
+                names = instance.MatchedRules();
+            });
+        }
+    }
+    EXPECT_THAT(found, testing::Each(RuleNames{"A", "B"}));
 }
 
 TEST_F(Scanner, FindsWhatAPlainSearchFindsWithAnyShareOfTheMatrix) {

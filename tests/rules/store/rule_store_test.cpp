@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 
 #include "rules/common/loading.hpp"
+#include "rules/scanner/data_file.hpp"
 #include "standins/center/login.hpp"
 #include "standins/center/rule_sets.hpp"
+#include "standins/center/scanner_tables.hpp"
 #include "standins/common/gzip.hpp"
 #include "standins/downloads/download_server.hpp"
 #include "tests/support/center_link.hpp"
@@ -137,6 +139,25 @@ TEST_F(RuleStoreTest, LoadingRepairsTheIndexAndADamagedSetIsFetchedAgain) {
 
     Synchronize();
     EXPECT_EQ(Restart(), "f,s,");
+}
+
+TEST_F(RuleStoreTest, AScannerFileThatIsAlreadyThereIsKeptOnlyIfItLoads) {
+    sets.Publish(Family::Scanner, "k", Scanner("1", "s"));
+    const std::string path = link.folder.Path("drav_k1r.dat");
+    rules::ragel::WriteRuleDataFile(path, {"1", "1", "other\\,1\\,0\\,0\\,1", ""},
+                                    standin::BuildScannerTables({"text"}).Encode());
+    const std::string theirs = link.folder.Read("drav_k1r.dat");
+    const std::pair<std::string, const char*> cases[] = {
+        {theirs, "other,"},
+        {theirs.substr(0, theirs.size() - 1), "s,"},
+        {theirs.substr(0, theirs.size() - 4) + "\x7F\x7F\x7F\x7F", "s,"},  // an action list beyond its table
+    };
+    for (const auto& [file, rules] : cases) {
+        link.folder.Write("drav_k1r.dat", file);
+        RuleStore fresh(link.settings);
+        fresh.SynchronizeRules(*link.broker.GetSession());
+        EXPECT_EQ(fresh.GetHitRuleNames(), rules) << &file - &cases[0].first;
+    }
 }
 
 TEST_F(RuleStoreTest, SettingsThatOnlyTheCenterKnowsApplyFromTheFirstSynchronisation) {
