@@ -10,6 +10,7 @@
 #include "kwb/base/little_endian.hpp"
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/zip_layouts.hpp"
 
 namespace kwb {
 namespace {
@@ -74,35 +75,6 @@ TEST(ZipReader, FindsItsDirectoryAmongManyEndRecords) {
     EXPECT_LT(std::clock() - start, 5 * CLOCKS_PER_SEC);
 }
 
-std::string EndRecord(size_t entries, size_t directorySize, size_t directoryOffset) {
-    std::string record = "PK\x05\x06" + std::string(4, '\0');
-    for (int copy = 0; copy < 2; ++copy) AppendLittleEndian<uint16_t>(record, static_cast<uint16_t>(entries));
-    AppendLittleEndian<uint32_t>(record, static_cast<uint32_t>(directorySize));
-    AppendLittleEndian<uint32_t>(record, static_cast<uint32_t>(directoryOffset));
-    return record + std::string(2, '\0');
-}
-
-// Where the directory of an archive made by MakeZip starts, and its records.
-size_t DirectoryOffset(const std::string& zip) { return ReadLittleEndian<uint32_t>(EndRecordOf(zip), 16); }
-
-std::vector<std::string> DirectoryOf(const std::string& zip) {
-    const std::string directory = zip.substr(DirectoryOffset(zip), zip.size() - 22 - DirectoryOffset(zip));
-    std::vector<std::string> records;
-    for (size_t at = 0; at < directory.size();) {
-        const size_t next = directory.find("PK\x01\x02", at + 1);
-        records.push_back(directory.substr(at, next - at));
-        at = next;
-    }
-    return records;
-}
-
-// The archive followed by a directory of its own and the end record that names it.
-std::string WithDirectory(const std::string& zip, const std::vector<std::string>& records) {
-    std::string directory;
-    for (const std::string& record : records) directory += record;
-    return zip + directory + EndRecord(records.size(), directory.size(), zip.size());
-}
-
 std::vector<std::string> ListedIn(const std::string& zip) {
     const test::TempFolder folder;
     return ZipReader(folder.Write("test.zip", zip)).ListEntries();
@@ -110,10 +82,10 @@ std::vector<std::string> ListedIn(const std::string& zip) {
 
 TEST(ZipReader, TakesTheDirectoryThatCoversMostOfTheArchive) {
     const std::string zip = standin::MakeZip({{"readme.txt", "hello"}, {"evil.exe", "MZ evil"}});
-    const std::vector<std::string> records = DirectoryOf(zip);
+    const std::vector<std::string> records = test::ZipDirectoryRecords(zip);
     // An entry added behind the archive, and a directory that lists it with the others.
     const std::string added = standin::MakeZip({{"new.txt", "new"}});
-    std::string addedOffset, addedRecord = DirectoryOf(added)[0];
+    std::string addedOffset, addedRecord = test::ZipDirectoryRecords(added)[0];
     AppendLittleEndian<uint32_t>(addedOffset, static_cast<uint32_t>(zip.size()));
     addedRecord.replace(42, 4, addedOffset);
 
@@ -121,34 +93,21 @@ TEST(ZipReader, TakesTheDirectoryThatCoversMostOfTheArchive) {
         std::string archive;
         std::vector<std::string> names;
     } cases[] = {
-        {WithDirectory(zip, {records[0]}), {"readme.txt", "evil.exe"}},
-        {WithDirectory(zip, {records[1]}), {"readme.txt", "evil.exe"}},
-        {WithDirectory(zip + added.substr(0, DirectoryOffset(added)), {records[0], records[1], addedRecord}),
+        {test::WithZipDirectory(zip, {records[0]}), {"readme.txt", "evil.exe"}},
+        {test::WithZipDirectory(zip, {records[1]}), {"readme.txt", "evil.exe"}},
+        {test::WithZipDirectory(zip + added.substr(0, test::ZipDirectoryOffset(added)),
+                                {records[0], records[1], addedRecord}),
          {"readme.txt", "evil.exe", "new.txt"}},
     };
     for (const auto& c : cases) EXPECT_EQ(ListedIn(c.archive), c.names);
 }
 
-// Entries that take 47 bytes of the directory each, and end records that name the last so many of them as directories
-// of their own.
-std::string WithShorterDirectories(size_t entries, size_t directories) {
-    const std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(entries, {"a", "MZ", false}));
-    const std::vector<std::string> records = DirectoryOf(zip);
-    std::string archive = zip;
-    size_t offset = DirectoryOffset(zip);
-    for (size_t skipped = 1; skipped < directories; ++skipped) {
-        offset += records[skipped - 1].size();
-        archive += EndRecord(records.size() - skipped, zip.size() - 22 - offset, offset);
-    }
-    return archive;
-}
-
 TEST(ZipReader, RefusesAnArchiveWithMoreDirectoriesThanItCanWeigh) {
     ASSERT_EQ(kMaxEndRecordWeighing, 16u * 16u);
-    EXPECT_EQ(ListedIn(WithShorterDirectories(16, 16)).size(), 16u);
+    EXPECT_EQ(ListedIn(test::ZipWithShorterDirectories(16, 16)).size(), 16u);
 
     const test::TempFolder folder;
-    const std::string path = folder.Write("test.zip", WithShorterDirectories(17, 16));
+    const std::string path = folder.Write("test.zip", test::ZipWithShorterDirectories(17, 16));
     EXPECT_THAT([&] { ZipReader reader(path); },
                 testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
 }
