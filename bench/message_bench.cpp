@@ -17,6 +17,7 @@
 #include "tests/support/picture.hpp"
 #include "tests/support/resident_memory.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/zip_layouts.hpp"
 
 // Whole messages, through the C interface. The Center is asked for its settings only.
 namespace {
@@ -215,10 +216,12 @@ std::string Links100000(size_t scale) {
     return MailAbout("a", {TextPart(text, "html")});
 }
 
-// One multipart is read only up to its hundredth part, so they come as a tree.
-std::string TreeOf(const std::string& leaf, size_t scale) {
+// One multipart is read only up to its hundredth part, so they come as a tree: ten to the power of `levels` leaves.
+std::string TreeOf(const std::string& leaf, size_t scale, int levels = 5) {
     std::string tree = leaf;
-    for (const char* boundary : {"a", "b", "c", "d", "e"}) tree = test::Multipart(std::vector(10, tree), boundary);
+    for (int level = 0; level < levels; ++level) {
+        tree = test::Multipart(std::vector(10, tree), std::string(1, static_cast<char>('a' + level)));
+    }
     return MailAbout("a", std::vector(scale, tree));
 }
 
@@ -229,6 +232,23 @@ std::string Zips100000(size_t scale) { return TreeOf(FilePart("a.zip", standin::
 std::string Entries65000(size_t scale) {
     const std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(65'000, {"a.exe", "MZ", false}));
     return MailAbout("a", std::vector(scale, FilePart("a.zip", zip)));
+}
+
+// As many directories as are weighed against each other, and the last local header spoilt, so that each is checked
+// again for every rival.
+std::string WeighedZips1000(size_t scale) {
+    std::string zip = test::ZipWithShorterDirectories(16, 16);
+    zip[zip.rfind("PK\x03\x04") + 4] = 'x';
+    return TreeOf(FilePart("a.zip", zip), scale, 3);
+}
+
+// A zip that unpacks to more than is read of messages, and then to as many programs as get records, each cut at the
+// size limit of an entry.
+std::string RecordsBehindMessages(size_t scale) {
+    const std::string content = Repeat("word ", 106'000);
+    std::vector<standin::ZipEntry> entries(140, {"m.eml", "Subject: s\r\n\r\n" + content});
+    for (int i = 0; i < 100; ++i) entries.push_back({"a.exe", std::to_string(i) + content});
+    return MailAbout("a", std::vector(scale, FilePart("a.zip", standin::MakeZip(entries))));
 }
 
 std::string ZipBomb(size_t scale) {
@@ -324,6 +344,8 @@ HOSTILE(Parts100000);
 HOSTILE(Zips100000);
 HOSTILE(Entries65000);
 HOSTILE(ZipBomb);
+HOSTILE(WeighedZips1000);
+HOSTILE(RecordsBehindMessages);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

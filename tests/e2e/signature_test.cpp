@@ -264,5 +264,27 @@ TEST_F(Signatures, StayBoundedOnHostileMail) {
     EXPECT_THAT(Parse(MailAbout("bomb", {bomb, TextPart("http://after.test/ ")})), HasSubstr("after.test"));
 }
 
+// The digest lines of the first attachment record with that extension.
+std::string DigestsOf(const std::string& signature, const std::string& extension) {
+    const size_t record = signature.find(",ext=" + extension + "\r\n");
+    if (record == signature.npos) return "";
+    const size_t end = signature.find("x-attachment-end", record);
+    const size_t start = std::min(signature.find("x-fullchksum", record), end);
+    return signature.substr(start, end - start);
+}
+
+TEST_F(Signatures, DigestEveryRecordedEntryHoweverMuchCameBeforeIt) {
+    // Messages that unpack to more than is read of entries that get no record of their own.
+    const std::vector<standin::ZipEntry> messages(140, {"m.eml", "Subject: s\r\n\r\n" + std::string(530'000, 'w')});
+    const standin::ZipEntry program{"evil.exe", "MZ" + std::string(998, '\x90')};
+    std::vector<standin::ZipEntry> entries = messages;
+    entries.push_back(program);
+
+    const std::string alone = DigestsOf(Parse(FilePart("a.zip", MakeZip({program}))), "exe");
+    EXPECT_THAT(alone, testing::AllOf(testing::StartsWith("x-fullchksum: hash=" + standin::ValueHash(program.content)),
+                                      HasSubstr("x-fullchksum256: "), HasSubstr("x-att-body: ")));
+    EXPECT_EQ(DigestsOf(Parse(FilePart("a.zip", MakeZip(entries))), "exe"), alone);
+}
+
 }  // namespace
 }  // namespace test

@@ -1,7 +1,9 @@
 #include "kwb/archive/zip_end_records.hpp"
 
 #include <algorithm>
-#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
 
 #include "kwb/base/little_endian.hpp"
 
@@ -19,33 +21,76 @@ constexpr Record kEnd{"PK\x05\x06", 22, 16};
 constexpr Record kZip64End{"PK\x06\x06", 56, 48};
 constexpr Record kZip64Locator{"PK\x06\x07", 20, 8};  // stands right before the end record
 
+// What an end record says of its directory.
+struct Directory {
+    std::string key;  // the bytes that libzip reads for it, but for the comment's length
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    uint64_t entries = 0;
+};
+
 bool IsRecordAt(std::string_view archive, uint64_t offset, const Record& record) {
     return offset < archive.size() && archive.size() - offset >= record.size &&
            archive.substr(offset).starts_with(record.signature);
 }
 
-bool PointsAtDirectory(std::string_view archive, size_t end) {
-    if (!IsRecordAt(archive, end, kEnd)) return false;
+// libzip leaves room for a zip64 locator in front of the first record that it could find.
+size_t FirstPossibleEnd(size_t archiveSize) {
+    return archiveSize >= kZipTailSize ? archiveSize - kZipTailSize + kZip64Locator.size : 0;
+}
+
+std::optional<Directory> DirectoryOf(std::string_view archive, size_t end) {
     if (end < kZip64Locator.size || !IsRecordAt(archive, end - kZip64Locator.size, kZip64Locator)) {
-        return IsRecordAt(archive, ReadLittleEndian<uint32_t>(archive, end + kEnd.pointerAt), kDirectoryEntry);
+        return Directory{.key = std::string(archive.substr(end, kEnd.size - 2)),
+                         .offset = ReadLittleEndian<uint32_t>(archive, end + kEnd.pointerAt),
+                         .size = ReadLittleEndian<uint32_t>(archive, end + 12),
+                         .entries = ReadLittleEndian<uint16_t>(archive, end + 10)};
     }
-    const auto zip64End = ReadLittleEndian<uint64_t>(archive, end - kZip64Locator.size + kZip64Locator.pointerAt);
-    return IsRecordAt(archive, zip64End, kZip64End) &&
-           IsRecordAt(archive, ReadLittleEndian<uint64_t>(archive, zip64End + kZip64End.pointerAt), kDirectoryEntry);
+    const size_t locator = end - kZip64Locator.size;
+    const auto zip64End = ReadLittleEndian<uint64_t>(archive, locator + kZip64Locator.pointerAt);
+    if (!IsRecordAt(archive, zip64End, kZip64End)) return std::nullopt;
+    return Directory{.key = std::string(archive.substr(locator, kZip64Locator.size + kEnd.size - 2)) +
+                            std::string(archive.substr(zip64End, kZip64End.size)),
+                     .offset = ReadLittleEndian<uint64_t>(archive, zip64End + kZip64End.pointerAt),
+                     .size = ReadLittleEndian<uint64_t>(archive, zip64End + 40),
+                     .entries = ReadLittleEndian<uint64_t>(archive, zip64End + 32)};
+}
+
+// The most entries that a directory of that size can hold. libzip reads as many as it finds, whatever the record
+// counts, and refuses a record that counts more.
+uint64_t RoomFor(const Directory& directory) { return directory.size / kDirectoryEntry.size; }
+
+// libzip refuses a record whose comment runs past the archive, or whose directory does not end before it or does not
+// start with an entry. An empty directory it takes.
+bool MayBeTaken(std::string_view archive, size_t end, const Directory& directory) {
+    const size_t commentSize = ReadLittleEndian<uint16_t>(archive, end + kEnd.size - 2);
+    if (commentSize > archive.size() - end - kEnd.size || directory.entries > RoomFor(directory)) return false;
+    if (directory.offset > end || directory.size > end - directory.offset) return false;
+    return directory.size == 0 || IsRecordAt(archive, directory.offset, kDirectoryEntry);
 }
 
 }  // namespace
 
-std::vector<size_t> FindRivalEndRecords(std::string_view archive) {
-    std::vector<size_t> ends;
-    size_t at = archive.size() - std::min(archive.size(), kZipTailSize);
-    for (; (at = archive.find(kEnd.signature, at)) != archive.npos; ++at) ends.push_back(at);
-    if (ends.empty()) return ends;
-
-    std::ranges::reverse(ends);
-    const auto genuine = std::ranges::find_if(ends, [&](size_t end) { return PointsAtDirectory(archive, end); });
-    ends.erase(genuine == ends.end() ? ends.begin() : genuine);
-    return ends;
+EndRecordSurvey SurveyEndRecords(std::string_view archive) {
+    EndRecordSurvey survey;
+    std::unordered_set<std::string> named;
+    uint64_t taken = 0, withEntries = 0, largest = 0;
+    for (size_t end = FirstPossibleEnd(archive.size());
+         (end = archive.find(kEnd.signature, end)) != archive.npos && IsRecordAt(archive, end, kEnd); ++end) {
+        const std::optional<Directory> directory = DirectoryOf(archive, end);
+        if (!directory || !MayBeTaken(archive, end, *directory) || !named.insert(directory->key).second) {
+            survey.needless.push_back(end);
+            continue;
+        }
+        const uint64_t entries = RoomFor(*directory);
+        ++taken;
+        withEntries += entries > 0 ? 1 : 0;
+        largest = std::max(largest, entries);
+    }
+    // With none that it could take, it says why the last is of no use.
+    if (taken == 0 && !survey.needless.empty()) survey.needless.pop_back();
+    survey.weighing = taken > 1 ? withEntries * largest : 0;
+    return survey;
 }
 
 }  // namespace kwb

@@ -70,18 +70,22 @@ ZipReader::ZipReader(const std::string& path) {
     if (!archive_) throw KWBExcep("cannot open '" + path + "': " + ErrorText(code, systemError));
 }
 
-// libzip loads the directory of every end record that it finds and, given more than one, checks each against all local
-// headers. A small file can make that take minutes, so it is shown only one until the archive is open.
+// libzip weighs every end record in the tail against the others. It is shown only those that can change what it
+// lists, and is spared the work when that would take too long.
 zip* ZipReader::OpenMapped(int& code) {
     const std::string_view bytes = file_.Data();
+    const EndRecordSurvey survey = SurveyEndRecords(bytes);
+    if (survey.weighing > kMaxEndRecordWeighing) {
+        code = ZIP_ER_INCONS;
+        return nullptr;
+    }
     const std::string_view head = bytes.substr(0, bytes.size() - std::min(bytes.size(), kZipTailSize));
-    const std::vector<size_t> rivals = FindRivalEndRecords(bytes);
     tail_ = bytes.substr(head.size());
 
-    for (const size_t offset : rivals) tail_[offset - head.size()] = '\0';
+    for (const size_t offset : survey.needless) tail_[offset - head.size()] = '\0';
     const zip_buffer_fragment_t fragments[] = {FragmentOf(head), FragmentOf(tail_)};
     zip* archive = OpenFragments(std::span(fragments).subspan(head.empty() ? 1 : 0), code);
-    for (const size_t offset : rivals) tail_[offset - head.size()] = bytes[offset];
+    for (const size_t offset : survey.needless) tail_[offset - head.size()] = bytes[offset];
     return archive;
 }
 

@@ -45,7 +45,7 @@ bool AttachmentReader::Begin(FileName file) {
     sawEntry_ = false;
 
     if (!scanner_) scanner_ = MakeScanner(*this, context_);
-    scanner_->ScanFile(context_.archivesOpened < kMaxArchives ? attachment_->info.name : "");
+    scanner_->ScanFile(context_.archivesOpened < kMaxArchivesOpened ? attachment_->info.name : "");
     attachment_->info.isArchive = scanner_->IsArchive();
     if (scanner_->IsArchive()) ++context_.archivesOpened;
     return true;
@@ -77,14 +77,14 @@ bool AttachmentReader::OnEntryBegin(std::string_view name) {
     }
     entry_ = CreateAttachment(std::move(file));
     if (entry_ && !entry_->info.name.empty()) Start(*entry_);
-    if (context_.bytesUnpacked >= kMaxUnpackedBytes) Close(entry_);
+    if (entry_ && !entry_->IsRecorded() && context_.unrecordedBytes >= kMaxUnrecordedBytes) Close(entry_);
 
     // Only an entry that is read gets an end, at which the scan can be stopped.
     return entry_ || !WantsMoreEntries();
 }
 
 void AttachmentReader::OnEntryData(std::string_view bytes) {
-    context_.bytesUnpacked += bytes.size();
+    if (!entry_ || !entry_->IsRecorded()) context_.unrecordedBytes += bytes.size();
     if (entry_) AddAttachmentData(*entry_, bytes);
 }
 

@@ -17,11 +17,14 @@ namespace VORNSDK {
 // an ".eml" file, attached or zipped, becomes none and is parsed as a message.
 //
 // Zips and messages can hold each other to any number, so the work is bounded for the outermost message as a whole:
-// beyond kMaxArchives a zip counts as an ordinary file, and beyond kMaxUnpackedBytes entries count as empty.
+// beyond kMaxArchivesOpened a zip attachment counts as an ordinary file, and beyond kMaxUnrecordedBytes the entries
+// that would get no record of their own (messages, and files past the signature's list) are skipped. An entry that
+// gets a record is always read, so that no sender can spend its digests elsewhere: there are at most kMaxAttachments
+// records, and the scanner cuts each entry at its size limit.
 class AttachmentReader final : private kwb::IArchiveScannerClient {
 public:
-    static constexpr uint32_t kMaxArchives = 1000;
-    static constexpr uint64_t kMaxUnpackedBytes = 64 << 20;
+    static constexpr uint32_t kMaxArchivesOpened = 1000;
+    static constexpr uint64_t kMaxUnrecordedBytes = 64 << 20;
 
     // Gives a parser for an attached message, or none when that lies too deep.
     using NestedParserFactory = std::function<std::unique_ptr<kwb::KWBMimeParser>()>;
@@ -45,6 +48,7 @@ private:
         std::unique_ptr<kwb::KWBMimeParser> nestedParser;
 
         bool IsMessage() const { return info.extension == "eml"; }
+        bool IsRecorded() const { return position.has_value(); }
     };
 
     bool OnEntryBegin(std::string_view name) override;

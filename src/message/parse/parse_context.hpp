@@ -17,7 +17,7 @@ struct ParseContext {
     // What the archives have cost so far.
     int32_t archiveEntries = 0;
     uint32_t archivesOpened = 0;
-    uint64_t bytesUnpacked = 0;
+    uint64_t unrecordedBytes = 0;  // unpacked for entries without a record of their own
 };
 
 }  // namespace VORNSDK

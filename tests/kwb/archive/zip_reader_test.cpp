@@ -4,11 +4,13 @@
 
 #include <ctime>
 
+#include "kwb/archive/zip_end_records.hpp"
 #include "kwb/archive/zip_extractor.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/little_endian.hpp"
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/zip_layouts.hpp"
 
 namespace kwb {
 namespace {
@@ -51,7 +53,7 @@ std::string AsZip64(const std::string& zip, int endRecords) {
     return result;
 }
 
-TEST(ZipReader, HeedsOnlyTheLastEndRecordThatPointsAtADirectory) {
+TEST(ZipReader, FindsItsDirectoryAmongManyEndRecords) {
     const std::string inner = standin::MakeZip({{"a", "1"}});
     const std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(2000, {"inner.zip", inner, false}));
     const std::string small = standin::MakeZip({{"big", std::string(70000, 'x'), false}, {"inner.zip", inner, false}});
@@ -71,6 +73,43 @@ TEST(ZipReader, HeedsOnlyTheLastEndRecordThatPointsAtADirectory) {
         EXPECT_EQ(content, inner);
     }
     EXPECT_LT(std::clock() - start, 5 * CLOCKS_PER_SEC);
+}
+
+std::vector<std::string> ListedIn(const std::string& zip) {
+    const test::TempFolder folder;
+    return ZipReader(folder.Write("test.zip", zip)).ListEntries();
+}
+
+TEST(ZipReader, TakesTheDirectoryThatCoversMostOfTheArchive) {
+    const std::string zip = standin::MakeZip({{"readme.txt", "hello"}, {"evil.exe", "MZ evil"}});
+    const std::vector<std::string> records = test::ZipDirectoryRecords(zip);
+    // An entry added behind the archive, and a directory that lists it with the others.
+    const std::string added = standin::MakeZip({{"new.txt", "new"}});
+    std::string addedOffset, addedRecord = test::ZipDirectoryRecords(added)[0];
+    AppendLittleEndian<uint32_t>(addedOffset, static_cast<uint32_t>(zip.size()));
+    addedRecord.replace(42, 4, addedOffset);
+
+    const struct {
+        std::string archive;
+        std::vector<std::string> names;
+    } cases[] = {
+        {test::WithZipDirectory(zip, {records[0]}), {"readme.txt", "evil.exe"}},
+        {test::WithZipDirectory(zip, {records[1]}), {"readme.txt", "evil.exe"}},
+        {test::WithZipDirectory(zip + added.substr(0, test::ZipDirectoryOffset(added)),
+                                {records[0], records[1], addedRecord}),
+         {"readme.txt", "evil.exe", "new.txt"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListedIn(c.archive), c.names);
+}
+
+TEST(ZipReader, RefusesAnArchiveWithMoreDirectoriesThanItCanWeigh) {
+    ASSERT_EQ(kMaxEndRecordWeighing, 16u * 16u);
+    EXPECT_EQ(ListedIn(test::ZipWithShorterDirectories(16, 16)).size(), 16u);
+
+    const test::TempFolder folder;
+    const std::string path = folder.Write("test.zip", test::ZipWithShorterDirectories(17, 16));
+    EXPECT_THAT([&] { ZipReader reader(path); },
+                testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {
