@@ -2,8 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include <ctime>
-
 #include "kwb/archive/zip_end_records.hpp"
 #include "kwb/archive/zip_extractor.hpp"
 #include "kwb/base/exceptions.hpp"
@@ -63,8 +61,9 @@ TEST(ZipReader, FindsItsDirectoryAmongManyEndRecords) {
 
     const std::pair<std::string, size_t> cases[] = {
         {small, 2}, {small + inner, 2}, {AsZip64(small, 1) + inner, 2}, {repeated, 2000}, {AsZip64(zip, 1500), 2000}};
+    // Copies of one record name one directory, so there is nothing to weigh.
+    EXPECT_EQ(SurveyEndRecords(repeated).weighing, 0u);
     const test::TempFolder folder;
-    const std::clock_t start = std::clock();
     for (const auto& [bytes, entries] : cases) {
         ZipReader reader(folder.Write("test.zip", bytes));
         ASSERT_EQ(reader.ListEntries().size(), entries);
@@ -72,7 +71,6 @@ TEST(ZipReader, FindsItsDirectoryAmongManyEndRecords) {
         reader.OpenContainedFile(entries - 1).Read(content);
         EXPECT_EQ(content, inner);
     }
-    EXPECT_LT(std::clock() - start, 5 * CLOCKS_PER_SEC);
 }
 
 std::vector<std::string> ListedIn(const std::string& zip) {
