@@ -42,6 +42,7 @@ TEST_F(LifeCycle, RefusesToStartWhenTheSystemRefusesItsThreads) {
     const size_t threads = ThreadCount();
     {
         const FewThreads few(kThreadsThatMayStart);
+        if (!few.Refusal().empty()) GTEST_SKIP() << few.Refusal();
         const Engine engine(ZSDKMain_Create(Config("AsyncThreads=100000;BackgroundConnection=0").c_str()));
         EXPECT_EQ(engine, nullptr);
     }

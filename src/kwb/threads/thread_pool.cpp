@@ -26,18 +26,24 @@ struct CWorkerThread {
 using Workers = std::vector<CWorkerThread>;
 
 // The pool's own line about a failed request: the bare message, and an empty line when it knows none.
-void TraceFailure(const char* message) { KwbTrace("%s", message); }
+void PoolTrace(const char* message) { KwbTrace("%s", message); }
+
+void TraceFailure(const char* message) {
+    KwbTrace("CWorkerThread::Run () Exception: Tid: %d, Error: %s", CurrentThreadId(), message);
+    PoolTrace(message);
+}
 
 void ExecuteAndTraceFailure(CRequest& request) {
     try {
         request.Execute();
     } catch (const KWBExcep& error) {
-        KwbTrace("CWorkerThread::Run () Exception: Tid: %d, Error: %s", CurrentThreadId(), error.what());
         TraceFailure(error.what());
+    } catch (const char* text) {
+        TraceFailure(text ? text : "");
     } catch (...) {
         RethrowIfCancellation();
         KwbTrace("CWorkerThread::Run () Unhandled Exception: Tid: %d", CurrentThreadId());
-        TraceFailure("");
+        PoolTrace("");
     }
 }
 

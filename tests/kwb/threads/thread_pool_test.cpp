@@ -52,6 +52,8 @@ TEST(ThreadPool, TracesAFailedRequestAndThenWhatItKnowsOfTheFailure) {
         std::string lines;
     } cases[] = {
         {[] { throw KWBExcep("no room", Traced::No); }, "Exception: Tid: %, Error: no room\nno room\n"},
+        {[] { throw "too late"; }, "Exception: Tid: %, Error: too late\ntoo late\n"},
+        {[] { throw static_cast<const char*>(nullptr); }, "Exception: Tid: %, Error: \n\n"},
         {[] { throw 7; }, "Unhandled Exception: Tid: %\n\n"},
     };
     test::TraceReader trace;
