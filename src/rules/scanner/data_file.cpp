@@ -125,10 +125,9 @@ std::optional<Tables> ViewTables(std::string_view file) {
     return tables;
 }
 
-std::optional<Tables> ReadTables(std::string file) {
-    auto kept = std::make_shared<const std::string>(std::move(file));
-    std::optional<Tables> tables = ViewTables(*kept);
-    if (tables) tables->file = std::move(kept);
+std::optional<Tables> ReadTables(std::string_view file, std::shared_ptr<const void> owner) {
+    std::optional<Tables> tables = ViewTables(file);
+    if (tables) tables->file = std::move(owner);
     return tables;
 }
 

@@ -33,7 +33,7 @@ void WriteRuleDataFile(const std::string& path, const RuleHeaders& headers, std:
 // `file` where it lies, so they are valid as long as it is, and nothing of it is copied.
 std::optional<Tables> ViewTables(std::string_view file);
 
-// The same, with tables that keep the file.
-std::optional<Tables> ReadTables(std::string file);
+// The same, with tables that keep `owner`, which holds `file`.
+std::optional<Tables> ReadTables(std::string_view file, std::shared_ptr<const void> owner);
 
 }  // namespace VORNSDK::rules::ragel

@@ -45,9 +45,9 @@ template <class Load>
 bool LoadMappedFile(const std::string& path, Load load) {
     bool loaded = false;
     LoadRuleFile(path, {kLoadInstance}, [&] {
-        kwb::KWBFileMap file;
-        file.Open(path);
-        loaded = load(file.Data());
+        auto file = std::make_shared<kwb::KWBFileMap>();
+        file->Open(path);
+        loaded = load(std::shared_ptr<const kwb::KWBFileMap>(std::move(file)));
     });
     if (loaded) kwb::KwbTrace("%s - Loading %s succeeded... \n", kLoadInstance, path.c_str());
     return loaded;
@@ -58,10 +58,14 @@ bool LoadMappedFile(const std::string& path, Load load) {
 InstanceSettings::InstanceSettings(Tables tables) : machine_(std::move(tables)) {}
 
 std::shared_ptr<InstanceSettings> InstanceSettings::Parse(std::string_view file) {
+    auto copy = std::make_shared<const std::string>(file);
+    return Parse(*copy, copy);
+}
+
+std::shared_ptr<InstanceSettings> InstanceSettings::Parse(std::string_view file, std::shared_ptr<const void> owner) {
     const std::optional<kwb::CHeaderBlock> headers = ReadHeaders(file);
     if (!headers) return nullptr;
-    // The tables keep a copy rather than the mapping: a file cut short while mapped would kill the host's process.
-    std::optional<Tables> tables = ReadTables(std::string(file));
+    std::optional<Tables> tables = ReadTables(file, std::move(owner));
     if (!tables) return nullptr;
 
     std::shared_ptr<InstanceSettings> settings(new InstanceSettings(std::move(*tables)));
@@ -97,15 +101,22 @@ bool InstanceSettings::CanParse(std::string_view file) { return ReadHeaders(file
 
 std::shared_ptr<InstanceSettings> LoadInstanceFile(const std::string& path) {
     std::shared_ptr<InstanceSettings> settings;
-    const bool loaded = LoadMappedFile(path, [&](std::string_view file) {
-        settings = InstanceSettings::Parse(file);
+    // The tables are read where the file is mapped. Data files are only ever replaced by renaming, never cut short
+    // in place, so the mapping stays whole for as long as the instance holds it.
+    const bool loaded = LoadMappedFile(path, [&](std::shared_ptr<const kwb::KWBFileMap> file) {
+        const std::string_view bytes = file->Data();
+        settings = InstanceSettings::Parse(bytes, std::move(file));
         return settings != nullptr;
     });
     if (!loaded) throw std::runtime_error(kLoadingFailed + path);
     return settings;
 }
 
-bool CanLoadInstanceFile(const std::string& path) { return LoadMappedFile(path, InstanceSettings::CanParse); }
+bool CanLoadInstanceFile(const std::string& path) {
+    return LoadMappedFile(path, [](const std::shared_ptr<const kwb::KWBFileMap>& file) {
+        return InstanceSettings::CanParse(file->Data());
+    });
+}
 
 bool LoadCustomLocalViewRules(const std::string& path, const InstancesByName& instances, RuleReport& report) {
     const auto apply = [&](const RuleLine& line) {

@@ -24,6 +24,8 @@ public:
 
     // Null when `file`, the content of a data file, is damaged. The settings keep a copy of it.
     static std::shared_ptr<InstanceSettings> Parse(std::string_view file);
+    // The same, with settings that read `file` where it lies and keep `owner`, which holds it.
+    static std::shared_ptr<InstanceSettings> Parse(std::string_view file, std::shared_ptr<const void> owner);
     // True when Parse would give settings. Copies and builds nothing.
     static bool CanParse(std::string_view file);
 

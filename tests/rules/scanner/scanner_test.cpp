@@ -162,8 +162,9 @@ TEST_F(Scanner, FindsWhatAPlainSearchFindsWithAnyShareOfTheMatrix) {
     }
 
     Load(BuildScannerTables(literals));
+    const auto file = std::make_shared<const std::string>(folder.Read("r.dat"));
     for (const size_t matrixCells : {size_t{0}, size_t{1000}, Machine::kMaxMatrixCells}) {
-        const Machine machine(*ReadTables(folder.Read("r.dat")), matrixCells);
+        const Machine machine(*ReadTables(*file, file), matrixCells);
         decltype(expected) found;
         int32_t state = 0;
         for (size_t at = 0; at < text.size(); at += 7) {
