@@ -21,12 +21,21 @@ constexpr Record kEnd{"PK\x05\x06", 22, 16};
 constexpr Record kZip64End{"PK\x06\x06", 56, 48};
 constexpr Record kZip64Locator{"PK\x06\x07", 20, 8};  // stands right before the end record
 
+// Bytes of the archive, from `begin` up to `end`.
+struct Span {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+
+    bool Holds(uint64_t offset) const { return begin <= offset && offset < end; }
+};
+
 // What an end record says of its directory.
 struct Directory {
     std::string key;  // the bytes that libzip reads for it, but for the comment's length
     uint64_t offset = 0;
     uint64_t size = 0;
     uint64_t entries = 0;
+    std::vector<Span> records;  // the end record, and a zip64 locator and end record that it leads to
 };
 
 bool IsRecordAt(std::string_view archive, uint64_t offset, const Record& record) {
@@ -44,7 +53,8 @@ std::optional<Directory> DirectoryOf(std::string_view archive, size_t end) {
         return Directory{.key = std::string(archive.substr(end, kEnd.size - 2)),
                          .offset = ReadLittleEndian<uint32_t>(archive, end + kEnd.pointerAt),
                          .size = ReadLittleEndian<uint32_t>(archive, end + 12),
-                         .entries = ReadLittleEndian<uint16_t>(archive, end + 10)};
+                         .entries = ReadLittleEndian<uint16_t>(archive, end + 10),
+                         .records = {{end, end + kEnd.size}}};
     }
     const size_t locator = end - kZip64Locator.size;
     const auto zip64End = ReadLittleEndian<uint64_t>(archive, locator + kZip64Locator.pointerAt);
@@ -53,7 +63,8 @@ std::optional<Directory> DirectoryOf(std::string_view archive, size_t end) {
                             std::string(archive.substr(zip64End, kZip64End.size)),
                      .offset = ReadLittleEndian<uint64_t>(archive, zip64End + kZip64End.pointerAt),
                      .size = ReadLittleEndian<uint64_t>(archive, zip64End + 40),
-                     .entries = ReadLittleEndian<uint64_t>(archive, zip64End + 32)};
+                     .entries = ReadLittleEndian<uint64_t>(archive, zip64End + 32),
+                     .records = {{locator, end + kEnd.size}, {zip64End, zip64End + kZip64End.size}}};
 }
 
 // The most entries that a directory of that size can hold. libzip reads as many as it finds, whatever the record
@@ -69,11 +80,20 @@ bool MayBeTaken(std::string_view archive, size_t end, const Directory& directory
     return directory.size == 0 || IsRecordAt(archive, directory.offset, kDirectoryEntry);
 }
 
+// Hiding a signature changes a byte. libzip must read none of those for the directories that it may take: their records
+// and entries, and when it weighs several, their local headers, which may lie anywhere before them.
+bool HidingChangesWhatIsRead(const std::vector<size_t>& hidden, const std::vector<Span>& read, uint64_t taken) {
+    if (taken > 1) return !hidden.empty();
+    return std::ranges::any_of(
+        hidden, [&](size_t at) { return std::ranges::any_of(read, [&](const Span& span) { return span.Holds(at); }); });
+}
+
 }  // namespace
 
 EndRecordSurvey SurveyEndRecords(std::string_view archive) {
     EndRecordSurvey survey;
     std::unordered_set<std::string> named;
+    std::vector<Span> read;
     uint64_t taken = 0, withEntries = 0, largest = 0;
     for (size_t end = FirstPossibleEnd(archive.size());
          (end = archive.find(kEnd.signature, end)) != archive.npos && IsRecordAt(archive, end, kEnd); ++end) {
@@ -83,6 +103,8 @@ EndRecordSurvey SurveyEndRecords(std::string_view archive) {
             continue;
         }
         const uint64_t entries = RoomFor(*directory);
+        read.insert(read.end(), directory->records.begin(), directory->records.end());
+        read.push_back({directory->offset, directory->offset + directory->size});
         ++taken;
         withEntries += entries > 0 ? 1 : 0;
         largest = std::max(largest, entries);
@@ -90,6 +112,7 @@ EndRecordSurvey SurveyEndRecords(std::string_view archive) {
     // With none that it could take, it says why the last is of no use.
     if (taken == 0 && !survey.needless.empty()) survey.needless.pop_back();
     survey.weighing = taken > 1 ? withEntries * largest : 0;
+    survey.hidingChangesDirectories = HidingChangesWhatIsRead(survey.needless, read, taken);
     return survey;
 }
 

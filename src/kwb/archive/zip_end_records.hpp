@@ -25,6 +25,9 @@ struct EndRecordSurvey {
     std::vector<size_t> needless;
     // The directories that it would weigh, times the entries of the largest; 0 when it has only one to take.
     uint64_t weighing = 0;
+    // A needless signature lies in the bytes that libzip reads of a directory that it may take, such as a name or a
+    // length, so that hiding it would change what that directory lists or how it weighs. The archive is then refused.
+    bool hidingChangesDirectories = false;
 };
 
 EndRecordSurvey SurveyEndRecords(std::string_view archive);

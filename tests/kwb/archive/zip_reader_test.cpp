@@ -78,14 +78,19 @@ std::vector<std::string> ListedIn(const std::string& zip) {
     return ZipReader(folder.Write("test.zip", zip)).ListEntries();
 }
 
+// The directory record of an archive's only entry, for that entry put at `offset` of another archive.
+std::string RecordMovedTo(const std::string& zip, size_t offset) {
+    std::string record = test::ZipDirectoryRecords(zip)[0], field;
+    AppendLittleEndian<uint32_t>(field, static_cast<uint32_t>(offset));
+    return record.replace(42, 4, field);
+}
+
 TEST(ZipReader, TakesTheDirectoryThatCoversMostOfTheArchive) {
     const std::string zip = standin::MakeZip({{"readme.txt", "hello"}, {"evil.exe", "MZ evil"}});
     const std::vector<std::string> records = test::ZipDirectoryRecords(zip);
     // An entry added behind the archive, and a directory that lists it with the others.
     const std::string added = standin::MakeZip({{"new.txt", "new"}});
-    std::string addedOffset, addedRecord = test::ZipDirectoryRecords(added)[0];
-    AppendLittleEndian<uint32_t>(addedOffset, static_cast<uint32_t>(zip.size()));
-    addedRecord.replace(42, 4, addedOffset);
+    const std::string addedRecord = RecordMovedTo(added, zip.size());
 
     const struct {
         std::string archive;
@@ -108,6 +113,47 @@ TEST(ZipReader, RefusesAnArchiveWithMoreDirectoriesThanItCanWeigh) {
     const std::string path = folder.Write("test.zip", test::ZipWithShorterDirectories(17, 16));
     EXPECT_THAT([&] { ZipReader reader(path); },
                 testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
+}
+
+// In the directory that libzip takes, a directory record whose comment length and disk number spell an end-record
+// signature. Without its 'P' the comment would end 0x50 bytes sooner, on a record of readme.txt whose own comment holds
+// the record of evil.exe.
+std::string CommentLengthThatSpellsASignature() {
+    const std::string zip = standin::MakeZip({{"readme.txt", "hello", false}, {"evil.exe", "MZ evil", false}});
+    std::vector<std::string> records = test::ZipDirectoryRecords(zip);
+    std::string decoy = records[0];
+    const size_t swallowed = 0x50 + records[1].size() - decoy.size();
+    decoy.replace(32, 2, std::string{static_cast<char>(swallowed), static_cast<char>(swallowed >> 8)});
+    std::string comment(0x4b50, 'c');
+    comment.replace(0x4b00, decoy.size(), decoy);
+    records[0].replace(32, 4, "PK\x05\x06").append(comment);
+    return test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), records);
+}
+
+// Two directories to weigh, and in the local header of evil.exe an extra field length and a name that spell an
+// end-record signature. Without its 'P' the extra field would end inside its record, and the directory of evil.exe,
+// which covers more of the archive, would be weighed as inconsistent.
+std::string ExtraLengthThatSpellsASignature() {
+    const std::string name = std::string("\x05\x06", 2) + std::string(16, 'z') + ".exe";
+    const std::string zip = standin::MakeZip({{name, "MZ evil", false}});
+    std::string local = zip.substr(0, test::ZipDirectoryOffset(zip)), extra = "\xfe\xca";
+    AppendLittleEndian<uint16_t>(extra, 0x4b50 - 4);
+    extra.resize(0x4b50, 'e');
+    local.replace(28, 2, "PK").insert(30 + name.size(), extra);
+    const std::string evil = test::WithZipDirectory(local, test::ZipDirectoryRecords(zip));
+
+    const std::string readme = standin::MakeZip({{"readme.txt", "hello", false}});
+    return test::WithZipDirectory(evil + readme.substr(0, test::ZipDirectoryOffset(readme)),
+                                  {RecordMovedTo(readme, evil.size())});
+}
+
+TEST(ZipReader, RefusesAnArchiveWhereAnEndRecordCannotBeHiddenWithoutChangingADirectory) {
+    const test::TempFolder folder;
+    for (const std::string& zip : {CommentLengthThatSpellsASignature(), ExtraLengthThatSpellsASignature()}) {
+        const std::string path = folder.Write("test.zip", zip);
+        EXPECT_THAT([&] { ZipReader reader(path); },
+                    testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
+    }
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {
