@@ -82,10 +82,15 @@ bool MayBeTaken(std::string_view archive, size_t end, const Directory& directory
 
 // Hiding a signature changes a byte. libzip must read none of those for the directories that it may take: their records
 // and entries, and when it weighs several, their local headers, which may lie anywhere before them.
-bool HidingChangesWhatIsRead(const std::vector<size_t>& hidden, const std::vector<Span>& read, uint64_t taken) {
-    if (taken > 1) return !hidden.empty();
-    return std::ranges::any_of(
-        hidden, [&](size_t at) { return std::ranges::any_of(read, [&](const Span& span) { return span.Holds(at); }); });
+bool HidingChangesWhatIsRead(size_t hidden, const std::vector<Span>& read, uint64_t taken) {
+    return taken > 1 || std::ranges::any_of(read, [&](const Span& span) { return span.Holds(hidden); });
+}
+
+// The entries that libzip may read of the directory that the record at `end` names before it refuses or takes it.
+uint64_t EntriesReadFor(std::string_view archive, size_t end) {
+    const std::optional<Directory> directory = DirectoryOf(archive, end);
+    const bool inArchive = directory && directory->offset <= end && directory->size <= end - directory->offset;
+    return inArchive ? RoomFor(*directory) : 0;
 }
 
 }  // namespace
@@ -111,8 +116,17 @@ EndRecordSurvey SurveyEndRecords(std::string_view archive) {
     }
     // With none that it could take, it says why the last is of no use.
     if (taken == 0 && !survey.needless.empty()) survey.needless.pop_back();
+    // When one cannot be hidden, none is, so that it lists what it would have listed. It then reads them all.
+    if (std::ranges::any_of(survey.needless, [&](size_t at) { return HidingChangesWhatIsRead(at, read, taken); })) {
+        for (const size_t at : survey.needless) {
+            const uint64_t entries = EntriesReadFor(archive, at);
+            ++taken;
+            withEntries += entries > 0 ? 1 : 0;
+            largest = std::max(largest, entries);
+        }
+        survey.needless.clear();
+    }
     survey.weighing = taken > 1 ? withEntries * largest : 0;
-    survey.hidingChangesDirectories = HidingChangesWhatIsRead(survey.needless, read, taken);
     return survey;
 }
 

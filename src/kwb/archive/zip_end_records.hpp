@@ -21,13 +21,12 @@ inline constexpr uint64_t kMaxEndRecordWeighing = 256;
 struct EndRecordSurvey {
     // Signatures that libzip need not see: records that it would refuse, and copies of one seen before. Hiding them
     // changes nothing of what it lists, but for a directory whose copies are all that it has: alone, it is listed
-    // without being checked.
+    // without being checked. None is needless once one lies in what libzip reads of a directory that it may take, such
+    // as a name or a length, or anywhere when it weighs several: hiding that one would change what is listed.
     std::vector<size_t> needless;
-    // The directories that it would weigh, times the entries of the largest; 0 when it has only one to take.
+    // The directories that it would weigh, every record that stays shown to it counting as one, times the entries of
+    // the largest; 0 when it has only one to take.
     uint64_t weighing = 0;
-    // A needless signature lies in the bytes that libzip reads of a directory that it may take, such as a name or a
-    // length, so that hiding it would change what that directory lists or how it weighs. The archive is then refused.
-    bool hidingChangesDirectories = false;
 };
 
 EndRecordSurvey SurveyEndRecords(std::string_view archive);

@@ -71,12 +71,11 @@ ZipReader::ZipReader(const std::string& path) {
 }
 
 // libzip weighs every end record in the tail against the others. It is shown only those that can change what it
-// lists, and is spared the work when that would take too long. Where the others cannot be hidden from it without
-// changing what it lists, the archive is refused rather than listed otherwise than libzip would.
+// lists, and is spared the work when that would take too long.
 zip* ZipReader::OpenMapped(int& code) {
     const std::string_view bytes = file_.Data();
     const EndRecordSurvey survey = SurveyEndRecords(bytes);
-    if (survey.weighing > kMaxEndRecordWeighing || survey.hidingChangesDirectories) {
+    if (survey.weighing > kMaxEndRecordWeighing) {
         code = ZIP_ER_INCONS;
         return nullptr;
     }

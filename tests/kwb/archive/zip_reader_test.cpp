@@ -91,6 +91,10 @@ TEST(ZipReader, TakesTheDirectoryThatCoversMostOfTheArchive) {
     // An entry added behind the archive, and a directory that lists it with the others.
     const std::string added = standin::MakeZip({{"new.txt", "new"}});
     const std::string addedRecord = RecordMovedTo(added, zip.size());
+    // In the comment of a directory record, an end record that libzip refuses: it counts an entry in an empty
+    // directory.
+    std::string commented = records[1];
+    commented.replace(32, 2, std::string("\x16\0", 2)).append("PK\x05\x06\0\0\0\0\x01\0\x01\0", 12).append(10, '\0');
 
     const struct {
         std::string archive;
@@ -101,6 +105,7 @@ TEST(ZipReader, TakesTheDirectoryThatCoversMostOfTheArchive) {
         {test::WithZipDirectory(zip + added.substr(0, test::ZipDirectoryOffset(added)),
                                 {records[0], records[1], addedRecord}),
          {"readme.txt", "evil.exe", "new.txt"}},
+        {test::WithZipDirectory(zip, {records[0], commented}), {"readme.txt", "evil.exe"}},
     };
     for (const auto& c : cases) EXPECT_EQ(ListedIn(c.archive), c.names);
 }
@@ -147,13 +152,16 @@ std::string ExtraLengthThatSpellsASignature() {
                                   {RecordMovedTo(readme, evil.size())});
 }
 
-TEST(ZipReader, RefusesAnArchiveWhereAnEndRecordCannotBeHiddenWithoutChangingADirectory) {
+// Such records stay shown to libzip, which then lists what it would have listed, and count as directories to weigh.
+TEST(ZipReader, ShowsLibzipTheEndRecordsThatCannotBeHidden) {
+    // libzip reads a name without the UTF-8 flag as code page 437, where 5 and 6 are a club and a spade.
+    EXPECT_EQ(ListedIn(ExtraLengthThatSpellsASignature()),
+              std::vector<std::string>{"\u2663\u2660" + std::string(16, 'z') + ".exe"});
+
     const test::TempFolder folder;
-    for (const std::string& zip : {CommentLengthThatSpellsASignature(), ExtraLengthThatSpellsASignature()}) {
-        const std::string path = folder.Write("test.zip", zip);
-        EXPECT_THAT([&] { ZipReader reader(path); },
-                    testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
-    }
+    const std::string path = folder.Write("test.zip", CommentLengthThatSpellsASignature());
+    EXPECT_THAT([&] { ZipReader reader(path); },
+                testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {
