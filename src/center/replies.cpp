@@ -40,7 +40,9 @@ IpRepCacheDelta ReadIpRepCacheDelta(QVStream& stream) {
 }
 
 RuleInstanceReply ReadRuleInstance(QVStream& stream) {
-    return {.headers = ReadString32(stream), .data = ReadLengthPrefixedBlock(stream)};
+    std::string headers = ReadString32(stream);
+    HeldBytes data = ReadHeldBlock(stream);
+    return {.headers = std::move(headers), .dataOwner = std::move(data.owner), .data = data.bytes};
 }
 
 }  // namespace VORNSDK

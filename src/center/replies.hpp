@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wire/stream.hpp"
@@ -41,12 +43,14 @@ using AntiSpamCacheDelta = CacheDelta<std::vector<CClassKey>>;
 using WebSecCacheDelta = CacheDelta<std::vector<CWebSecDeltaItem>>;
 using IpRepCacheDelta = CacheDelta<std::string>;  // Each item is followed by a comma.
 
-// Headers and data are empty when the Center refused, which `status` then explains.
+// Headers and data are empty when the Center refused, which `status` then explains. The data, up to a rule set's
+// full size, is left in the answer that `dataOwner` keeps.
 struct RuleInstanceReply {
     uint32_t status = 0;
     std::string statusText{};
     std::string headers{};
-    std::string data{};
+    std::shared_ptr<const void> dataOwner{};
+    std::string_view data{};
 };
 
 AuthReply ReadAuthReply(QVStream& stream);

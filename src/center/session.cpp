@@ -54,8 +54,10 @@ Delivery CSession::Submit(const CProtocolRequestOP& request, kwb::CRefCount<IExc
 
 void CSession::Run(std::initializer_list<Operation> operations, const ExchangeOptions& options) try {
     const uint32_t id = NextRequestId();
-    const CenterReply reply = transport_.SendRequest(BuildRequest(id, operations, options.texts).Unread());
-    CReplyStream response(reply.Bytes());
+    // Shared, so that a reader may keep what it reads where it lies.
+    const auto reply = std::make_shared<const CenterReply>(
+        transport_.SendRequest(BuildRequest(id, operations, options.texts).Unread()));
+    CReplyStream response(reply->Bytes(), reply);
     if (options.checks == Checks::None) return;
 
     health_.CheckResponseStatus(CProtocolResponse::Read(response, id));

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "wire/reply_stream.hpp"
 #include "wire/reqio_exception.hpp"
 
 namespace VORNSDK {
@@ -62,6 +63,15 @@ void WriteRawBytes(QVStream& stream, std::string_view bytes) {
 }
 
 std::string ReadLengthPrefixedBlock(QVStream& stream) { return ReadRawBytes(stream, ReadNetUInt32(stream)); }
+
+HeldBytes ReadHeldBlock(QVStream& stream) {
+    const uint32_t size = ReadNetUInt32(stream);
+    if (auto* const reply = dynamic_cast<CReplyStream*>(&stream); reply != nullptr && reply->Owner() != nullptr) {
+        return {.owner = reply->Owner(), .bytes = reply->ReadView(size)};
+    }
+    auto copy = std::make_shared<const std::string>(ReadRawBytes(stream, size));
+    return {.owner = copy, .bytes = *copy};
+}
 
 void WriteLengthPrefixedBlock(QVStream& stream, std::string_view bytes) {
     if (bytes.size() > std::numeric_limits<uint32_t>::max()) ThrowTransferFailed();

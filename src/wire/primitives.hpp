@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,14 @@ void WriteRawBytes(QVStream& stream, std::string_view bytes);
 // A 32-bit length, then the bytes as they are.
 std::string ReadLengthPrefixedBlock(QVStream& stream);
 void WriteLengthPrefixedBlock(QVStream& stream, std::string_view bytes);
+
+// Bytes that stay valid for as long as `owner` lives.
+struct HeldBytes {
+    std::shared_ptr<const void> owner;
+    std::string_view bytes;
+};
+
+// The same block, left in place when the stream is a response that has an owner and copied out of any other.
+HeldBytes ReadHeldBlock(QVStream& stream);
 
 }  // namespace VORNSDK

@@ -1,9 +1,22 @@
 #include "center/reply_limits.hpp"
+#include "standins/center/codec.hpp"
 #include "tests/center/fixtures.hpp"
 #include "tests/support/reply_footprint.hpp"
 
 namespace VORNSDK {
 namespace {
+
+constexpr uint32_t kResponseMagic = 0xFEDCBA98;
+constexpr size_t kMegabytes = 48;
+
+// The body of a successful answer to one request for a rule-set instance whose data has `size` bytes.
+std::string RuleInstanceAnswer(size_t size) {
+    standin::Writer out;
+    out.U32(kResponseMagic).U8(0).U32(0).U32(0).Text16("");  // magic, reserved, id, status and its text
+    out.U32(0).Text16("").U32(0);                            // the operation's status, its text, back-off seconds
+    out.Text32("RuleDataID: 1\r\n").Block(std::string(size, 'd'));
+    return out.Bytes();
+}
 
 class LargeReplies : public OnBothTransports {};
 
@@ -32,8 +45,23 @@ TEST_P(LargeReplies, AreHeldOnce) {
 #ifdef __SANITIZE_THREAD__
     GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
 #endif
-    constexpr size_t kMegabytes = 48;
-    const double added = test::ReplyFootprintMegabytes(kMegabytes << 20, GetParam());
+    const double added =
+        test::ReplyFootprintMegabytes(std::string(kMegabytes << 20, 'r'), GetParam(), [](CSession& session) {
+            // Its answer is not read, only received.
+            session.ReportFalseMessage("x", FalseMessageKind::FalseNegative, 0);
+        });
+    EXPECT_LT(added, 1.5 * kMegabytes);
+}
+
+TEST_P(LargeReplies, KeepTheDataOfARuleSetWhereItWasReceived) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
+#endif
+    size_t received = 0;
+    const double added = test::ReplyFootprintMegabytes(
+        RuleInstanceAnswer(kMegabytes << 20), GetParam(),
+        [&](CSession& session) { received = session.GetRuleInstance(RuleFamily::Scanner, "k").data.size(); });
+    EXPECT_EQ(received, kMegabytes << 20);
     EXPECT_LT(added, 1.5 * kMegabytes);
 }
 

@@ -178,7 +178,7 @@ TEST_P(Operations, EachRuleFamilyHasItsOwnPairOfOperations) {
     const RuleInstanceReply refused = link->GetRuleInstance(RuleFamily::Fixed, "abc");
     EXPECT_EQ(refused.status, 7U);
     EXPECT_EQ(refused.statusText, "later");
-    EXPECT_EQ(refused.headers + refused.data, "");
+    EXPECT_EQ(refused.headers + std::string(refused.data), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "center/session.hpp"
@@ -9,12 +10,23 @@
 
 namespace test {
 
-// How much the resident memory grows while a session reads one answer with a body of `size` bytes, in MiB. The centre
-// has its answer ready before the measurement begins, so that the figure is the engine's alone.
-inline double ReplyFootprintMegabytes(size_t size, const std::string& moreConfig) {
-    const std::string answer = RawResponse("200 OK", std::string(size, 'r'));
+// Where the request id lies in the body of a request and of an answer of the Center.
+inline constexpr size_t kRequestIdInRequest = 7;
+inline constexpr size_t kRequestIdInAnswer = 5;
+inline constexpr size_t kRequestIdSize = 4;
+
+// How much the resident memory grows while `exchange` has a session receive an answer with this body, in MiB. The
+// centre has its answer ready before the measurement begins, so that the figure is the engine's alone, and only puts
+// the id of each request into it.
+inline double ReplyFootprintMegabytes(const std::string& body, const std::string& moreConfig,
+                                      const std::function<void(VORNSDK::CSession&)>& exchange) {
+    std::string answer = RawResponse("200 OK", body);
+    const size_t idAt = answer.size() - body.size() + kRequestIdInAnswer;
     const RawServer centre([&](RawConnection& peer) {
-        while (peer.Read()) peer.Send(answer);
+        while (const auto request = peer.Read()) {
+            answer.replace(idAt, kRequestIdSize, request->body, kRequestIdInRequest, kRequestIdSize);
+            peer.Send(answer);
+        }
     });
     const standin::Center unused;
     CenterLink link(unused, "Port=" + std::to_string(centre.Port()) + ";" + moreConfig);
@@ -22,8 +34,7 @@ inline double ReplyFootprintMegabytes(size_t size, const std::string& moreConfig
 
     ResetResidentPeak();
     const double before = ResidentMegabytes();
-    // Its answer is not read, only received.
-    session.ReportFalseMessage("x", VORNSDK::FalseMessageKind::FalseNegative, 0);
+    exchange(session);
     return PeakResidentMegabytes() - before;
 }
 

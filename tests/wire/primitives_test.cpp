@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "wire/protocol_stream.hpp"
+#include "wire/reply_stream.hpp"
 #include "wire/reqio_exception.hpp"
 #include "wire/resolver_string.hpp"
 
@@ -72,6 +73,33 @@ TEST(WirePrimitives, AHashTravelsUnrotatedBehindTheLengthOfItsValue) {
     EXPECT_TRUE(hash.hashed);
     EXPECT_EQ(hash.text, "Aa");
     EXPECT_EQ(hash.valueLength, 258);
+}
+
+TEST(WirePrimitives, AHeldBlockStaysInAnAnswerThatHasAnOwnerAndIsCopiedOutOfAnyOther) {
+    const auto answer = std::make_shared<const std::string>(
+        "\x00\x00\x00\x02"
+        "Aa!"s);
+    const struct {
+        std::unique_ptr<QVStream> stream;
+        bool inPlace;
+    } cases[] = {{std::make_unique<CReplyStream>(*answer, answer), true},
+                 {std::make_unique<CReplyStream>(*answer), false},
+                 {std::make_unique<CProtocolStream>(*answer), false}};
+    for (const auto& c : cases) {
+        const HeldBytes held = ReadHeldBlock(*c.stream);
+        EXPECT_EQ(held.bytes, "Aa");
+        EXPECT_EQ(held.bytes.data() == answer->data() + 4, c.inPlace);
+        EXPECT_EQ(held.owner == answer, c.inPlace);
+        EXPECT_NE(held.owner, nullptr);
+        EXPECT_EQ(c.stream->UnreadCount(), 1U);
+    }
+
+    const auto tooShort = std::make_shared<const std::string>(
+        "\x00\x00\x00\x03"
+        "Aa"s);
+    CReplyStream stream(*tooShort, tooShort);
+    EXPECT_THROW(ReadHeldBlock(stream), reqio_exception);
+    EXPECT_EQ(stream.UnreadCount(), 0U);
 }
 
 TEST(WirePrimitives, AShortStreamFailsAndIsUsedUp) {
