@@ -21,6 +21,14 @@ constexpr Record kEnd{"PK\x05\x06", 22, 16};
 constexpr Record kZip64End{"PK\x06\x06", 56, 48};
 constexpr Record kZip64Locator{"PK\x06\x07", 20, 8};  // stands right before the end record
 
+// Where an end record holds its directory's entry count and size, and the length of the comment that ends it.
+constexpr size_t kEndEntriesAt = 10;
+constexpr size_t kEndDirectorySizeAt = 12;
+constexpr size_t kEndCommentSizeAt = 20;
+// The same counts in a zip64 end record.
+constexpr size_t kZip64EndEntriesAt = 32;
+constexpr size_t kZip64EndDirectorySizeAt = 40;
+
 // Bytes of the archive, from `begin` up to `end`.
 struct Span {
     uint64_t begin = 0;
@@ -50,20 +58,20 @@ size_t FirstPossibleEnd(size_t archiveSize) {
 
 std::optional<Directory> DirectoryOf(std::string_view archive, size_t end) {
     if (end < kZip64Locator.size || !IsRecordAt(archive, end - kZip64Locator.size, kZip64Locator)) {
-        return Directory{.key = std::string(archive.substr(end, kEnd.size - 2)),
+        return Directory{.key = std::string(archive.substr(end, kEndCommentSizeAt)),
                          .offset = ReadLittleEndian<uint32_t>(archive, end + kEnd.pointerAt),
-                         .size = ReadLittleEndian<uint32_t>(archive, end + 12),
-                         .entries = ReadLittleEndian<uint16_t>(archive, end + 10),
+                         .size = ReadLittleEndian<uint32_t>(archive, end + kEndDirectorySizeAt),
+                         .entries = ReadLittleEndian<uint16_t>(archive, end + kEndEntriesAt),
                          .records = {{end, end + kEnd.size}}};
     }
     const size_t locator = end - kZip64Locator.size;
     const auto zip64End = ReadLittleEndian<uint64_t>(archive, locator + kZip64Locator.pointerAt);
     if (!IsRecordAt(archive, zip64End, kZip64End)) return std::nullopt;
-    return Directory{.key = std::string(archive.substr(locator, kZip64Locator.size + kEnd.size - 2)) +
+    return Directory{.key = std::string(archive.substr(locator, kZip64Locator.size + kEndCommentSizeAt)) +
                             std::string(archive.substr(zip64End, kZip64End.size)),
                      .offset = ReadLittleEndian<uint64_t>(archive, zip64End + kZip64End.pointerAt),
-                     .size = ReadLittleEndian<uint64_t>(archive, zip64End + 40),
-                     .entries = ReadLittleEndian<uint64_t>(archive, zip64End + 32),
+                     .size = ReadLittleEndian<uint64_t>(archive, zip64End + kZip64EndDirectorySizeAt),
+                     .entries = ReadLittleEndian<uint64_t>(archive, zip64End + kZip64EndEntriesAt),
                      .records = {{locator, end + kEnd.size}, {zip64End, zip64End + kZip64End.size}}};
 }
 
@@ -71,12 +79,31 @@ std::optional<Directory> DirectoryOf(std::string_view archive, size_t end) {
 // counts, and refuses a record that counts more.
 uint64_t RoomFor(const Directory& directory) { return directory.size / kDirectoryEntry.size; }
 
+bool EndsBefore(const Directory& directory, size_t end) {
+    return directory.offset <= end && directory.size <= end - directory.offset;
+}
+
+// The directories that libzip would weigh against each other, and the entries of the largest.
+struct Weighing {
+    uint64_t taken = 0;
+    uint64_t withEntries = 0;
+    uint64_t largest = 0;
+
+    void Add(uint64_t entries) {
+        ++taken;
+        withEntries += entries > 0 ? 1 : 0;
+        largest = std::max(largest, entries);
+    }
+    // 0 when it has only one to take.
+    uint64_t Cost() const { return taken > 1 ? withEntries * largest : 0; }
+};
+
 // libzip refuses a record whose comment runs past the archive, or whose directory does not end before it or does not
 // start with an entry. An empty directory it takes.
 bool MayBeTaken(std::string_view archive, size_t end, const Directory& directory) {
-    const size_t commentSize = ReadLittleEndian<uint16_t>(archive, end + kEnd.size - 2);
+    const size_t commentSize = ReadLittleEndian<uint16_t>(archive, end + kEndCommentSizeAt);
     if (commentSize > archive.size() - end - kEnd.size || directory.entries > RoomFor(directory)) return false;
-    if (directory.offset > end || directory.size > end - directory.offset) return false;
+    if (!EndsBefore(directory, end)) return false;
     return directory.size == 0 || IsRecordAt(archive, directory.offset, kDirectoryEntry);
 }
 
@@ -89,8 +116,7 @@ bool HidingChangesWhatIsRead(size_t hidden, const std::vector<Span>& read, uint6
 // The entries that libzip may read of the directory that the record at `end` names before it refuses or takes it.
 uint64_t EntriesReadFor(std::string_view archive, size_t end) {
     const std::optional<Directory> directory = DirectoryOf(archive, end);
-    const bool inArchive = directory && directory->offset <= end && directory->size <= end - directory->offset;
-    return inArchive ? RoomFor(*directory) : 0;
+    return directory && EndsBefore(*directory, end) ? RoomFor(*directory) : 0;
 }
 
 }  // namespace
@@ -99,7 +125,7 @@ EndRecordSurvey SurveyEndRecords(std::string_view archive) {
     EndRecordSurvey survey;
     std::unordered_set<std::string> named;
     std::vector<Span> read;
-    uint64_t taken = 0, withEntries = 0, largest = 0;
+    Weighing weighing;
     for (size_t end = FirstPossibleEnd(archive.size());
          (end = archive.find(kEnd.signature, end)) != archive.npos && IsRecordAt(archive, end, kEnd); ++end) {
         const std::optional<Directory> directory = DirectoryOf(archive, end);
@@ -107,26 +133,19 @@ EndRecordSurvey SurveyEndRecords(std::string_view archive) {
             survey.needless.push_back(end);
             continue;
         }
-        const uint64_t entries = RoomFor(*directory);
         read.insert(read.end(), directory->records.begin(), directory->records.end());
         read.push_back({directory->offset, directory->offset + directory->size});
-        ++taken;
-        withEntries += entries > 0 ? 1 : 0;
-        largest = std::max(largest, entries);
+        weighing.Add(RoomFor(*directory));
     }
     // With none that it could take, it says why the last is of no use.
-    if (taken == 0 && !survey.needless.empty()) survey.needless.pop_back();
+    if (weighing.taken == 0 && !survey.needless.empty()) survey.needless.pop_back();
     // When one cannot be hidden, none is, so that it lists what it would have listed. It then reads them all.
-    if (std::ranges::any_of(survey.needless, [&](size_t at) { return HidingChangesWhatIsRead(at, read, taken); })) {
-        for (const size_t at : survey.needless) {
-            const uint64_t entries = EntriesReadFor(archive, at);
-            ++taken;
-            withEntries += entries > 0 ? 1 : 0;
-            largest = std::max(largest, entries);
-        }
+    const auto changesWhatIsRead = [&](size_t at) { return HidingChangesWhatIsRead(at, read, weighing.taken); };
+    if (std::ranges::any_of(survey.needless, changesWhatIsRead)) {
+        for (const size_t at : survey.needless) weighing.Add(EntriesReadFor(archive, at));
         survey.needless.clear();
     }
-    survey.weighing = taken > 1 ? withEntries * largest : 0;
+    survey.weighing = weighing.Cost();
     return survey;
 }
 
