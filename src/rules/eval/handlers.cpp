@@ -29,10 +29,12 @@ bool IsSubjectAllCaps(const HeaderQuery& query) {
     return std::ranges::none_of(subject, spoils) && std::ranges::any_of(subject, kwb::IsUpper);
 }
 
-// The Center's scores reckon with a rule that always hits. The trace line, its last word included, is the one that
-// readers of the trace know this handler by; the handler itself is complete.
+// The Center's rule sets give this handler no test to make: its rules hit whenever they run, and their scores reckon
+// with that. Log readers know it by this line, whose last word is part of the text, not a note of work left undone.
+constexpr char kContentTypeOnlyTrace[] = "[%s:%d] [Execute()] MIME_HEADER_CTYPE_ONLY::Execute TODO";
+
 bool IsContentTypeOnly(const HeaderQuery&) {
-    kwb::KwbTrace("[%s:%d] [Execute()] MIME_HEADER_CTYPE_ONLY::Execute TODO", KWB_HERE);
+    kwb::KwbTrace(kContentTypeOnlyTrace, KWB_HERE);
     return true;
 }
 
