@@ -138,7 +138,6 @@ static bool print_categories(const char* kind, const char* url, ZSDKUrlCat* resu
     return true;
 }
 
-/* Unless WebSecZeroLatencyMode is 0, the first answer for a site is "unknown": the Center is asked afterwards. */
 static bool classify_url(ZSDKMain* engine, const char* url) {
     ZSDKUrlCat* result = ZSDKMain_ClassifyUrl(engine, url);
     if (!result) return report_failure(url);
@@ -172,9 +171,22 @@ static bool run_command(ZSDKMain* engine, const char* option, const char* argume
     return print_usage();
 }
 
+/* By default a URL that is not cached is answered at once as "unknown", while the Center is asked in the background
+ * for later callers. A run this short asks once, so it waits for the answer. The first of two equal keys wins: a
+ * configuration that names the mode keeps its own. */
+static const char wait_for_the_center[] = ";WebSecZeroLatencyMode=0";
+
+static ZSDKMain* create_engine(const char* configuration) {
+    char* text = malloc(strlen(configuration) + sizeof wait_for_the_center);
+    if (!text) return NULL;
+    ZSDKMain* engine = ZSDKMain_Create(strcat(strcpy(text, configuration), wait_for_the_center));
+    free(text);
+    return engine;
+}
+
 static bool run(int argc, char** argv) {
     if (argc % 2 != 0) return print_usage();
-    ZSDKMain* engine = ZSDKMain_Create(argv[1]);
+    ZSDKMain* engine = create_engine(argv[1]);
     if (!engine) return report_failure("start-up");
 
     bool ok = log_in(engine);
