@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kwb/base/digest.hpp"
 #include "message/parse/attachment_digester.hpp"
 #include "message/parse/ip_finder.hpp"
 #include "message/parse/url_scanner.hpp"
@@ -70,6 +71,18 @@ TEST(AttachmentDigester, SamplesOnlyTheHeadOfALargeFile) {
     };
     EXPECT_EQ(digest('a').headSample, digest('b').headSample);
     EXPECT_NE(digest('a').sampledMd5, digest('b').sampledMd5);
+}
+
+// Ten slices of ten bytes, spread evenly over the first 500,000 bytes of a file of a million.
+TEST(AttachmentDigester, SpreadsTheHeadSampleOverTheFirst500000Bytes) {
+    std::string content(1'000'000, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i % 251);
+    std::string sample;
+    for (size_t slice = 0; slice < 10; ++slice) sample += content.substr(slice * 50'000, 10);
+
+    AttachmentDigester digester;
+    for (size_t at = 0; at < content.size(); at += 4096) digester.Update(std::string_view(content).substr(at, 4096));
+    EXPECT_EQ(digester.Finish().headSample, kwb::MD5Base64(sample));
 }
 
 }  // namespace
