@@ -27,6 +27,8 @@ std::string PathOf(const Configuration& config) {
 using Digest = kwb::KWBSHA256;
 constexpr size_t kDigestSize = std::tuple_size_v<Digest::Bytes>;
 
+[[noreturn]] void FailDamaged() { throw std::runtime_error("damaged ticket file"); }
+
 std::string DigestOf(std::string_view bytes) {
     const Digest::Bytes digest = Digest::ComputeBytes(bytes);
     return std::string(digest.begin(), digest.end());
@@ -52,15 +54,14 @@ void Write(const std::string& path, const AuthenticationDetails& details) {
 
 // Throws for a file that is not whole.
 AuthenticationDetails Parse(std::string_view content, const CSettings& settings) {
-    if (content.size() < sizeof kFileVersion + kDigestSize) throw std::runtime_error("damaged");
+    if (content.size() < sizeof kFileVersion + kDigestSize) FailDamaged();
     const size_t signedSize = content.size() - kDigestSize;
-    if (DigestOf(content.substr(0, signedSize)) != content.substr(signedSize)) throw std::runtime_error("damaged");
+    if (DigestOf(content.substr(0, signedSize)) != content.substr(signedSize)) FailDamaged();
     content.remove_suffix(kDigestSize);
     content.remove_prefix(sizeof kFileVersion);
 
     const size_t lineEnd = content.find('\n');
-    if (lineEnd == std::string_view::npos || content.size() - lineEnd - 1 < sizeof(int64_t))
-        throw std::runtime_error("damaged");
+    if (lineEnd == std::string_view::npos || content.size() - lineEnd - 1 < sizeof(int64_t)) FailDamaged();
     AuthenticationDetails details;
     details.ticket = content.substr(0, lineEnd);
     if (details.ticket.ends_with('\r')) details.ticket.pop_back();
@@ -75,7 +76,7 @@ AuthenticationDetails Parse(std::string_view content, const CSettings& settings)
 // Nothing, and no trace, for a file of another version.
 std::optional<AuthenticationDetails> Read(const std::string& path, const CSettings& settings) {
     const std::string content = kwb::ReadWholeFile(path);
-    if (content.size() < sizeof kFileVersion) throw std::runtime_error("damaged");
+    if (content.size() < sizeof kFileVersion) FailDamaged();
     if (kwb::ReadLittleEndian<uint32_t>(content, 0) != kFileVersion) return std::nullopt;
     return Parse(content, settings);
 }

@@ -28,8 +28,9 @@ constexpr size_t kCipherPieceSize = 64 * 1024;
 // cut, emptied, filled with other bytes or written over in part no longer matches its digest, and fails to load rather
 // than pass for a smaller set. A file from before the line has no proof of being whole, and is fetched again once.
 constexpr std::string_view kDigestHeader = "X-Records-SHA256: ";
+constexpr size_t kDigestHexSize = 64;
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr size_t kDigestLineSize = kDigestHeader.size() + 64 + kLineEnd.size();
+constexpr size_t kDigestLineSize = kDigestHeader.size() + kDigestHexSize + kLineEnd.size();
 constexpr char kDamagedFile[] = "damaged file";
 
 std::string DigestLine(std::string_view records) {
