@@ -1,6 +1,10 @@
 #include "center/ticket_file.hpp"
 
+#include <stdexcept>
+#include <tuple>
+
 #include "kwb/base/digest.hpp"
+#include "kwb/base/little_endian.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/io/replacing_file.hpp"
 #include "wire/protocol_stream.hpp"
@@ -17,29 +21,64 @@ std::string PathOf(const Configuration& config) {
     return config.folders.temp + "drav_ps" + kwb::MD5Hex(installation) + ".dat";
 }
 
-void Write(const std::string& path, const AuthenticationDetails& details) {
+// The file ends in the SHA-256 digest of all before it, so that bytes changed in place, which keep the file's shape,
+// cannot pass for settings of the Center. A reader that does not know of the digest reads the settings up to their
+// end and leaves it unread. A file without it cannot be told from a damaged one: the engine logs in and replaces it.
+using Digest = kwb::KWBSHA256;
+constexpr size_t kDigestSize = std::tuple_size_v<Digest::Bytes>;
+
+[[noreturn]] void FailDamaged() { throw std::runtime_error("damaged ticket file"); }
+
+std::string DigestOf(std::string_view bytes) {
+    const Digest::Bytes digest = Digest::ComputeBytes(bytes);
+    return std::string(digest.begin(), digest.end());
+}
+
+std::string Format(const AuthenticationDetails& details) {
     CProtocolStream centerSettings;
     details.settings->WriteCenterSettings(centerSettings);
 
+    std::string content;
+    kwb::AppendLittleEndian(content, kFileVersion);
+    content += details.ticket + "\r\n";
+    kwb::AppendLittleEndian(content, details.ticketExpiry);
+    content += centerSettings.Unread();
+    return content + DigestOf(content);
+}
+
+void Write(const std::string& path, const AuthenticationDetails& details) {
     kwb::CReplacingFile replacement(path, kwb::FilePermissions::Private);
-    kwb::CFile& file = replacement.File();
-    file.Write(kFileVersion);
-    file.WriteLine(details.ticket);
-    file.Write(details.ticketExpiry);
-    file.Write(centerSettings.Unread());
+    replacement.File().Write(Format(details));
     replacement.Commit();
 }
 
-std::optional<AuthenticationDetails> Read(const std::string& path, const CSettings& settings) {
-    kwb::CFile file(path, "rb");
-    if (file.Read<uint32_t>() != kFileVersion) return std::nullopt;
+// Throws for a file that is not whole.
+AuthenticationDetails Parse(std::string_view content, const CSettings& settings) {
+    if (content.size() < sizeof kFileVersion + kDigestSize) FailDamaged();
+    const size_t signedSize = content.size() - kDigestSize;
+    if (DigestOf(content.substr(0, signedSize)) != content.substr(signedSize)) FailDamaged();
+    content.remove_suffix(kDigestSize);
+    content.remove_prefix(sizeof kFileVersion);
 
+    const size_t lineEnd = content.find('\n');
+    if (lineEnd == std::string_view::npos || content.size() - lineEnd - 1 < sizeof(int64_t)) FailDamaged();
     AuthenticationDetails details;
-    file.ReadLine(details.ticket, /*keepEmpty=*/true);
-    details.ticketExpiry = file.Read<int64_t>();
-    CProtocolStream centerSettings(file.ReadAll());
+    details.ticket = content.substr(0, lineEnd);
+    if (details.ticket.ends_with('\r')) details.ticket.pop_back();
+    content.remove_prefix(lineEnd + 1);
+    details.ticketExpiry = kwb::ReadLittleEndian<int64_t>(content, 0);
+    content.remove_prefix(sizeof(int64_t));
+    CProtocolStream centerSettings{std::string(content)};
     details.settings = settings.WithCenterSettings(centerSettings);
     return details;
+}
+
+// Nothing, and no trace, for a file of another version.
+std::optional<AuthenticationDetails> Read(const std::string& path, const CSettings& settings) {
+    const std::string content = kwb::ReadWholeFile(path);
+    if (content.size() < sizeof kFileVersion) FailDamaged();
+    if (kwb::ReadLittleEndian<uint32_t>(content, 0) != kFileVersion) return std::nullopt;
+    return Parse(content, settings);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "kwb/base/digest.hpp"
 #include "tests/center/fixtures.hpp"
 
 namespace VORNSDK {
@@ -24,15 +25,19 @@ protected:
     std::string name;
 };
 
-TEST_F(TicketFile, IsPrivateAndHoldsVersionTicketExpiryAndTheSettingsReply) {
+TEST_F(TicketFile, IsPrivateAndHoldsVersionTicketExpiryTheSettingsReplyAndTheirDigest) {
     EXPECT_THAT(folder.Files(), ElementsAre(testing::MatchesRegex("drav_ps[0-9a-f]{32}\\.dat")));
     EXPECT_EQ(fs::status(folder.Path(name)).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
     std::string head = std::string("\3\0\0\0", 4) + stored.ticket + "\r\n";
     for (int shift = 0; shift < 64; shift += 8) head += static_cast<char>(stored.ticketExpiry >> shift);
     const std::string content = folder.Read(name);
-    EXPECT_TRUE(content.starts_with(head));
-    EXPECT_TRUE(content.ends_with(standin::Writer().Text16(center.Service<standin::Login>().SettingsText()).Bytes()));
+    ASSERT_GT(content.size(), 32u);
+    const std::string digested = content.substr(0, content.size() - 32);
+    const auto digest = kwb::KWBSHA256::ComputeBytes(digested);
+    EXPECT_TRUE(digested.starts_with(head));
+    EXPECT_TRUE(digested.ends_with(standin::Writer().Text16(center.Service<standin::Login>().SettingsText()).Bytes()));
+    EXPECT_EQ(content.substr(digested.size()), std::string(digest.begin(), digest.end()));
 }
 
 TEST_F(TicketFile, SparesTheNextEngineItsLogin) {
@@ -63,6 +68,13 @@ TEST_F(TicketFile, AnyDamageLeadsToANormalLogin) {
     for (size_t size = 0; size < whole.size(); ++size) {
         folder.Write(name, whole.substr(0, size));
         ASSERT_FALSE(second.broker.GetSafeSession().hasTicket) << size;
+    }
+    // In place, as a bad sector or a stray writer would, so that the file keeps its shape.
+    for (size_t at = 0; at + 5 <= whole.size(); ++at) {
+        std::string overwritten = whole;
+        for (size_t n = at; n < at + 5; ++n) overwritten[n] = static_cast<char>(~overwritten[n]);
+        folder.Write(name, overwritten);
+        ASSERT_FALSE(second.broker.GetSafeSession().hasTicket) << at;
     }
     folder.Write(name, '\2' + whole.substr(1));
     EXPECT_NE(second->GetTicket(), stored.ticket);

@@ -1,6 +1,7 @@
 #include "kwb/io/replacing_file.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -14,6 +15,12 @@ void CheckReplaceable(const std::string& path) {
     if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         throw CFile::CException("not a plain file", S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     }
+}
+
+// The bytes reach the disk before the name does, so that a power cut leaves the old file or the new one whole, never a
+// new name over data that was still in the cache.
+void SyncToDisk(const CFile& file) {
+    if (fsync(file.Descriptor()) != 0) throw CFile::CException("fsync failed", errno);
 }
 
 }  // namespace
@@ -30,6 +37,8 @@ CReplacingFile::CReplacingFile(std::string_view path, FilePermissions permission
 
 void CReplacingFile::Commit() {
     try {
+        file_.Flush();
+        SyncToDisk(file_);
         file_.Close();
     } catch (const CFile::CException&) {
         aside_.Reset();

@@ -9,8 +9,10 @@
 namespace kwb {
 
 // Writes a file beside `path` and renames it over `path` on Commit, so that readers see the old content or the new,
-// never a part. Without a successful Commit the old file stays and nothing is left behind.
-// Throws CFile::CException: "fopen failed" from the constructor, then the write failures and "move file failed".
+// never a part. Commit renames only once the content is on the disk, so that this holds across a power cut too.
+// Without a successful Commit the old file stays and nothing is left behind.
+// Throws CFile::CException: "fopen failed" from the constructor, then the write failures, "fsync failed" and
+// "move file failed".
 class CReplacingFile {
 public:
     explicit CReplacingFile(std::string_view path, FilePermissions permissions = FilePermissions::FromUmask);

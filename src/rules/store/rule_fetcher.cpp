@@ -97,9 +97,17 @@ bool RuleFetcher::DownLoadRuleInstance(const std::string& key) {
     if (scanMode.AtEnd()) return RefuseReply("ScanMode not found");
 
     const std::string name = IndexName(key, dataId.GetValue());
-    if (!IsSafeIndexName(name) || !files_.WriteRecords(name, reply.data)) return false;
+    if (!IsSafeIndexName(name) || !WriteDataFile(name, reply.data)) return false;
     held_[name] = kwb::ParseInt32(scanMode.GetValue());
     return true;
+}
+
+bool RuleFetcher::WriteDataFile(const std::string& name, std::string_view gzip) const try {
+    return files_.WriteRecords(name, gzip);
+} catch (const kwb::CFile::CException& error) {
+    kwb::KwbTrace("%s::DownLoadRuleInstance() - %s for file %s  err=%d", traits_.logClass, error.what(),
+                  files_.DataPath(name).c_str(), error.Error());
+    throw;
 }
 
 void RuleFetcher::FetchScannerInstance(const std::string& name, const std::string& key) try {

@@ -1,6 +1,7 @@
 #include "rules/store/rule_files.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "kwb/archive/gzip.hpp"
 #include "kwb/base/ascii.hpp"
@@ -21,6 +22,29 @@ namespace {
 constexpr size_t kMaxIndexNameLength = 200;
 constexpr size_t kInflateMemoryLimit = 1'024'000;
 constexpr size_t kCipherPieceSize = 64 * 1024;
+
+// A data file begins with a line that gives the digest of the records after it. Readers of these files take in the
+// x-prf-class headers and pass over all others, so the line leaves the file as readable as it was; yet a file that was
+// cut, emptied, filled with other bytes or written over in part no longer matches its digest, and fails to load rather
+// than pass for a smaller set. A file from before the line has no proof of being whole, and is fetched again once.
+constexpr std::string_view kDigestHeader = "X-Records-SHA256: ";
+constexpr size_t kDigestHexSize = 64;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr size_t kDigestLineSize = kDigestHeader.size() + kDigestHexSize + kLineEnd.size();
+constexpr char kDamagedFile[] = "damaged file";
+
+std::string DigestLine(std::string_view records) {
+    return std::string(kDigestHeader) + kwb::SHA256Hex(records) + std::string(kLineEnd);
+}
+
+// Takes the digest line off `text`. False when it is missing or does not match what follows it.
+bool TakeDigestLine(std::string& text) {
+    if (text.size() < kDigestLineSize) return false;
+    const std::string_view line = std::string_view(text).substr(0, kDigestLineSize);
+    if (line != DigestLine(std::string_view(text).substr(kDigestLineSize))) return false;
+    text.erase(0, kDigestLineSize);
+    return true;
+}
 
 std::optional<std::string> ReadIfPossible(const std::string& path) try {
     return kwb::ReadWholeFile(path);
@@ -107,6 +131,7 @@ bool RuleFiles::WriteRecords(std::string_view name, std::string_view gzip) const
     kwb::CRC4 cipher = MakeCipher();
     kwb::CReplacingFile file(DataPath(name));
     const std::string_view data = plain.GetData();
+    file.File().Write(cipher.Apply(DigestLine(data)));
     for (size_t at = 0; at < data.size(); at += kCipherPieceSize) {
         kwb::CancellationPoint();
         file.File().Write(cipher.Apply(data.substr(at, kCipherPieceSize)));
@@ -116,7 +141,9 @@ bool RuleFiles::WriteRecords(std::string_view name, std::string_view gzip) const
 }
 
 std::string RuleFiles::ReadRecords(std::string_view name) const {
-    return MakeCipher().Apply(kwb::ReadWholeFile(DataPath(name)));
+    std::string text = MakeCipher().Apply(kwb::ReadWholeFile(DataPath(name)));
+    if (!TakeDigestLine(text)) throw kwb::CFile::CException(kDamagedFile, EBADMSG);
+    return text;
 }
 
 }  // namespace VORNSDK

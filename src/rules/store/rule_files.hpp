@@ -51,6 +51,7 @@ public:
     // For the enciphered families. Both throw when the disk fails. False, and nothing is written, when `gzip` is
     // damaged or holds more than kMaxRuleDataSize.
     bool WriteRecords(std::string_view name, std::string_view gzip) const;
+    // The records as the Center sent them. Throws CFile::CException "damaged file" for a file that is not whole.
     std::string ReadRecords(std::string_view name) const;
 
 private:
