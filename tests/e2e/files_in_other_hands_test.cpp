@@ -10,6 +10,7 @@
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/e2e/support/av_fixture.hpp"
 #include "tests/e2e/support/mail.hpp"
+#include "tests/support/full_disk.hpp"
 #include "tests/support/mail_builder.hpp"
 #include "tests/support/picture.hpp"
 
@@ -178,6 +179,14 @@ TEST_P(FilesInOtherHands, ScanOnWhileTheirFilesAreCutAndRewritten) {
         for (std::jthread& thread : threads) thread.join();
     }
     EXPECT_THAT(results, testing::Each(""));
+}
+
+// The Center hears of a zip that could not be read, rather than of an archive that seems to end early.
+TEST_F(FilesInOtherHands, AZipSpooledOnlyInPartIsUnreadable) {
+    ListEntriesOfZips();
+    const Engine engine = Start("ZipTempDir=" + zips.Path());
+    const FullDisk fullDisk(100'000);
+    EXPECT_EQ(EntriesListed(engine), "zipnr");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, FilesInOtherHands, testing::ValuesIn(kFileKinds),

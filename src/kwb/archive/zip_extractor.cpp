@@ -17,6 +17,8 @@ bool KWBZipExtractor::Attempt(Step step) {
 }
 
 bool KWBZipExtractor::Open() {
+    entry_.reset();
+    reader_.reset();
     return Attempt([&] { spool_.CreateUnnamedTemp(spoolNaming_); });
 }
 
