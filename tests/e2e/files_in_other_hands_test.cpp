@@ -168,10 +168,10 @@ TEST_P(FilesInOtherHands, ScanOnWhileTheirFilesAreCutAndRewritten) {
         std::jthread cutter(CutAndRewrite, std::vector{folder.Path(), zips.Path(), images.Path()}, std::ref(scans));
         std::vector<std::jthread> threads;
         for (std::string& result : results) {
-            threads.emplace_back([&] {
-                for (int done = 0; done < kScansPerThread && result.empty(); ++done) {
+            threads.emplace_back([&, &mismatch = result] {
+                for (int done = 0; done < kScansPerThread && mismatch.empty(); ++done) {
                     const std::string found = (this->*kind.scan)(engine);
-                    if (found != kind.expected) result = found;
+                    if (found != kind.expected) mismatch = found;
                     scans.Add();
                 }
             });
