@@ -5,6 +5,7 @@
 #include "tests/image/image_values.hpp"
 #include "tests/support/picture.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/unnamed_files.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -90,11 +91,12 @@ TEST(ImageCollector, SpillsAnImageWithAnEndlessHeaderAndStillFingerprintsIt) {
     ImageCollector collector(*settings, PassMode::Full, ImageState::None);
     ASSERT_TRUE(collector.BeginImage({}));
     for (size_t at = 0; at < padded.size(); at += 512) ASSERT_TRUE(collector.AddImageData(padded.substr(at, 512)));
-    EXPECT_THAT(folder.Files(), testing::ElementsAre(testing::MatchesRegex("qvm_.*\\.tmp")));
+    EXPECT_THAT(folder.Files(), testing::IsEmpty());
+    EXPECT_EQ(test::UnnamedFilesIn(folder.Path()), 1u);
     const auto image = collector.FinishImage();
     ASSERT_TRUE(image);
     EXPECT_EQ(image->BodyLength(), padded.size());
-    EXPECT_THAT(folder.Files(), testing::IsEmpty());
+    EXPECT_EQ(test::UnnamedFilesIn(folder.Path()), 0u);
 
     ImageCollector other(*settings, PassMode::Full, ImageState::None);
     EXPECT_EQ(ImageValues(*image), ImageValues(*Offer(other, GifFile(frame))));

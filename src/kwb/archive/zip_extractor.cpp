@@ -17,7 +17,9 @@ bool KWBZipExtractor::Attempt(Step step) {
 }
 
 bool KWBZipExtractor::Open() {
-    return Attempt([&] { spoolPath_.Reset(spool_.CreateTemp(spoolNaming_)); });
+    entry_.reset();
+    reader_.reset();
+    return Attempt([&] { spool_.CreateUnnamedTemp(spoolNaming_); });
 }
 
 void KWBZipExtractor::Write(std::string_view bytes) {
@@ -31,8 +33,8 @@ std::optional<std::string> KWBZipExtractor::FirstEntry() {
     // An archive with bytes missing could still look whole.
     if (!failed_) {
         Attempt([&] {
-            if (spool_.IsOpen()) spool_.Close();
-            names_ = reader_.emplace(spoolPath_.Path()).ListEntries();
+            spool_.Flush();
+            names_ = reader_.emplace(spool_.Descriptor()).ListEntries();
         });
     }
     return NextEntry();

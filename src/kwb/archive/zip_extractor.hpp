@@ -8,13 +8,13 @@
 
 #include "kwb/archive/zip_reader.hpp"
 #include "kwb/io/file.hpp"
-#include "kwb/io/file_system.hpp"
 
 namespace kwb {
 
-// Takes a zip archive as a stream of bytes and then walks its entries. The bytes go to a private temporary file, which
-// is deleted with the extractor. A damaged archive or a full disk throws nothing: they look like the end of the entries
-// or of the data, and show in HasFailed().
+// Takes a zip archive as a stream of bytes and then walks its entries. The bytes go to a private temporary file that no
+// name leads to, so that nobody else can cut or rewrite it while it is read, and that goes with the extractor. A
+// damaged archive or a full disk throws nothing: they look like the end of the entries or of the data, and show in
+// HasFailed().
 class KWBZipExtractor {
 public:
     explicit KWBZipExtractor(TempNaming spoolNaming) : spoolNaming_(std::move(spoolNaming)) {}
@@ -39,9 +39,8 @@ private:
     bool Attempt(Step step);
 
     TempNaming spoolNaming_;
-    CFileRemover spoolPath_;
     CFile spool_;
-    std::optional<ZipReader> reader_;
+    std::optional<ZipReader> reader_;  // reads `spool_` through its descriptor
     std::optional<ZipReader::Entry> entry_;
     std::vector<std::string> names_;
     size_t namesGiven_ = 0;

@@ -9,6 +9,7 @@
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/platform/system_error.hpp"
+#include "kwb/platform/unique_fd.hpp"
 
 namespace kwb {
 namespace {
@@ -47,13 +48,22 @@ zip* OpenFragments(std::span<const zip_buffer_fragment_t> fragments, int& code) 
     return archive;
 }
 
-bool TryToMap(KWBFileMap& file, const std::string& path) {
+bool TryToMap(KWBFileMap& file, int descriptor) {
     try {
-        file.Open(path);
+        file.Attach(descriptor);
         return true;
     } catch (const KWBFileMapExcep&) {
         return false;
     }
+}
+
+// libzip closes the descriptor of an archive that it opens.
+zip* OpenThroughCopy(int descriptor, int& code) {
+    CHandle copy = DuplicateHandle(descriptor);
+    zip* archive = copy ? zip_fdopen(copy.Get(), 0, &code) : nullptr;
+    if (!copy) code = ZIP_ER_OPEN;
+    if (archive) (void)copy.Detach();
+    return archive;
 }
 
 }  // namespace
@@ -62,12 +72,12 @@ void ZipReader::Closer::operator()(zip* archive) const { zip_discard(archive); }
 
 void ZipReader::Entry::Closer::operator()(zip_file* file) const { zip_fclose(file); }
 
-ZipReader::ZipReader(const std::string& path) {
+ZipReader::ZipReader(int descriptor) {
     int code = ZIP_ER_OK;
     // Why a file is of no use is left for libzip to say.
-    archive_.reset(TryToMap(file_, path) ? OpenMapped(code) : zip_open(path.c_str(), ZIP_RDONLY, &code));
+    archive_.reset(TryToMap(file_, descriptor) ? OpenMapped(code) : OpenThroughCopy(descriptor, code));
     const int systemError = errno;
-    if (!archive_) throw KWBExcep("cannot open '" + path + "': " + ErrorText(code, systemError));
+    if (!archive_) throw KWBExcep("cannot open the archive: " + ErrorText(code, systemError));
 }
 
 // libzip weighs every end record in the tail against the others. It is shown only those that can change what it

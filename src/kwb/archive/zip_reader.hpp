@@ -35,7 +35,8 @@ public:
         std::unique_ptr<zip_file, Closer> file_;
     };
 
-    explicit ZipReader(const std::string& path);
+    // Reads the archive through `descriptor`, which stays the caller's and must stay open while the reader lives.
+    explicit ZipReader(int descriptor);
 
     // In the archive's order. Names come from outside: they may repeat, and may be any path.
     std::vector<std::string> ListEntries() const;

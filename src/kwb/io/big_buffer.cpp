@@ -51,7 +51,6 @@ std::string_view KWBBigBuffer::GetData() try {
 void KWBBigBuffer::Close() noexcept {
     map_.Close();
     spillFile_.Discard();
-    spillPath_.Reset();
     spilledSize_ = 0;
 }
 
@@ -61,7 +60,7 @@ void KWBBigBuffer::Clear() noexcept {
 }
 
 void KWBBigBuffer::CreateSpillFile() try {
-    spillPath_.Reset(spillFile_.CreateTemp(spillNaming_));
+    spillFile_.CreateUnnamedTemp(spillNaming_);
 } catch (const CFile::CException& failure) {
     KwbTrace("KWBBigBuffer: Error creating file (%s)", failure.FullMessage().c_str());
     ThrowAsAppError(failure);

@@ -6,13 +6,13 @@
 
 #include "kwb/io/file.hpp"
 #include "kwb/io/file_map.hpp"
-#include "kwb/io/file_system.hpp"
 #include "kwb/io/path.hpp"
 
 namespace kwb {
 
 // Collects a byte stream of unknown size: in memory up to a limit, and wholly in a private temporary file once it
-// grows beyond. Every failure throws KWBAppExcep. Used by one thread at a time.
+// grows beyond. That file has no name that others could reach, so nobody can cut it while it is mapped. Every failure
+// throws KWBAppExcep. Used by one thread at a time.
 class KWBBigBuffer {
 public:
     KWBBigBuffer(size_t memoryLimit, TempNaming spillNaming);
@@ -31,7 +31,7 @@ public:
     size_t Size() const { return IsSpilled() ? spilledSize_ : memory_.size(); }
     bool IsSpilled() const { return spillFile_.IsOpen(); }
 
-    // Deletes the spill file and with it the content. Content that is still in memory stays.
+    // Closes the spill file, which goes with its content. Content that is still in memory stays.
     void Close() noexcept;
 
     // Drops the content, wherever it is.
@@ -44,7 +44,6 @@ private:
     size_t memoryLimit_;
     TempNaming spillNaming_;
     std::string memory_;
-    CFileRemover spillPath_;
     CFile spillFile_;
     size_t spilledSize_ = 0;
     KWBFileMap map_;

@@ -27,6 +27,9 @@ struct stat StatusOf(int descriptor) {
     return status;
 }
 
+// How a file system, or a kernel, says that it has no files without a name.
+bool CannotMakeUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
 // The next byte, or EOF at the end of the file.
 int NextByte(std::FILE* stream) {
     const int byte = getc_unlocked(stream);
@@ -71,6 +74,24 @@ std::string CFile::CreateTemp(const TempNaming& naming, FilePermissions permissi
         if (descriptor) RemoveFile(path);
     }
     throw CException("open failed", error);
+}
+
+void CFile::CreateUnnamedTemp(const TempNaming& naming) {
+    Discard();
+    const std::string directory = naming.directory.empty() ? "." : naming.directory;
+    // Without O_EXCL, whoever holds the descriptor could still give the file a name.
+    CHandle descriptor(open(directory.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
+    if (!descriptor && CannotMakeUnnamedFiles(errno)) {
+        if (!RemoveFile(CreateTemp(naming))) {
+            const int error = errno;
+            Discard();
+            throw CException("unlink failed", error);
+        }
+        return;
+    }
+    if (descriptor) stream_.reset(fdopen(descriptor.Get(), "w+b"));
+    if (!stream_) throw CException("open failed", errno);
+    (void)descriptor.Detach();
 }
 
 void CFile::Close() {
@@ -141,6 +162,11 @@ size_t CFile::WriteLine(std::string_view line) {
 
 void CFile::Flush() {
     if (std::fflush(OpenStream(kWriteWhileClosed)) != 0 || writeError_ != 0) FailWrite();
+}
+
+void CFile::Rewind() {
+    Flush();
+    if (std::fseek(stream_.get(), 0, SEEK_SET) != 0) throw CException("fseek failed", errno);
 }
 
 std::FILE* CFile::OpenStream(const char* messageWhenClosed) const {

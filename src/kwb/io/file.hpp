@@ -50,6 +50,11 @@ public:
     // Creates a file under a fresh name, opens it for writing and reading, and returns its path. The caller deletes it.
     std::string CreateTemp(const TempNaming& naming, FilePermissions permissions = FilePermissions::Private);
 
+    // Creates a private file in `naming.directory` that no name leads to, so that nobody else can cut or rewrite it,
+    // and opens it for writing and reading. Where the file system cannot make such a file, it is created under a
+    // fresh name that is deleted at once. The file is gone when it is closed.
+    void CreateUnnamedTemp(const TempNaming& naming);
+
     // Throws when something written has not reached the file. Discard and the destructor close without a word.
     void Close();
     void Discard() noexcept;
@@ -93,6 +98,9 @@ public:
 
     // Throws when this or any earlier write fell short.
     void Flush();
+
+    // Goes back to the start, to read what was written. Throws as Flush does.
+    void Rewind();
 
     // Both replace the target in one step, and leave it as it was when they fail.
     static void Copy(std::string_view from, std::string_view to);

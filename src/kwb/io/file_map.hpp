@@ -7,8 +7,8 @@ namespace kwb {
 
 enum class MapAccess { Read, ReadWrite };
 
-// A whole file mapped into memory. Touching the map of a file that has since been truncated kills the process, so
-// whoever writes such files replaces them by renaming (CReplacingFile).
+// A whole file mapped into memory. Touching the map of a file that has since been cut short kills the process, so map
+// only a file that nobody else can reach, such as one made by CFile::CreateUnnamedTemp.
 class KWBFileMap {
 public:
     KWBFileMap() = default;

@@ -1,5 +1,6 @@
 #include "kwb/platform/unique_fd.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "kwb/platform/system_error.hpp"
@@ -12,5 +13,7 @@ void CHandle::Attach(int descriptor) noexcept {
     const CKeepErrno keepErrno;
     close(old);
 }
+
+CHandle DuplicateHandle(int descriptor) { return CHandle(fcntl(descriptor, F_DUPFD_CLOEXEC, 0)); }
 
 }  // namespace kwb

@@ -30,4 +30,8 @@ private:
     int descriptor_ = kNone;
 };
 
+// A close-on-exec copy of `descriptor`, for a library that closes what it is given. Both share one file position.
+// Empty when it fails, with errno set.
+CHandle DuplicateHandle(int descriptor);
+
 }  // namespace kwb

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "kwb/platform/unique_fd.hpp"
 #include "kwb/threads/cancellation.hpp"
 #include "rules/common/loading.hpp"
 
@@ -38,8 +39,12 @@ const char* StepOfWidth(uint32_t width) {
 
 void CCompress::Closer::operator()(gzFile_s* file) const { gzclose(file); }
 
-CCompress::CCompress(const std::string& path) : file_(gzopen(path.c_str(), "rbe")) {
+// zlib closes the descriptor that it reads from.
+CCompress::CCompress(int descriptor) {
+    kwb::CHandle copy = kwb::DuplicateHandle(descriptor);
+    if (copy) file_.reset(gzdopen(copy.Get(), "rb"));
     if (!file_) throw std::runtime_error("CCompress::CCompress() - gzdopen failed - not enough memory");
+    (void)copy.Detach();
 }
 
 void CCompress::DumpTables(kwb::CFile& out) {

@@ -18,7 +18,8 @@ constexpr size_t PaddingAfter(size_t size) { return 4 - size % 4; }
 // read as it stands. Every failure is a std::runtime_error.
 class CCompress {
 public:
-    explicit CCompress(const std::string& path);
+    // Reads from the present position of `descriptor`, which stays the caller's.
+    explicit CCompress(int descriptor);
 
     // Writes the nine tables in the layout of the data file.
     void DumpTables(kwb::CFile& out);

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "kwb/base/little_endian.hpp"
-#include "kwb/io/file_map.hpp"
 #include "kwb/io/replacing_file.hpp"
 #include "kwb/text/header_block.hpp"
 #include "rules/scanner/compress.hpp"
@@ -41,11 +40,10 @@ void ExpandTables(const std::string& path, std::string_view body, kwb::CFile& ou
     const kwb::TempNaming naming = {
         .directory = path.substr(0, path.rfind('/') + 1), .prefix = "drav_", .suffix = "tmp"};
     kwb::CFile compressed;
-    const kwb::CFileRemover remover(
-        OrFail("could not open temporary file", [&] { return compressed.CreateTemp(naming); }));
+    OrFail("could not open temporary file", [&] { compressed.CreateUnnamedTemp(naming); });
     compressed.Write(body);
-    compressed.Close();
-    CCompress(remover.Path()).DumpTables(out);
+    compressed.Rewind();
+    CCompress(compressed.Descriptor()).DumpTables(out);
 }
 
 // Takes the tables off the file's bytes in place.
@@ -103,11 +101,10 @@ void WriteRuleDataFile(const std::string& path, const RuleHeaders& headers, std:
     WriteRuleHeaders(replacement.File(), headers);
     ExpandTables(path, body, replacement.File());
 
-    // A file that does not load never enters the index, so nothing would ever delete it.
-    replacement.File().Flush();
-    kwb::KWBFileMap written;
-    written.Open(replacement.AsidePath());
-    if (!ViewTables(written.Data())) throw std::runtime_error(kLoadingFailed + path);
+    // A file that does not load never enters the index, so nothing would ever delete it. It is read back through the
+    // descriptor that wrote it, since others can reach it by its name.
+    replacement.File().Rewind();
+    if (!ViewTables(replacement.File().ReadAll())) throw std::runtime_error(kLoadingFailed + path);
     replacement.Commit();
 }
 

@@ -5,7 +5,7 @@
 
 #include "kwb/base/numbers.hpp"
 #include "kwb/base/trace.hpp"
-#include "kwb/io/file_map.hpp"
+#include "kwb/io/shared_file.hpp"
 #include "kwb/text/escaped_token_list.hpp"
 #include "kwb/text/header_block.hpp"
 #include "rules/common/local_file.hpp"
@@ -40,15 +40,13 @@ std::optional<kwb::CHeaderBlock> ReadHeaders(std::string_view file) {
     return headers;
 }
 
-// Hands the mapped file to `load`, which tells whether it loaded, and traces as loading does.
+// Hands the file's content to `load`, which tells whether it loaded, and traces as loading does. The content is read
+// into memory rather than mapped: backups, restores and operators write files in place, and a mapped file cut short
+// would kill the host when a scan touched it. Instances of the same file share one copy.
 template <class Load>
-bool LoadMappedFile(const std::string& path, Load load) {
+bool LoadFileContent(const std::string& path, Load load) {
     bool loaded = false;
-    LoadRuleFile(path, {kLoadInstance}, [&] {
-        auto file = std::make_shared<kwb::KWBFileMap>();
-        file->Open(path);
-        loaded = load(std::shared_ptr<const kwb::KWBFileMap>(std::move(file)));
-    });
+    LoadRuleFile(path, {kLoadInstance}, [&] { loaded = load(kwb::ReadSharedFile(path)); });
     if (loaded) kwb::KwbTrace("%s - Loading %s succeeded... \n", kLoadInstance, path.c_str());
     return loaded;
 }
@@ -101,10 +99,8 @@ bool InstanceSettings::CanParse(std::string_view file) { return ReadHeaders(file
 
 std::shared_ptr<InstanceSettings> LoadInstanceFile(const std::string& path) {
     std::shared_ptr<InstanceSettings> settings;
-    // The tables are read where the file is mapped. Data files are only ever replaced by renaming, never cut short
-    // in place, so the mapping stays whole for as long as the instance holds it.
-    const bool loaded = LoadMappedFile(path, [&](std::shared_ptr<const kwb::KWBFileMap> file) {
-        const std::string_view bytes = file->Data();
+    const bool loaded = LoadFileContent(path, [&](std::shared_ptr<const std::string> file) {
+        const std::string_view bytes = *file;
         settings = InstanceSettings::Parse(bytes, std::move(file));
         return settings != nullptr;
     });
@@ -113,9 +109,8 @@ std::shared_ptr<InstanceSettings> LoadInstanceFile(const std::string& path) {
 }
 
 bool CanLoadInstanceFile(const std::string& path) {
-    return LoadMappedFile(path, [](const std::shared_ptr<const kwb::KWBFileMap>& file) {
-        return InstanceSettings::CanParse(file->Data());
-    });
+    return LoadFileContent(
+        path, [](const std::shared_ptr<const std::string>& file) { return InstanceSettings::CanParse(*file); });
 }
 
 bool LoadCustomLocalViewRules(const std::string& path, const InstancesByName& instances, RuleReport& report) {

@@ -67,8 +67,8 @@ struct Tables {
     NumberView indices;
     NumberView targets;            // per transition; a negative state stops the machine
     NumberView transitionActions;  // per transition: where its list starts in `actions`, 0 for none
-    // Whatever holds the bytes that the views read (a mapping of the file, or a copy), when the tables keep them;
-    // null when somebody else does.
+    // Whatever holds the bytes that the views read (the content of the file, shared or copied), when the tables keep
+    // them; null when somebody else does.
     std::shared_ptr<const void> file;
 
     size_t StateCount() const;

@@ -6,6 +6,7 @@
 #include "kwb/archive/zip_extractor.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/little_endian.hpp"
+#include "kwb/io/file_system.hpp"
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/zip_layouts.hpp"
@@ -13,22 +14,36 @@
 namespace kwb {
 namespace {
 
+// An archive held open for a reader, as the extractor holds its spool.
+class HeldZip {
+public:
+    explicit HeldZip(std::string_view bytes) : file_(OpenRegularFile(folder_.Write("test.zip", bytes))) {}
+
+    int Descriptor() const { return file_.Get(); }
+    const test::TempFolder& Folder() const { return folder_; }
+
+private:
+    const test::TempFolder folder_;
+    const CHandle file_;
+};
+
 TEST(ZipReader, SaysWhyAFileDoesNotOpen) {
-    const test::TempFolder folder;
-    const std::pair<std::string, const char*> cases[] = {
-        {folder.Path("missing.zip"), "file not found"},
-        {folder.Write("text.zip", "just some text, and enough of it"), "file is no zip archive"},
+    const HeldZip text("just some text, and enough of it"), empty("");
+    const std::pair<int, const char*> cases[] = {
+        {-1, "file could not be opened (Bad file descriptor)"},
+        {text.Descriptor(), "file is no zip archive"},
+        {empty.Descriptor(), "file is no zip archive"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT([&] { ZipReader reader(c.first); },
-                    testing::ThrowsMessage<KWBExcep>("cannot open '" + c.first + "': " + c.second));
+                    testing::ThrowsMessage<KWBExcep>(std::string("cannot open the archive: ") + c.second));
     }
 }
 
 TEST(ZipReader, LeavesAnEmptyArchiveWhereItIs) {
-    const test::TempFolder folder;
-    EXPECT_TRUE(ZipReader(folder.Write("empty.zip", standin::MakeZip({}))).ListEntries().empty());
-    EXPECT_EQ(folder.Files().size(), 1u);
+    const HeldZip zip(standin::MakeZip({}));
+    EXPECT_TRUE(ZipReader(zip.Descriptor()).ListEntries().empty());
+    EXPECT_EQ(zip.Folder().Files().size(), 1u);
 }
 
 // The 22 bytes that close an archive without a comment.
@@ -63,9 +78,9 @@ TEST(ZipReader, FindsItsDirectoryAmongManyEndRecords) {
         {small, 2}, {small + inner, 2}, {AsZip64(small, 1) + inner, 2}, {repeated, 2000}, {AsZip64(zip, 1500), 2000}};
     // Copies of one record name one directory, so there is nothing to weigh.
     EXPECT_EQ(SurveyEndRecords(repeated).weighing, 0u);
-    const test::TempFolder folder;
     for (const auto& [bytes, entries] : cases) {
-        ZipReader reader(folder.Write("test.zip", bytes));
+        const HeldZip held(bytes);
+        ZipReader reader(held.Descriptor());
         ASSERT_EQ(reader.ListEntries().size(), entries);
         std::string content(inner.size(), '\0');
         reader.OpenContainedFile(entries - 1).Read(content);
@@ -73,10 +88,7 @@ TEST(ZipReader, FindsItsDirectoryAmongManyEndRecords) {
     }
 }
 
-std::vector<std::string> ListedIn(const std::string& zip) {
-    const test::TempFolder folder;
-    return ZipReader(folder.Write("test.zip", zip)).ListEntries();
-}
+std::vector<std::string> ListedIn(const std::string& zip) { return ZipReader(HeldZip(zip).Descriptor()).ListEntries(); }
 
 // The directory record of an archive's only entry, for that entry put at `offset` of another archive.
 std::string RecordMovedTo(const std::string& zip, size_t offset) {
@@ -114,10 +126,9 @@ TEST(ZipReader, RefusesAnArchiveWithMoreDirectoriesThanItCanWeigh) {
     ASSERT_EQ(kMaxEndRecordWeighing, 16u * 16u);
     EXPECT_EQ(ListedIn(test::ZipWithShorterDirectories(16, 16)).size(), 16u);
 
-    const test::TempFolder folder;
-    const std::string path = folder.Write("test.zip", test::ZipWithShorterDirectories(17, 16));
-    EXPECT_THAT([&] { ZipReader reader(path); },
-                testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
+    const HeldZip held(test::ZipWithShorterDirectories(17, 16));
+    EXPECT_THAT([&] { ZipReader reader(held.Descriptor()); },
+                testing::ThrowsMessage<KWBExcep>("cannot open the archive: file has inconsistencies"));
 }
 
 // In the directory that libzip takes, a directory record whose comment length and disk number spell an end-record
@@ -158,10 +169,9 @@ TEST(ZipReader, ShowsLibzipTheEndRecordsThatCannotBeHidden) {
     EXPECT_EQ(ListedIn(ExtraLengthThatSpellsASignature()),
               std::vector<std::string>{"\u2663\u2660" + std::string(16, 'z') + ".exe"});
 
-    const test::TempFolder folder;
-    const std::string path = folder.Write("test.zip", CommentLengthThatSpellsASignature());
-    EXPECT_THAT([&] { ZipReader reader(path); },
-                testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
+    const HeldZip held(CommentLengthThatSpellsASignature());
+    EXPECT_THAT([&] { ZipReader reader(held.Descriptor()); },
+                testing::ThrowsMessage<KWBExcep>("cannot open the archive: file has inconsistencies"));
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {

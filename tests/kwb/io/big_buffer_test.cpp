@@ -2,38 +2,34 @@
 
 #include <gmock/gmock.h>
 
-#include <filesystem>
-
 #include "kwb/base/exceptions.hpp"
 #include "tests/support/full_disk.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/unnamed_files.hpp"
 
 namespace kwb {
 namespace {
 
-TEST(BigBuffer, SpillsToAPrivateFileOnlyBeyondItsLimit) {
-    using std::filesystem::perms;
+TEST(BigBuffer, SpillsToAFileWithoutANameOnlyBeyondItsLimit) {
     const test::TempFolder folder;
-    {
-        KWBBigBuffer buffer(5, {folder.Path(), "big", "tmp"});
-        buffer.Write("123");
-        buffer.Write("45");
-        EXPECT_EQ(buffer.GetData(), "12345");
-        EXPECT_TRUE(folder.Files().empty());
+    KWBBigBuffer buffer(5, {folder.Path(), "big", "tmp"});
+    buffer.Write("123");
+    buffer.Write("45");
+    EXPECT_EQ(buffer.GetData(), "12345");
+    EXPECT_FALSE(buffer.IsSpilled());
 
-        buffer.Write("6");
-        EXPECT_EQ(buffer.GetData(), "123456");
-        buffer.Write("7");
-        EXPECT_EQ(buffer.GetData(), "1234567");
-        ASSERT_EQ(folder.Files().size(), 1u);
-        EXPECT_EQ(std::filesystem::status(folder.Path(folder.Files()[0])).permissions(),
-                  perms::owner_read | perms::owner_write);
-
-        buffer.Clear();
-        buffer.Write("abcdefg");
-        EXPECT_EQ(buffer.GetData(), "abcdefg");
-    }
+    buffer.Write("6");
+    EXPECT_EQ(buffer.GetData(), "123456");
+    buffer.Write("7");
+    EXPECT_EQ(buffer.GetData(), "1234567");
+    EXPECT_TRUE(buffer.IsSpilled());
     EXPECT_TRUE(folder.Files().empty());
+    EXPECT_EQ(test::UnnamedFilesIn(folder.Path()), 1u);
+
+    buffer.Clear();
+    EXPECT_EQ(test::UnnamedFilesIn(folder.Path()), 0u);
+    buffer.Write("abcdefg");
+    EXPECT_EQ(buffer.GetData(), "abcdefg");
 }
 
 TEST(BigBuffer, KeepsItsContentWhenNoFileCanBeMade) {

@@ -128,6 +128,22 @@ TEST_F(File, MovesAcrossFileSystemsAndStaysPrivate) {
     EXPECT_FALSE(FileExists(source.Path()));
 }
 
+TEST_F(File, AnUnnamedFileIsPrivateAndReachedOnlyThroughItsDescriptor) {
+    CFile file;
+    file.CreateUnnamedTemp({.directory = folder_.Path(), .prefix = "spill", .suffix = "tmp"});
+    struct stat status {};
+    ASSERT_EQ(fstat(file.Descriptor(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 0u);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_TRUE(folder_.Files().empty());
+
+    file.Write("written");
+    file.Rewind();
+    EXPECT_EQ(file.ReadAll(), "written");
+    EXPECT_EQ(FailureOf([&] { file.CreateUnnamedTemp({.directory = folder_.Path("absent")}); }), "open failed (2)");
+    EXPECT_FALSE(file.IsOpen());
+}
+
 TEST_F(File, AReplacementShowsOnlyOnceCommitted) {
     const std::string live = folder_.Write("live", "old");
     CReplacingFile(live).File().Write("abandoned");

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <latch>
 #include <random>
 #include <thread>
@@ -122,6 +125,25 @@ TEST_F(Scanner, TellsWhetherAFileLoadsAsLoadingItWould) {
         for (const std::string& file : files) {
             EXPECT_EQ(InstanceSettings::CanParse(file), InstanceSettings::Parse(file) != nullptr) << at;
         }
+    }
+}
+
+// Backups, restores and operators write files in place.
+TEST_F(Scanner, ScansOnWhateverHappensToItsFileMeanwhile) {
+    const auto cutShort = [](const std::string& file, const std::string&) { std::filesystem::resize_file(file, 0); };
+    const auto rewrittenInPlace = [&](const std::string& file, const std::string& sound) {
+        cutShort(file, sound);
+        std::ofstream(file, std::ios::binary | std::ios::app) << sound;
+    };
+    const auto removed = [](const std::string& file, const std::string&) { std::filesystem::remove(file); };
+    const std::pair<const char*, std::function<void(const std::string&, const std::string&)>> changes[] = {
+        {"cut short", cutShort}, {"rewritten in place", rewrittenInPlace}, {"removed", removed}};
+    for (const auto& [name, change] : changes) {
+        const auto settings = Load(kQz);
+        change(path, folder.Read("r.dat"));
+        Instance instance = Start(settings);
+        instance.Scan("aqz");
+        EXPECT_EQ(instance.MatchedRules(), RuleNames{"S1"}) << name;
     }
 }
 
