@@ -1,9 +1,12 @@
 #include "kwb/archive/zip_reader.hpp"
 
 #include <gmock/gmock.h>
+#include <malloc.h>
+#include <zip.h>
 
 #include "kwb/archive/zip_end_records.hpp"
 #include "kwb/archive/zip_extractor.hpp"
+#include "kwb/archive/zip_open_cost.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/little_endian.hpp"
 #include "standins/downloads/zip_builder.hpp"
@@ -13,6 +16,20 @@
 namespace kwb {
 namespace {
 
+std::unique_ptr<ZipReader> OpenZip(const std::string& path) { return std::make_unique<ZipReader>(path); }
+
+// What libzip's own open lists of the same file, or nothing when it refuses it.
+std::optional<std::vector<std::string>> LibzipLists(const std::string& path) {
+    zip* archive = zip_open(path.c_str(), ZIP_RDONLY, nullptr);
+    if (!archive) return std::nullopt;
+    std::vector<std::string> names;
+    for (zip_int64_t index = 0; index < zip_get_num_entries(archive, 0); ++index) {
+        names.emplace_back(zip_get_name(archive, static_cast<zip_uint64_t>(index), 0));
+    }
+    zip_discard(archive);
+    return names;
+}
+
 TEST(ZipReader, SaysWhyAFileDoesNotOpen) {
     const test::TempFolder folder;
     const std::pair<std::string, const char*> cases[] = {
@@ -20,14 +37,14 @@ TEST(ZipReader, SaysWhyAFileDoesNotOpen) {
         {folder.Write("text.zip", "just some text, and enough of it"), "file is no zip archive"},
     };
     for (const auto& c : cases) {
-        EXPECT_THAT([&] { ZipReader reader(c.first); },
+        EXPECT_THAT([&] { OpenZip(c.first); },
                     testing::ThrowsMessage<KWBExcep>("cannot open '" + c.first + "': " + c.second));
     }
 }
 
 TEST(ZipReader, LeavesAnEmptyArchiveWhereItIs) {
     const test::TempFolder folder;
-    EXPECT_TRUE(ZipReader(folder.Write("empty.zip", standin::MakeZip({}))).ListEntries().empty());
+    EXPECT_TRUE(OpenZip(folder.Write("empty.zip", standin::MakeZip({})))->ListEntries().empty());
     EXPECT_EQ(folder.Files().size(), 1u);
 }
 
@@ -62,20 +79,20 @@ TEST(ZipReader, FindsItsDirectoryAmongManyEndRecords) {
     const std::pair<std::string, size_t> cases[] = {
         {small, 2}, {small + inner, 2}, {AsZip64(small, 1) + inner, 2}, {repeated, 2000}, {AsZip64(zip, 1500), 2000}};
     // Copies of one record name one directory, so there is nothing to weigh.
-    EXPECT_EQ(SurveyEndRecords(repeated).weighing, 0u);
+    EXPECT_EQ(SurveyEndRecords(repeated).read.size(), 1u);
     const test::TempFolder folder;
     for (const auto& [bytes, entries] : cases) {
-        ZipReader reader(folder.Write("test.zip", bytes));
-        ASSERT_EQ(reader.ListEntries().size(), entries);
+        const auto reader = OpenZip(folder.Write("test.zip", bytes));
+        ASSERT_EQ(reader->ListEntries().size(), entries);
         std::string content(inner.size(), '\0');
-        reader.OpenContainedFile(entries - 1).Read(content);
+        reader->OpenContainedFile(entries - 1).Read(content);
         EXPECT_EQ(content, inner);
     }
 }
 
 std::vector<std::string> ListedIn(const std::string& zip) {
     const test::TempFolder folder;
-    return ZipReader(folder.Write("test.zip", zip)).ListEntries();
+    return OpenZip(folder.Write("test.zip", zip))->ListEntries();
 }
 
 // The directory record of an archive's only entry, for that entry put at `offset` of another archive.
@@ -110,14 +127,78 @@ TEST(ZipReader, TakesTheDirectoryThatCoversMostOfTheArchive) {
     for (const auto& c : cases) EXPECT_EQ(ListedIn(c.archive), c.names);
 }
 
-TEST(ZipReader, RefusesAnArchiveWithMoreDirectoriesThanItCanWeigh) {
-    ASSERT_EQ(kMaxEndRecordWeighing, 16u * 16u);
-    EXPECT_EQ(ListedIn(test::ZipWithShorterDirectories(16, 16)).size(), 16u);
+// Records that libzip refuses at once, and directories that it weighs in no time, leave the archive as it lists it.
+TEST(ZipReader, ListsWhatLibzipListsBesideEndRecordsThatItRefuses) {
+    std::vector<standin::ZipEntry> files(130, {"a.txt", "text", false});
+    files.push_back({"evil.exe", "MZ evil", false});
+    const std::string zip = standin::MakeZip(files);
+    const auto withEnd = [&](const std::string& archive, size_t field, char value) {
+        std::string end = EndRecordOf(archive);
+        end[field] = value;
+        return archive + end;
+    };
+    std::string commented = test::ZipDirectoryRecords(standin::MakeZip({{"evil.exe", "MZ evil", false}}))[0];
+    commented.replace(32, 2, std::string("\xe0\x2e", 2)).append(12'000, 'c');
+    const std::string withComment =
+        test::WithZipDirectory(standin::MakeZip({{"evil.exe", "MZ evil", false}}).substr(0, 30 + 8 + 7), {commented});
 
+    const std::pair<std::string, size_t> cases[] = {
+        {withEnd(zip, 4, '\1'), 131},         // the record's own disk
+        {withEnd(zip, 6, '\1'), 131},         // the disk of its directory
+        {withEnd(zip, 8, '\x82'), 131},       // entries on this disk apart from all of them
+        {withEnd(withComment, 4, '\1'), 1},   // one entry with a long comment
+        {test::WithZipDirectory(zip, test::ZipDirectoryRecords(zip)), 131},  // a second whole directory
+    };
     const test::TempFolder folder;
-    const std::string path = folder.Write("test.zip", test::ZipWithShorterDirectories(17, 16));
-    EXPECT_THAT([&] { ZipReader reader(path); },
-                testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
+    for (const auto& [bytes, entries] : cases) {
+        const std::string path = folder.Write("test.zip", bytes);
+        const std::vector<std::string> listed = OpenZip(path)->ListEntries();
+        EXPECT_EQ(listed.size(), entries);
+        EXPECT_EQ(listed.back(), "evil.exe");
+        EXPECT_EQ(LibzipLists(path), listed);
+    }
+}
+
+// Shapes that cost libzip seconds and hundreds of megabytes for a few kilobytes are refused before it opens them, and
+// those below the bounds are listed as libzip lists them, holding no more memory than a few times their size.
+TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
+    ASSERT_EQ(kMaxZipWeighing, 16u << 20);
+    ASSERT_EQ(kZipExtraFieldAllowance + kZipExtraFieldsPerEntry, 65'544u);
+    ASSERT_EQ(kZipNameComparisonAllowance + kZipNameComparisonsPerEntry, 65'540u);
+    ASSERT_EQ(kZipDataReadsPerByte * 1000 + kZipDataReadAllowance, 1'050'576u);
+    const struct {
+        const char* shape;
+        std::string zip;
+        ZipOpenCost cost;
+        size_t listed;
+    } cases[] = {
+        {"extra fields weighed", test::ZipWeighingExtraFields(8, 300), ZipOpenCost::Ordinary, 8},
+        {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(8, 16'383), ZipOpenCost::Weighing, 0},
+        {"extra fields in the directory", test::ZipOfDirectoryExtraFields(4, 16'383), ZipOpenCost::Ordinary, 4},
+        {"extra fields in the directory, 8 per byte", test::ZipOfDirectoryExtraFields(5, 16'383), ZipOpenCost::ExtraFields, 0},
+        {"entries sharing a stream", test::ZipSharingOneStream(1000, 100), ZipOpenCost::Ordinary, 1000},
+        {"entries sharing a stream, read again", test::ZipSharingOneStream(1000, 300), ZipOpenCost::DataReads, 0},
+        {"names sharing a hash", test::ZipOfNamesSharingAHash(8), ZipOpenCost::Ordinary, 256},
+        {"names sharing a hash, chained", test::ZipOfNamesSharingAHash(12), ZipOpenCost::NameComparisons, 0},
+    };
+    const test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        EXPECT_EQ(WeighZipOpening(c.zip, SurveyEndRecords(c.zip)), c.cost);
+        const std::string path = folder.Write("test.zip", c.zip);
+        if (c.cost != ZipOpenCost::Ordinary) {
+            EXPECT_THAT([&] { OpenZip(path); },
+                        testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
+            continue;
+        }
+        const size_t before = mallinfo2().uordblks;
+        const auto reader = OpenZip(path);
+        const size_t held = mallinfo2().uordblks - before;
+        const std::vector<std::string> listed = reader->ListEntries();
+        EXPECT_EQ(listed.size(), c.listed);
+        EXPECT_EQ(LibzipLists(path), listed);
+        EXPECT_LT(held, 8 * c.zip.size() + (256 << 10));
+    }
 }
 
 // In the directory that libzip takes, a directory record whose comment length and disk number spell an end-record
@@ -160,8 +241,9 @@ TEST(ZipReader, ShowsLibzipTheEndRecordsThatCannotBeHidden) {
 
     const test::TempFolder folder;
     const std::string path = folder.Write("test.zip", CommentLengthThatSpellsASignature());
-    EXPECT_THAT([&] { ZipReader reader(path); },
-                testing::ThrowsMessage<KWBExcep>("cannot open '" + path + "': file has inconsistencies"));
+    const std::vector<std::string> listed = OpenZip(path)->ListEntries();
+    EXPECT_EQ(listed, std::vector<std::string>({"readme.txt", "evil.exe"}));
+    EXPECT_EQ(LibzipLists(path), listed);
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {

@@ -1,0 +1,90 @@
+#include "kwb/archive/zip_open_cost.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kwb/archive/zip_directory.hpp"
+#include "kwb/archive/zip_names.hpp"
+
+namespace kwb {
+namespace {
+
+// libzip checks an entry against its local header by reading the header again, and merges its extra fields into the
+// entry's: each field that it adds is compared with those already there, at most the entry's own and the header's.
+struct LocalCheck {
+    uint64_t work = 0;
+    uint64_t mergedFields = 0;
+};
+
+LocalCheck CheckAgainstLocalHeaders(std::string_view archive, const ZipDirectoryReading& directory) {
+    LocalCheck check;
+    for (const ZipDirectoryEntry& entry : directory.entries) {
+        const std::optional<ZipLocalHeader> header = ReadLocalHeader(archive, entry.localOffset);
+        if (!header) continue;
+        const uint64_t fields = header->extraFieldCount;
+        check.work += header->size + fields * (entry.extraFieldCount + fields);
+        check.mergedFields += fields;
+    }
+    return check;
+}
+
+uint64_t ExtraFieldsOf(const ZipDirectoryReading& directory) {
+    uint64_t fields = 0;
+    for (const ZipDirectoryEntry& entry : directory.entries) fields += entry.extraFieldCount;
+    return fields;
+}
+
+uint64_t Allowed(uint64_t allowance, uint64_t perEntry, const ZipDirectoryReading& directory) {
+    return allowance + perEntry * directory.entries.size();
+}
+
+bool HasTooManyNameComparisons(const ZipDirectoryReading& directory) {
+    std::vector<std::string> names;
+    names.reserve(directory.entries.size());
+    for (const ZipDirectoryEntry& entry : directory.entries) names.push_back(ZipTableName(entry));
+    const uint64_t limit = Allowed(kZipNameComparisonAllowance, kZipNameComparisonsPerEntry, directory);
+    return CountZipNameComparisons(names, limit) > limit;
+}
+
+bool ReadsDataTooOften(std::string_view archive, const ZipDirectoryReading& directory) {
+    uint64_t read = 0;
+    for (const ZipDirectoryEntry& entry : directory.entries) {
+        if (entry.localOffset < archive.size()) read += std::min(entry.compressedSize, archive.size() - entry.localOffset);
+    }
+    return read > kZipDataReadsPerByte * archive.size() + kZipDataReadAllowance;
+}
+
+}  // namespace
+
+ZipOpenCost WeighZipOpening(std::string_view archive, const EndRecordSurvey& survey) {
+    const bool weighs = survey.read.size() > 1;
+    uint64_t weighing = 0;
+    uint64_t mostLocalWork = 0;
+    size_t checked = 0;
+    for (const ZipDirectorySpan& span : survey.read) {
+        const ZipDirectoryReading directory = ReadZipDirectory(archive, span);
+        uint64_t fields = ExtraFieldsOf(directory);
+        if (weighs) weighing += directory.bytesRead;
+        if (weighs && directory.whole) {
+            const LocalCheck check = CheckAgainstLocalHeaders(archive, directory);
+            weighing += check.work;
+            mostLocalWork = std::max(mostLocalWork, check.work);
+            fields += check.mergedFields;
+            ++checked;
+        }
+        if (weighing > kMaxZipWeighing) return ZipOpenCost::Weighing;
+        if (fields > Allowed(kZipExtraFieldAllowance, kZipExtraFieldsPerEntry, directory)) {
+            return ZipOpenCost::ExtraFields;
+        }
+        if (!directory.whole) continue;
+        if (HasTooManyNameComparisons(directory)) return ZipOpenCost::NameComparisons;
+        if (ReadsDataTooOften(archive, directory)) return ZipOpenCost::DataReads;
+    }
+    // The directory that it keeps is checked again for each rival while none has been found to cover anything.
+    if (checked > 1) weighing += (checked - 1) * mostLocalWork;
+    return weighing > kMaxZipWeighing ? ZipOpenCost::Weighing : ZipOpenCost::Ordinary;
+}
+
+}  // namespace kwb
