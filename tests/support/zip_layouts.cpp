@@ -19,8 +19,8 @@ struct Member {
 };
 
 Member Stored(std::string name, std::string data) {
-    const auto crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const auto crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     const auto size = static_cast<uint32_t>(data.size());
     return {.name = std::move(name), .data = std::move(data), .size = size, .crc = crc};
 }

@@ -122,8 +122,8 @@ ZipDirectoryReading ReadZipDirectory(std::string_view archive, const ZipDirector
         reading.bytesRead += size;
     }
     const uint64_t count = reading.entries.size();
-    reading.whole = count == directory.entries ||
-                    (!directory.zip64 && count > directory.entries && (count - directory.entries) % kInfoZipEntryWrap == 0);
+    reading.whole = count == directory.entries || (!directory.zip64 && count > directory.entries &&
+                                                   (count - directory.entries) % kInfoZipEntryWrap == 0);
     return reading;
 }
 

@@ -129,8 +129,8 @@ bool MayBeTaken(std::string_view archive, size_t end, const Directory& directory
 }
 
 ZipDirectorySpan SpanOf(const Directory& directory) {
-    return {.offset = directory.offset, .size = directory.size, .entries = directory.entries,
-            .zip64 = IsZip64(directory)};
+    return {
+        .offset = directory.offset, .size = directory.size, .entries = directory.entries, .zip64 = IsZip64(directory)};
 }
 
 // Hiding a signature changes a byte. libzip must read none of those for the directories that it may take: their records

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kwb/archive/zip_directory.hpp"
@@ -18,10 +19,14 @@ struct LocalCheck {
     uint64_t mergedFields = 0;
 };
 
+// Entries that share a local header have it read once here.
 LocalCheck CheckAgainstLocalHeaders(std::string_view archive, const ZipDirectoryReading& directory) {
     LocalCheck check;
+    std::unordered_map<uint64_t, std::optional<ZipLocalHeader>> headers;
     for (const ZipDirectoryEntry& entry : directory.entries) {
-        const std::optional<ZipLocalHeader> header = ReadLocalHeader(archive, entry.localOffset);
+        const auto [known, added] = headers.try_emplace(entry.localOffset);
+        if (added) known->second = ReadLocalHeader(archive, entry.localOffset);
+        const std::optional<ZipLocalHeader>& header = known->second;
         if (!header) continue;
         const uint64_t fields = header->extraFieldCount;
         check.work += header->size + fields * (entry.extraFieldCount + fields);
@@ -51,7 +56,8 @@ bool HasTooManyNameComparisons(const ZipDirectoryReading& directory) {
 bool ReadsDataTooOften(std::string_view archive, const ZipDirectoryReading& directory) {
     uint64_t read = 0;
     for (const ZipDirectoryEntry& entry : directory.entries) {
-        if (entry.localOffset < archive.size()) read += std::min(entry.compressedSize, archive.size() - entry.localOffset);
+        if (entry.localOffset < archive.size())
+            read += std::min(entry.compressedSize, archive.size() - entry.localOffset);
     }
     return read > kZipDataReadsPerByte * archive.size() + kZipDataReadAllowance;
 }

@@ -143,10 +143,10 @@ TEST(ZipReader, ListsWhatLibzipListsBesideEndRecordsThatItRefuses) {
         test::WithZipDirectory(standin::MakeZip({{"evil.exe", "MZ evil", false}}).substr(0, 30 + 8 + 7), {commented});
 
     const std::pair<std::string, size_t> cases[] = {
-        {withEnd(zip, 4, '\1'), 131},         // the record's own disk
-        {withEnd(zip, 6, '\1'), 131},         // the disk of its directory
-        {withEnd(zip, 8, '\x82'), 131},       // entries on this disk apart from all of them
-        {withEnd(withComment, 4, '\1'), 1},   // one entry with a long comment
+        {withEnd(zip, 4, '\1'), 131},        // the record's own disk
+        {withEnd(zip, 6, '\1'), 131},        // the disk of its directory
+        {withEnd(zip, 8, '\x82'), 131},      // entries on this disk apart from all of them
+        {withEnd(withComment, 4, '\1'), 1},  // one entry with a long comment
         {test::WithZipDirectory(zip, test::ZipDirectoryRecords(zip)), 131},  // a second whole directory
     };
     const test::TempFolder folder;
@@ -175,7 +175,8 @@ TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
         {"extra fields weighed", test::ZipWeighingExtraFields(8, 300), ZipOpenCost::Ordinary, 8},
         {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(8, 16'383), ZipOpenCost::Weighing, 0},
         {"extra fields in the directory", test::ZipOfDirectoryExtraFields(4, 16'383), ZipOpenCost::Ordinary, 4},
-        {"extra fields in the directory, 8 per byte", test::ZipOfDirectoryExtraFields(5, 16'383), ZipOpenCost::ExtraFields, 0},
+        {"extra fields in the directory, 8 per byte", test::ZipOfDirectoryExtraFields(5, 16'383),
+         ZipOpenCost::ExtraFields, 0},
         {"entries sharing a stream", test::ZipSharingOneStream(1000, 100), ZipOpenCost::Ordinary, 1000},
         {"entries sharing a stream, read again", test::ZipSharingOneStream(1000, 300), ZipOpenCost::DataReads, 0},
         {"names sharing a hash", test::ZipOfNamesSharingAHash(8), ZipOpenCost::Ordinary, 256},
