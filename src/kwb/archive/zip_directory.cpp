@@ -72,7 +72,7 @@ size_t ReadEntry(std::string_view bytes, ZipDirectoryEntry& entry) {
     entry.name = bytes.substr(kEntrySize, nameSize);
     entry.extraFields = bytes.substr(kEntrySize + nameSize, extraSize);
     const std::string_view comment = bytes.substr(kEntrySize + nameSize + extraSize, commentSize);
-    if ((entry.flags & kUtf8Flag) && (!IsZipUtf8(entry.name) || !IsZipUtf8(comment))) return 0;
+    if ((entry.flags & kUtf8Flag) && (!IsZipUtf8(ZipNameAsRead(entry.name)) || !IsZipUtf8(comment))) return 0;
     const std::optional<uint32_t> fields = CountExtraFields(entry.extraFields);
     if (!fields) return 0;
     entry.extraFieldCount = *fields;

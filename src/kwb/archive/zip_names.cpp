@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -71,8 +72,9 @@ std::string FromCodePage437(std::string_view bytes) {
 std::optional<std::string_view> UnicodePathOf(const ZipDirectoryEntry& entry) {
     const std::optional<std::string_view> field = FindExtraField(entry.extraFields, kUnicodePathField);
     if (!field || field->size() < 5 || static_cast<uint8_t>((*field)[0]) != kUnicodePathVersion) return std::nullopt;
-    const uint32_t checksum = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(entry.name.data()),
-                                    static_cast<uInt>(entry.name.size()));
+    const std::string name = ZipNameAsRead(entry.name);
+    const uint32_t checksum =
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size()));
     const std::string_view path = field->substr(5);
     if (ReadLittleEndian<uint32_t>(*field, 1) != checksum || path.empty() || !IsZipUtf8(path)) return std::nullopt;
     return path;
@@ -113,10 +115,17 @@ bool IsZipUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string ZipNameAsRead(std::string_view name) {
+    std::string read(name);
+    std::ranges::replace(read, '\0', ' ');
+    return read;
+}
+
 std::string ZipTableName(const ZipDirectoryEntry& entry) {
     if (const std::optional<std::string_view> path = UnicodePathOf(entry)) return UpToNul(std::string(*path));
-    if ((entry.flags & kUtf8Flag) || IsZipUtf8(entry.name)) return UpToNul(std::string(entry.name));
-    return UpToNul(FromCodePage437(entry.name));
+    std::string name = ZipNameAsRead(entry.name);
+    if ((entry.flags & kUtf8Flag) || IsZipUtf8(name)) return name;
+    return FromCodePage437(name);
 }
 
 // The table is simulated slot by slot, chains in libzip's order, so that a name met again stops where libzip's walk

@@ -13,9 +13,12 @@ namespace kwb {
 // sequences of a lead byte and its continuation bytes, without checking which characters they make.
 bool IsZipUtf8(std::string_view bytes);
 
+// The name of an entry as libzip reads it from a record: a NUL becomes a space.
+std::string ZipNameAsRead(std::string_view name);
+
 // The name of an entry as libzip enters it in its table of names: the Unicode path of an extra field whose checksum
-// fits the name, else the name, from code page 437 when it is neither ASCII nor UTF-8; up to its first NUL, as libzip
-// keeps it as a C string.
+// fits the name as read, else the name as read, from code page 437 when it is neither ASCII nor UTF-8; up to its first
+// NUL, as libzip keeps it as a C string.
 std::string ZipTableName(const ZipDirectoryEntry& entry);
 
 // The names that libzip's table compares while it enters these names in turn: its chains hold every name whose hash

@@ -62,25 +62,43 @@ bool ReadsDataTooOften(std::string_view archive, const ZipDirectoryReading& dire
     return read > kZipDataReadsPerByte * archive.size() + kZipDataReadAllowance;
 }
 
+// libzip reads every directory named, and checks those that it reads whole against their local headers once there are
+// two of them. The one that it keeps is checked again for each rival while none has been found to cover anything.
+class Weighing {
+public:
+    void Read(const ZipDirectoryReading& directory) { bytes_ += directory.bytesRead; }
+    void Check(const LocalCheck& check) {
+        checks_ += check.work;
+        mostWork_ = std::max(mostWork_, check.work);
+        ++checked_;
+    }
+    bool IsTooMuch() const {
+        const uint64_t checking = checked_ > 1 ? checks_ + (checked_ - 1) * mostWork_ : 0;
+        return bytes_ + checking > kMaxZipWeighing;
+    }
+
+private:
+    uint64_t bytes_ = 0;
+    uint64_t checks_ = 0;
+    uint64_t mostWork_ = 0;
+    uint64_t checked_ = 0;
+};
+
 }  // namespace
 
 ZipOpenCost WeighZipOpening(std::string_view archive, const EndRecordSurvey& survey) {
     const bool weighs = survey.read.size() > 1;
-    uint64_t weighing = 0;
-    uint64_t mostLocalWork = 0;
-    size_t checked = 0;
+    Weighing weighing;
     for (const ZipDirectorySpan& span : survey.read) {
         const ZipDirectoryReading directory = ReadZipDirectory(archive, span);
         uint64_t fields = ExtraFieldsOf(directory);
-        if (weighs) weighing += directory.bytesRead;
+        if (weighs) weighing.Read(directory);
         if (weighs && directory.whole) {
             const LocalCheck check = CheckAgainstLocalHeaders(archive, directory);
-            weighing += check.work;
-            mostLocalWork = std::max(mostLocalWork, check.work);
+            weighing.Check(check);
             fields += check.mergedFields;
-            ++checked;
         }
-        if (weighing > kMaxZipWeighing) return ZipOpenCost::Weighing;
+        if (weighing.IsTooMuch()) return ZipOpenCost::Weighing;
         if (fields > Allowed(kZipExtraFieldAllowance, kZipExtraFieldsPerEntry, directory)) {
             return ZipOpenCost::ExtraFields;
         }
@@ -88,9 +106,7 @@ ZipOpenCost WeighZipOpening(std::string_view archive, const EndRecordSurvey& sur
         if (HasTooManyNameComparisons(directory)) return ZipOpenCost::NameComparisons;
         if (ReadsDataTooOften(archive, directory)) return ZipOpenCost::DataReads;
     }
-    // The directory that it keeps is checked again for each rival while none has been found to cover anything.
-    if (checked > 1) weighing += (checked - 1) * mostLocalWork;
-    return weighing > kMaxZipWeighing ? ZipOpenCost::Weighing : ZipOpenCost::Ordinary;
+    return ZipOpenCost::Ordinary;
 }
 
 }  // namespace kwb

@@ -4,8 +4,10 @@
 #include <malloc.h>
 #include <zip.h>
 
+#include "kwb/archive/zip_directory.hpp"
 #include "kwb/archive/zip_end_records.hpp"
 #include "kwb/archive/zip_extractor.hpp"
+#include "kwb/archive/zip_names.hpp"
 #include "kwb/archive/zip_open_cost.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/little_endian.hpp"
@@ -159,6 +161,12 @@ TEST(ZipReader, ListsWhatLibzipListsBesideEndRecordsThatItRefuses) {
     }
 }
 
+// The same archive with its first end record naming a directory on another disk, which libzip refuses unread.
+std::string WithFirstEndRecordOnDisk1(std::string zip) {
+    zip[zip.find("PK\x05\x06") + 4] = '\1';
+    return zip;
+}
+
 // Shapes that cost libzip seconds and hundreds of megabytes for a few kilobytes are refused before it opens them, and
 // those below the bounds are listed as libzip lists them, holding no more memory than a few times their size.
 TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
@@ -173,7 +181,9 @@ TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
         size_t listed;
     } cases[] = {
         {"extra fields weighed", test::ZipWeighingExtraFields(8, 300), ZipOpenCost::Ordinary, 8},
-        {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(8, 16'383), ZipOpenCost::Weighing, 0},
+        {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(3, 16'383), ZipOpenCost::Weighing, 0},
+        {"extra fields, one directory on another disk",
+         WithFirstEndRecordOnDisk1(test::ZipWeighingExtraFields(3, 16'383)), ZipOpenCost::Ordinary, 3},
         {"extra fields in the directory", test::ZipOfDirectoryExtraFields(4, 16'383), ZipOpenCost::Ordinary, 4},
         {"extra fields in the directory, 8 per byte", test::ZipOfDirectoryExtraFields(5, 16'383),
          ZipOpenCost::ExtraFields, 0},
@@ -245,6 +255,50 @@ TEST(ZipReader, ShowsLibzipTheEndRecordsThatCannotBeHidden) {
     const std::vector<std::string> listed = OpenZip(path)->ListEntries();
     EXPECT_EQ(listed, std::vector<std::string>({"readme.txt", "evil.exe"}));
     EXPECT_EQ(LibzipLists(path), listed);
+}
+
+// Names that libzip converts from code page 437, or takes as UTF-8 or ASCII, up to a NUL.
+// A zip whose only entry also gives its name in a Unicode path field, with the checksum of the name it stands for.
+std::string WithUnicodePath(const std::string& name, const std::string& path, uint32_t checksumOf) {
+    const std::string zip = standin::MakeZip({{name, "MZ", false}});
+    std::string field = "\x75\x70";
+    AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(5 + path.size()));
+    field += '\1';
+    AppendLittleEndian<uint32_t>(field, checksumOf);
+    std::string record = test::ZipDirectoryRecords(zip)[0];
+    record.replace(30, 2, std::string{static_cast<char>(field.size() + path.size()), 0})
+        .insert(46 + name.size(), field + path);
+    return test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {record});
+}
+
+// Names that libzip converts from code page 437, takes as UTF-8 or ASCII, or from a Unicode path field whose checksum
+// fits, up to a NUL.
+TEST(ZipTableName, NamesEntriesAsLibzipDoes) {
+    std::string controls, high;
+    for (int byte = 1; byte < 32; ++byte) controls += static_cast<char>(byte);
+    for (int byte = 127; byte < 256; ++byte) high += static_cast<char>(byte);
+    const std::string names[] = {"plain.txt",           controls, high, "d\xc3\xa9j\xc3\xa0 vu", "cut\xc3",
+                                 std::string("a\0b", 3)};
+    std::vector<standin::ZipEntry> entries;
+    for (const std::string& name : names) entries.push_back({name, "MZ", false});
+    const uint32_t checksum = 0x508da384;  // of "old.txt"
+    const std::string zips[] = {
+        standin::MakeZip(entries),
+        WithUnicodePath("old.txt", "\xe6\x96\xb0.txt", checksum),
+        WithUnicodePath("old.txt", std::string("n\0ew.txt", 7), checksum),
+        WithUnicodePath("old.txt", "\xe6\x96\xb0.txt", checksum + 1),
+    };
+    const test::TempFolder folder;
+    for (const std::string& zip : zips) {
+        const EndRecordSurvey survey = SurveyEndRecords(zip);
+        ASSERT_EQ(survey.read.size(), 1u);
+        const ZipDirectoryReading directory = ReadZipDirectory(zip, survey.read[0]);
+        ASSERT_TRUE(directory.whole);
+        const std::optional<std::vector<std::string>> listed = LibzipLists(folder.Write("test.zip", zip));
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), directory.entries.size());
+        for (size_t i = 0; i < listed->size(); ++i) EXPECT_EQ(ZipTableName(directory.entries[i]), (*listed)[i]) << i;
+    }
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {
