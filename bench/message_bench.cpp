@@ -278,6 +278,14 @@ const std::string& NamesSharingAHash() {
     return zip;
 }
 
+// A thousand zips that each stay just under a bound, and so are read.
+std::string UnderWeighingBound1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 150)), scale, 3);
+}
+std::string UnderExtraFieldBound1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", test::ZipOfDirectoryExtraFields(1, 1000)), scale, 3);
+}
+
 std::string ZipExtraFieldsWeighed(size_t scale) { return AsMail(ExtraFieldsWeighed(), scale); }
 std::string ZipExtraFieldsListed(size_t scale) { return AsMail(ExtraFieldsListed(), scale); }
 std::string ZipEntriesSharingAStream(size_t scale) { return AsMail(EntriesSharingAStream(), scale); }
@@ -403,6 +411,8 @@ HOSTILE(ZipEntriesSharingAStream);
 HOSTILE(OrdinaryAsEntriesSharingAStream);
 HOSTILE(ZipNamesSharingAHash);
 HOSTILE(OrdinaryAsNamesSharingAHash);
+HOSTILE(UnderWeighingBound1000);
+HOSTILE(UnderExtraFieldBound1000);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

@@ -72,9 +72,9 @@ public:
         mostWork_ = std::max(mostWork_, check.work);
         ++checked_;
     }
-    bool IsTooMuch() const {
+    bool IsTooMuchFor(std::string_view archive) const {
         const uint64_t checking = checked_ > 1 ? checks_ + (checked_ - 1) * mostWork_ : 0;
-        return bytes_ + checking > kMaxZipWeighing;
+        return bytes_ + checking > kZipWeighingAllowance + kZipWeighingPerByte * archive.size();
     }
 
 private:
@@ -98,7 +98,7 @@ ZipOpenCost WeighZipOpening(std::string_view archive, const EndRecordSurvey& sur
             weighing.Check(check);
             fields += check.mergedFields;
         }
-        if (weighing.IsTooMuch()) return ZipOpenCost::Weighing;
+        if (weighing.IsTooMuchFor(archive)) return ZipOpenCost::Weighing;
         if (fields > Allowed(kZipExtraFieldAllowance, kZipExtraFieldsPerEntry, directory)) {
             return ZipOpenCost::ExtraFields;
         }

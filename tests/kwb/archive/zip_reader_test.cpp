@@ -170,27 +170,27 @@ std::string WithFirstEndRecordOnDisk1(std::string zip) {
 // Shapes that cost libzip seconds and hundreds of megabytes for a few kilobytes are refused before it opens them, and
 // those below the bounds are listed as libzip lists them, holding no more memory than a few times their size.
 TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
-    ASSERT_EQ(kMaxZipWeighing, 16u << 20);
-    ASSERT_EQ(kZipExtraFieldAllowance + kZipExtraFieldsPerEntry, 65'544u);
-    ASSERT_EQ(kZipNameComparisonAllowance + kZipNameComparisonsPerEntry, 65'540u);
-    ASSERT_EQ(kZipDataReadsPerByte * 1000 + kZipDataReadAllowance, 1'050'576u);
+    ASSERT_EQ(kZipWeighingAllowance + kZipWeighingPerByte * 1000, 73'536u);
+    ASSERT_EQ(kZipExtraFieldAllowance + kZipExtraFieldsPerEntry, 1032u);
+    ASSERT_EQ(kZipNameComparisonAllowance + kZipNameComparisonsPerEntry, 4100u);
+    ASSERT_EQ(kZipDataReadAllowance + kZipDataReadsPerByte * 1000, 67'536u);
     const struct {
         const char* shape;
         std::string zip;
         ZipOpenCost cost;
         size_t listed;
     } cases[] = {
-        {"extra fields weighed", test::ZipWeighingExtraFields(8, 300), ZipOpenCost::Ordinary, 8},
-        {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(3, 16'383), ZipOpenCost::Weighing, 0},
+        {"extra fields weighed", test::ZipWeighingExtraFields(8, 20), ZipOpenCost::Ordinary, 8},
+        {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(1, 1000), ZipOpenCost::Weighing, 0},
         {"extra fields, one directory on another disk",
-         WithFirstEndRecordOnDisk1(test::ZipWeighingExtraFields(3, 16'383)), ZipOpenCost::Ordinary, 3},
-        {"extra fields in the directory", test::ZipOfDirectoryExtraFields(4, 16'383), ZipOpenCost::Ordinary, 4},
-        {"extra fields in the directory, 8 per byte", test::ZipOfDirectoryExtraFields(5, 16'383),
+         WithFirstEndRecordOnDisk1(test::ZipWeighingExtraFields(1, 1000)), ZipOpenCost::Ordinary, 1},
+        {"extra fields in the directory", test::ZipOfDirectoryExtraFields(1, 1000), ZipOpenCost::Ordinary, 1},
+        {"extra fields in the directory, past the allowance", test::ZipOfDirectoryExtraFields(1, 1100),
          ZipOpenCost::ExtraFields, 0},
-        {"entries sharing a stream", test::ZipSharingOneStream(1000, 100), ZipOpenCost::Ordinary, 1000},
-        {"entries sharing a stream, read again", test::ZipSharingOneStream(1000, 300), ZipOpenCost::DataReads, 0},
-        {"names sharing a hash", test::ZipOfNamesSharingAHash(8), ZipOpenCost::Ordinary, 256},
-        {"names sharing a hash, chained", test::ZipOfNamesSharingAHash(12), ZipOpenCost::NameComparisons, 0},
+        {"entries sharing a stream", test::ZipSharingOneStream(100, 100), ZipOpenCost::Ordinary, 100},
+        {"entries sharing a stream, read again", test::ZipSharingOneStream(100, 300), ZipOpenCost::DataReads, 0},
+        {"names sharing a hash", test::ZipOfNamesSharingAHash(6), ZipOpenCost::Ordinary, 64},
+        {"names sharing a hash, chained", test::ZipOfNamesSharingAHash(8), ZipOpenCost::NameComparisons, 0},
     };
     const test::TempFolder folder;
     for (const auto& c : cases) {
