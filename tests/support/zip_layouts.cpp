@@ -138,12 +138,12 @@ std::string ZipSharingOneStream(size_t entries, size_t blocks) {
     return zip + DirectoryOf(DirectoryRecord(member, 0), entries, zip.size());
 }
 
-std::string ZipOfNamesSharingAHash(size_t bits) {
+std::string ZipOfNamesSharingAHash(size_t bits, const std::string& start) {
     // Under a hash that multiplies by 33 and adds each byte, these two pairs come out alike.
     const std::string pairs[] = {"Ez", "FY"};
     std::vector<standin::ZipEntry> entries;
     for (size_t index = 0; index < size_t{1} << bits; ++index) {
-        std::string name;
+        std::string name = start;
         for (size_t bit = 0; bit < bits; ++bit) name += pairs[index >> bit & 1];
         entries.push_back({name, "MZ", false});
     }

@@ -33,7 +33,7 @@ std::string ZipOfDirectoryExtraFields(size_t entries, size_t fields);
 // `entries` entries that all point at one local header, whose deflate stream holds `blocks` empty stored blocks.
 std::string ZipSharingOneStream(size_t entries, size_t blocks);
 
-// 2 to the power of `bits` different names that libzip hashes alike.
-std::string ZipOfNamesSharingAHash(size_t bits);
+// 2 to the power of `bits` different names that libzip hashes alike, each after `start`.
+std::string ZipOfNamesSharingAHash(size_t bits, const std::string& start = "");
 
 }  // namespace test

@@ -94,6 +94,13 @@ uint32_t HashOf(const std::string& name) {
 
 constexpr uint64_t kMaxSlots = 0x80000000ull;
 
+// Names of one hash are compared byte by byte, many bytes in the time of one step along a chain.
+constexpr size_t kBytesPerComparison = 16;
+
+size_t CommonPrefix(const std::string& a, const std::string& b) {
+    return static_cast<size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
+}
+
 uint64_t SlotsFor(uint64_t names) {
     const auto needed = static_cast<uint64_t>(static_cast<double>(names) / 0.75);
     if (needed > kMaxSlots) return kMaxSlots;
@@ -155,7 +162,10 @@ uint64_t CountZipNameComparisons(const std::vector<std::string>& names, uint64_t
         int64_t node = heads[hash % heads.size()];
         for (; node >= 0; node = nodes[node].next) {
             ++comparisons;
-            if (nodes[node].hash == hash && names[nodes[node].name] == names[index]) break;
+            if (nodes[node].hash != hash) continue;
+            const std::string& other = names[nodes[node].name];
+            comparisons += CommonPrefix(other, names[index]) / kBytesPerComparison;
+            if (other == names[index]) break;
         }
         if (node >= 0) continue;
         nodes.push_back({hash, std::exchange(heads[hash % heads.size()], static_cast<int64_t>(nodes.size())), index});

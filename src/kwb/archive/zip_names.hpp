@@ -21,8 +21,9 @@ std::string ZipNameAsRead(std::string_view name);
 // NUL, as libzip keeps it as a C string.
 std::string ZipTableName(const ZipDirectoryEntry& entry);
 
-// The names that libzip's table compares while it enters these names in turn: its chains hold every name whose hash
-// falls into one slot, and a new name walks the whole chain. Stops counting past `limit`.
+// The steps that libzip's table takes while it enters these names in turn: its chains hold every name whose hash falls
+// into one slot, and a new name walks the whole chain, comparing the bytes of those of its own hash as it goes, each
+// sixteen bytes counting as a step. Stops counting past `limit`.
 uint64_t CountZipNameComparisons(const std::vector<std::string>& names, uint64_t limit);
 
 }  // namespace kwb

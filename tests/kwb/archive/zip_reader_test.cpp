@@ -191,6 +191,8 @@ TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
         {"entries sharing a stream, read again", test::ZipSharingOneStream(100, 300), ZipOpenCost::DataReads, 0},
         {"names sharing a hash", test::ZipOfNamesSharingAHash(6), ZipOpenCost::Ordinary, 64},
         {"names sharing a hash, chained", test::ZipOfNamesSharingAHash(8), ZipOpenCost::NameComparisons, 0},
+        {"names sharing a hash and a long start", test::ZipOfNamesSharingAHash(4, std::string(4096, 'p')),
+         ZipOpenCost::NameComparisons, 0},
     };
     const test::TempFolder folder;
     for (const auto& c : cases) {
