@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "kwb/archive/zip_directory.hpp"
@@ -21,12 +21,16 @@ struct LocalCheck {
 
 // Entries that share a local header have it read once here.
 LocalCheck CheckAgainstLocalHeaders(std::string_view archive, const ZipDirectoryReading& directory) {
+    std::vector<uint64_t> offsets;
+    for (const ZipDirectoryEntry& entry : directory.entries) offsets.push_back(entry.localOffset);
+    std::ranges::sort(offsets);
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    std::vector<std::optional<ZipLocalHeader>> headers;
+    for (const uint64_t offset : offsets) headers.push_back(ReadLocalHeader(archive, offset));
+
     LocalCheck check;
-    std::unordered_map<uint64_t, std::optional<ZipLocalHeader>> headers;
     for (const ZipDirectoryEntry& entry : directory.entries) {
-        const auto [known, added] = headers.try_emplace(entry.localOffset);
-        if (added) known->second = ReadLocalHeader(archive, entry.localOffset);
-        const std::optional<ZipLocalHeader>& header = known->second;
+        const auto& header = headers[std::ranges::lower_bound(offsets, entry.localOffset) - offsets.begin()];
         if (!header) continue;
         const uint64_t fields = header->extraFieldCount;
         check.work += header->size + fields * (entry.extraFieldCount + fields);
