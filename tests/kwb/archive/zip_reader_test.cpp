@@ -92,6 +92,29 @@ TEST(ZipReader, FindsItsDirectoryAmongManyEndRecords) {
     }
 }
 
+// libzip refuses these copies of an end record before it reads their directory, so they are kept from it, and only
+// the directory of the record that it takes is read.
+TEST(SurveyEndRecords, KeepsFromLibzipTheRecordsThatItRefusesUnread) {
+    const std::string zip = standin::MakeZip({{"readme.txt", "hello", false}, {"evil.exe", "MZ evil", false}});
+    const auto changed = [](std::string bytes, size_t fromEnd, char value) {
+        bytes[bytes.size() - fromEnd] = value;
+        return bytes;
+    };
+    const std::string zip64 = AsZip64(zip, 2);
+    const std::string cases[] = {
+        zip + changed(EndRecordOf(zip), 22 - 4, '\1'),  // the record's own disk
+        zip + changed(EndRecordOf(zip), 22 - 6, '\1'),  // the disk of its directory
+        zip + changed(EndRecordOf(zip), 22 - 8, '\3'),  // entries on this disk apart from all of them
+        changed(zip64, 42 - 4, '\1'),                   // the disks that a zip64 locator counts
+        changed(zip64, 42 - 6, '\1'),                   // the disk of the zip64 record
+    };
+    for (const std::string& bytes : cases) {
+        const EndRecordSurvey survey = SurveyEndRecords(bytes);
+        EXPECT_EQ(survey.needless.size(), 1u);
+        EXPECT_EQ(survey.read.size(), 1u);
+    }
+}
+
 std::vector<std::string> ListedIn(const std::string& zip) {
     const test::TempFolder folder;
     return OpenZip(folder.Write("test.zip", zip))->ListEntries();
