@@ -251,6 +251,63 @@ std::string RecordsBehindMessages(size_t scale) {
     return MailAbout("a", std::vector(scale, FilePart("a.zip", standin::MakeZip(entries))));
 }
 
+// Zips whose shape costs libzip far more than their size, each at its worst, and beside each an ordinary zip as
+// large: entries of a kilobyte.
+std::string AsMail(const std::string& zip, size_t scale) {
+    return MailAbout("a", std::vector(scale, FilePart("a.zip", zip)));
+}
+
+std::string OrdinaryZipAsLarge(const std::string& zip) {
+    return standin::MakeZip(std::vector<standin::ZipEntry>(zip.size() / 1100, {"a.txt", Repeat("word ", 200), false}));
+}
+
+const std::string& ExtraFieldsWeighed() {
+    static const std::string zip = test::ZipWeighingExtraFields(115, 16'383);
+    return zip;
+}
+const std::string& ExtraFieldsListed() {
+    static const std::string zip = test::ZipOfDirectoryExtraFields(450, 16'383);
+    return zip;
+}
+const std::string& EntriesSharingAStream() {
+    static const std::string zip = test::ZipSharingOneStream(1000, 400'000);
+    return zip;
+}
+const std::string& NamesSharingAHash() {
+    static const std::string zip = test::ZipOfNamesSharingAHash(15);
+    return zip;
+}
+
+// A thousand zips that each stay just under a bound, and so are read.
+std::string UnderWeighingBound1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 150)), scale, 3);
+}
+std::string UnderExtraFieldBound1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", test::ZipOfDirectoryExtraFields(1, 1000)), scale, 3);
+}
+
+std::string ZipExtraFieldsWeighed(size_t scale) { return AsMail(ExtraFieldsWeighed(), scale); }
+std::string ZipExtraFieldsListed(size_t scale) { return AsMail(ExtraFieldsListed(), scale); }
+std::string ZipEntriesSharingAStream(size_t scale) { return AsMail(EntriesSharingAStream(), scale); }
+std::string ZipNamesSharingAHash(size_t scale) { return AsMail(NamesSharingAHash(), scale); }
+std::string OrdinaryAsExtraFieldsWeighed(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(ExtraFieldsWeighed()), scale);
+}
+std::string OrdinaryAsExtraFieldsListed(size_t scale) { return AsMail(OrdinaryZipAsLarge(ExtraFieldsListed()), scale); }
+std::string OrdinaryAsEntriesSharingAStream(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(EntriesSharingAStream()), scale);
+}
+// The same directory with names that hash apart.
+std::string OrdinaryAsNamesSharingAHash(size_t scale) {
+    std::string zip = NamesSharingAHash();
+    size_t index = 0;
+    for (size_t at = 0; (at = zip.find("PK\x01\x02", at)) != std::string::npos; at += 46) {
+        const std::string digits = std::to_string(100'000 + index++);
+        zip.replace(at + 46, digits.size(), digits);
+    }
+    return AsMail(zip, scale);
+}
+
 std::string ZipBomb(size_t scale) {
     std::string bomb = TextPart(Repeat("word ", 100'000));
     for (int level = 0; level < 5; ++level) {
@@ -346,6 +403,16 @@ HOSTILE(Entries65000);
 HOSTILE(ZipBomb);
 HOSTILE(WeighedZips1000);
 HOSTILE(RecordsBehindMessages);
+HOSTILE(ZipExtraFieldsWeighed);
+HOSTILE(OrdinaryAsExtraFieldsWeighed);
+HOSTILE(ZipExtraFieldsListed);
+HOSTILE(OrdinaryAsExtraFieldsListed);
+HOSTILE(ZipEntriesSharingAStream);
+HOSTILE(OrdinaryAsEntriesSharingAStream);
+HOSTILE(ZipNamesSharingAHash);
+HOSTILE(OrdinaryAsNamesSharingAHash);
+HOSTILE(UnderWeighingBound1000);
+HOSTILE(UnderExtraFieldBound1000);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

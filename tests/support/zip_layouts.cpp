@@ -1,5 +1,7 @@
 #include "tests/support/zip_layouts.hpp"
 
+#include <zlib.h>
+
 #include "kwb/base/little_endian.hpp"
 #include "standins/downloads/zip_builder.hpp"
 
@@ -7,6 +9,65 @@ namespace test {
 namespace {
 
 constexpr size_t kEndRecordSize = 22;
+
+struct Member {
+    std::string name;
+    std::string data;
+    uint16_t method = 0;  // stored
+    uint32_t size = 0;    // uncompressed
+    uint32_t crc = 0;
+};
+
+Member Stored(std::string name, std::string data) {
+    const auto crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const auto size = static_cast<uint32_t>(data.size());
+    return {.name = std::move(name), .data = std::move(data), .size = size, .crc = crc};
+}
+
+// The fields that a local header and a directory record share, from the version needed on.
+std::string SharedFields(const Member& member, const std::string& extra) {
+    std::string fields;
+    kwb::AppendLittleEndian<uint16_t>(fields, 20);
+    kwb::AppendLittleEndian<uint16_t>(fields, 0);
+    kwb::AppendLittleEndian<uint16_t>(fields, member.method);
+    kwb::AppendLittleEndian<uint32_t>(fields, 0x21);  // 1980-01-01, midnight
+    kwb::AppendLittleEndian<uint32_t>(fields, member.crc);
+    kwb::AppendLittleEndian<uint32_t>(fields, static_cast<uint32_t>(member.data.size()));
+    kwb::AppendLittleEndian<uint32_t>(fields, member.size);
+    kwb::AppendLittleEndian<uint16_t>(fields, static_cast<uint16_t>(member.name.size()));
+    kwb::AppendLittleEndian<uint16_t>(fields, static_cast<uint16_t>(extra.size()));
+    return fields;
+}
+
+std::string LocalHeader(const Member& member, const std::string& extra = "") {
+    return "PK\x03\x04" + SharedFields(member, extra) + member.name + extra + member.data;
+}
+
+std::string DirectoryRecord(const Member& member, size_t offset, const std::string& extra = "") {
+    std::string record = "PK\x01\x02";
+    kwb::AppendLittleEndian<uint16_t>(record, 20);
+    record += SharedFields(member, extra) + std::string(6, '\0');
+    kwb::AppendLittleEndian<uint32_t>(record, 0);
+    kwb::AppendLittleEndian<uint32_t>(record, static_cast<uint32_t>(offset));
+    return record + member.name + extra;
+}
+
+// Empty extra fields, each of another id when `distinct`.
+std::string EmptyExtraFields(size_t count, bool distinct) {
+    std::string fields;
+    for (size_t i = 0; i < count; ++i) {
+        kwb::AppendLittleEndian<uint16_t>(fields, static_cast<uint16_t>(distinct ? 0x1000 + i : 0xcafe));
+        kwb::AppendLittleEndian<uint16_t>(fields, 0);
+    }
+    return fields;
+}
+
+std::string DirectoryOf(const std::string& record, size_t entries, size_t offset) {
+    std::string directory;
+    for (size_t i = 0; i < entries; ++i) directory += record;
+    return directory + ZipEndRecord(entries, directory.size(), offset);
+}
 
 }  // namespace
 
@@ -51,6 +112,42 @@ std::string ZipWithShorterDirectories(size_t entries, size_t directories) {
         archive += ZipEndRecord(records.size() - skipped, directoryEnd - offset, offset);
     }
     return archive;
+}
+
+std::string ZipWeighingExtraFields(size_t entries, size_t fields) {
+    const Member member = Stored("a.exe", "MZ");
+    const std::string extra = EmptyExtraFields(fields, true);
+    std::string zip = LocalHeader(member, extra);
+    const std::string record = DirectoryRecord(member, 0, EmptyExtraFields(1, false));
+    zip += DirectoryOf(record, entries, zip.size());
+    return zip + DirectoryOf(record, entries, zip.size());
+}
+
+std::string ZipOfDirectoryExtraFields(size_t entries, size_t fields) {
+    const Member member = Stored("a.exe", "MZ");
+    const std::string zip = LocalHeader(member);
+    return zip + DirectoryOf(DirectoryRecord(member, 0, EmptyExtraFields(fields, false)), entries, zip.size());
+}
+
+std::string ZipSharingOneStream(size_t entries, size_t blocks) {
+    std::string stream;
+    for (size_t i = 0; i < blocks; ++i) stream += std::string("\0\0\0\xff\xff", 5);
+    stream += std::string("\x01\0\0\xff\xff", 5);
+    const Member member{.name = "a.exe", .data = stream, .method = 8};
+    const std::string zip = LocalHeader(member);
+    return zip + DirectoryOf(DirectoryRecord(member, 0), entries, zip.size());
+}
+
+std::string ZipOfNamesSharingAHash(size_t bits, const std::string& start) {
+    // Under a hash that multiplies by 33 and adds each byte, these two pairs come out alike.
+    const std::string pairs[] = {"Ez", "FY"};
+    std::vector<standin::ZipEntry> entries;
+    for (size_t index = 0; index < size_t{1} << bits; ++index) {
+        std::string name = start;
+        for (size_t bit = 0; bit < bits; ++bit) name += pairs[index >> bit & 1];
+        entries.push_back({name, "MZ", false});
+    }
+    return standin::MakeZip(entries);
 }
 
 }  // namespace test

@@ -21,4 +21,19 @@ std::string WithZipDirectory(const std::string& zip, const std::vector<std::stri
 // many of its entries as directories of their own, `directories` in all.
 std::string ZipWithShorterDirectories(size_t entries, size_t directories);
 
+// Shapes that cost libzip far more than their size, each at a scale of its own.
+
+// One local header with `fields` empty extra fields of different ids, and two directories behind it of `entries`
+// entries each that all point at it and carry one extra field of their own: libzip weighs them against each other.
+std::string ZipWeighingExtraFields(size_t entries, size_t fields);
+
+// A directory of `entries` entries with `fields` empty extra fields each, all pointing at one local header.
+std::string ZipOfDirectoryExtraFields(size_t entries, size_t fields);
+
+// `entries` entries that all point at one local header, whose deflate stream holds `blocks` empty stored blocks.
+std::string ZipSharingOneStream(size_t entries, size_t blocks);
+
+// 2 to the power of `bits` different names that libzip hashes alike, each after `start`.
+std::string ZipOfNamesSharingAHash(size_t bits, const std::string& start = "");
+
 }  // namespace test

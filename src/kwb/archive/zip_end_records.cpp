@@ -21,12 +21,19 @@ constexpr Record kEnd{"PK\x05\x06", 22, 16};
 constexpr Record kZip64End{"PK\x06\x06", 56, 48};
 constexpr Record kZip64Locator{"PK\x06\x07", 20, 8};  // stands right before the end record
 
-// Where an end record holds its directory's entry count and size, and the length of the comment that ends it.
+// Where an end record holds its disk numbers, its directory's entry counts and size, and the length of its comment.
+constexpr size_t kEndDisksAt = 4;
+constexpr size_t kEndEntriesOnDiskAt = 8;
 constexpr size_t kEndEntriesAt = 10;
 constexpr size_t kEndDirectorySizeAt = 12;
 constexpr size_t kEndCommentSizeAt = 20;
-// The same counts in a zip64 end record.
+// The same in a zip64 end record, and the disk numbers of its locator as libzip reads them.
+constexpr size_t kZip64EndDisksAt = 16;
+constexpr size_t kZip64EndDiskAt = 20;
+constexpr size_t kZip64EndEntriesOnDiskAt = 24;
 constexpr size_t kZip64EndEntriesAt = 32;
+constexpr size_t kLocatorDisksAt = 4;
+constexpr size_t kLocatorEndDiskAt = 6;
 constexpr size_t kZip64EndDirectorySizeAt = 40;
 
 // Bytes of the archive, from `begin` up to `end`.
@@ -83,28 +90,47 @@ bool EndsBefore(const Directory& directory, size_t end) {
     return directory.offset <= end && directory.size <= end - directory.offset;
 }
 
-// The directories that libzip would weigh against each other, and the entries of the largest.
-struct Weighing {
-    uint64_t taken = 0;
-    uint64_t withEntries = 0;
-    uint64_t largest = 0;
-
-    void Add(uint64_t entries) {
-        ++taken;
-        withEntries += entries > 0 ? 1 : 0;
-        largest = std::max(largest, entries);
+// libzip refuses a record that names a directory on another disk, or counts its entries on this disk apart from all
+// of them. A zip64 record it reads through its locator, and a disk number of 0xffff there stands for the zip64 one.
+bool IsOnOneDisk(std::string_view archive, size_t end) {
+    if (end < kZip64Locator.size || !IsRecordAt(archive, end - kZip64Locator.size, kZip64Locator)) {
+        return ReadLittleEndian<uint32_t>(archive, end + kEndDisksAt) == 0 &&
+               ReadLittleEndian<uint16_t>(archive, end + kEndEntriesOnDiskAt) ==
+                   ReadLittleEndian<uint16_t>(archive, end + kEndEntriesAt);
     }
-    // 0 when it has only one to take.
-    uint64_t Cost() const { return taken > 1 ? withEntries * largest : 0; }
-};
+    const size_t locator = end - kZip64Locator.size;
+    const auto zip64End = ReadLittleEndian<uint64_t>(archive, locator + kZip64Locator.pointerAt);
+    const auto diskOf = [&](size_t locatorField, size_t endField) {
+        const uint32_t disk = ReadLittleEndian<uint16_t>(archive, locator + locatorField);
+        return disk == 0xffff ? ReadLittleEndian<uint32_t>(archive, zip64End + endField) : disk;
+    };
+    return diskOf(kLocatorDisksAt, kZip64EndDisksAt) == 0 && diskOf(kLocatorEndDiskAt, kZip64EndDiskAt) == 0 &&
+           zip64End + kZip64End.size <= locator &&
+           ReadLittleEndian<uint64_t>(archive, zip64End + kZip64EndEntriesOnDiskAt) ==
+               ReadLittleEndian<uint64_t>(archive, zip64End + kZip64EndEntriesAt);
+}
 
-// libzip refuses a record whose comment runs past the archive, or whose directory does not end before it or does not
-// start with an entry. An empty directory it takes.
-bool MayBeTaken(std::string_view archive, size_t end, const Directory& directory) {
+bool IsZip64(const Directory& directory) { return directory.records.size() > 1; }
+
+// What libzip checks of a record before it reads the directory that it names: that its comment ends with the
+// archive, that the directory lies on this disk and ends before the record, and that a zip64 record counts no more
+// entries than the directory has room for.
+bool IsReadable(std::string_view archive, size_t end, const Directory& directory) {
     const size_t commentSize = ReadLittleEndian<uint16_t>(archive, end + kEndCommentSizeAt);
-    if (commentSize > archive.size() - end - kEnd.size || directory.entries > RoomFor(directory)) return false;
-    if (!EndsBefore(directory, end)) return false;
+    if (commentSize > archive.size() - end - kEnd.size || !IsOnOneDisk(archive, end)) return false;
+    return EndsBefore(directory, end) && (!IsZip64(directory) || directory.entries <= RoomFor(directory));
+}
+
+// Of a directory that it reads, libzip then refuses one that does not start with an entry or counts more entries than
+// it holds. An empty directory it takes.
+bool MayBeTaken(std::string_view archive, size_t end, const Directory& directory) {
+    if (!IsReadable(archive, end, directory) || directory.entries > RoomFor(directory)) return false;
     return directory.size == 0 || IsRecordAt(archive, directory.offset, kDirectoryEntry);
+}
+
+ZipDirectorySpan SpanOf(const Directory& directory) {
+    return {
+        .offset = directory.offset, .size = directory.size, .entries = directory.entries, .zip64 = IsZip64(directory)};
 }
 
 // Hiding a signature changes a byte. libzip must read none of those for the directories that it may take: their records
@@ -113,10 +139,11 @@ bool HidingChangesWhatIsRead(size_t hidden, const std::vector<Span>& read, uint6
     return taken > 1 || std::ranges::any_of(read, [&](const Span& span) { return span.Holds(hidden); });
 }
 
-// The entries that libzip may read of the directory that the record at `end` names before it refuses or takes it.
-uint64_t EntriesReadFor(std::string_view archive, size_t end) {
+// The directory that libzip reads for the record at `end`, if it reads one.
+std::optional<ZipDirectorySpan> DirectoryReadFor(std::string_view archive, size_t end) {
     const std::optional<Directory> directory = DirectoryOf(archive, end);
-    return directory && EndsBefore(*directory, end) ? RoomFor(*directory) : 0;
+    if (!directory || !IsReadable(archive, end, *directory)) return std::nullopt;
+    return SpanOf(*directory);
 }
 
 }  // namespace
@@ -125,7 +152,7 @@ EndRecordSurvey SurveyEndRecords(std::string_view archive) {
     EndRecordSurvey survey;
     std::unordered_set<std::string> named;
     std::vector<Span> read;
-    Weighing weighing;
+    size_t taken = 0;
     for (size_t end = FirstPossibleEnd(archive.size());
          (end = archive.find(kEnd.signature, end)) != archive.npos && IsRecordAt(archive, end, kEnd); ++end) {
         const std::optional<Directory> directory = DirectoryOf(archive, end);
@@ -135,17 +162,24 @@ EndRecordSurvey SurveyEndRecords(std::string_view archive) {
         }
         read.insert(read.end(), directory->records.begin(), directory->records.end());
         read.push_back({directory->offset, directory->offset + directory->size});
-        weighing.Add(RoomFor(*directory));
+        survey.read.push_back(SpanOf(*directory));
+        ++taken;
     }
     // With none that it could take, it says why the last is of no use.
-    if (weighing.taken == 0 && !survey.needless.empty()) survey.needless.pop_back();
+    if (taken == 0 && !survey.needless.empty()) {
+        if (const auto directory = DirectoryReadFor(archive, survey.needless.back())) survey.read.push_back(*directory);
+        survey.needless.pop_back();
+    }
     // When one cannot be hidden, none is, so that it lists what it would have listed. It then reads them all.
-    const auto changesWhatIsRead = [&](size_t at) { return HidingChangesWhatIsRead(at, read, weighing.taken); };
+    const auto changesWhatIsRead = [&](size_t at) { return HidingChangesWhatIsRead(at, read, taken); };
     if (std::ranges::any_of(survey.needless, changesWhatIsRead)) {
-        for (const size_t at : survey.needless) weighing.Add(EntriesReadFor(archive, at));
+        survey.read.clear();
+        for (size_t end = FirstPossibleEnd(archive.size());
+             (end = archive.find(kEnd.signature, end)) != archive.npos && IsRecordAt(archive, end, kEnd); ++end) {
+            if (const auto directory = DirectoryReadFor(archive, end)) survey.read.push_back(*directory);
+        }
         survey.needless.clear();
     }
-    survey.weighing = weighing.Cost();
     return survey;
 }
 

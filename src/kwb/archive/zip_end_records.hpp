@@ -11,11 +11,13 @@ namespace kwb {
 // locator.
 inline constexpr size_t kZipTailSize = 65536 + 22 + 20;
 
-// Given more than one end record, libzip reads the directory that each names and checks it against the local headers,
-// keeping the one that covers most of the archive. That costs a few microseconds per directory and entry, and a message
-// can hold many archives. Past this product of directories and entries, each 46 bytes of a directory counting as one
-// entry, the archive is refused as inconsistent.
-inline constexpr uint64_t kMaxEndRecordWeighing = 256;
+// A central directory that an end record names.
+struct ZipDirectorySpan {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    uint64_t entries = 0;  // as the record counts them
+    bool zip64 = false;
+};
 
 // What libzip would make of the end records in an archive's tail.
 struct EndRecordSurvey {
@@ -24,9 +26,9 @@ struct EndRecordSurvey {
     // without being checked. None is needless once one lies in what libzip reads of a directory that it may take, such
     // as a name or a length, or anywhere when it weighs several: hiding that one would change what is listed.
     std::vector<size_t> needless;
-    // The directories that it would weigh, every record that stays shown to it counting as one, times the entries of
-    // the largest; 0 when it has only one to take.
-    uint64_t weighing = 0;
+    // The directories that libzip reads for the records that stay shown to it, in its order: those that pass its
+    // checks of an end record. It weighs those that it reads without fault against each other when there are several.
+    std::vector<ZipDirectorySpan> read;
 };
 
 EndRecordSurvey SurveyEndRecords(std::string_view archive);

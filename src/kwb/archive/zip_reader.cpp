@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "kwb/archive/zip_end_records.hpp"
+#include "kwb/archive/zip_open_cost.hpp"
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/platform/system_error.hpp"
@@ -81,11 +82,11 @@ ZipReader::ZipReader(int descriptor) {
 }
 
 // libzip weighs every end record in the tail against the others. It is shown only those that can change what it
-// lists, and is spared the work when that would take too long.
+// lists, and is spared an archive that would cost it far more than an ordinary one.
 zip* ZipReader::OpenMapped(int& code) {
     const std::string_view bytes = file_.Data();
     const EndRecordSurvey survey = SurveyEndRecords(bytes);
-    if (survey.weighing > kMaxEndRecordWeighing) {
+    if (WeighZipOpening(bytes, survey) != ZipOpenCost::Ordinary) {
         code = ZIP_ER_INCONS;
         return nullptr;
     }

@@ -1,9 +1,14 @@
 #include "kwb/archive/zip_reader.hpp"
 
 #include <gmock/gmock.h>
+#include <malloc.h>
+#include <zip.h>
 
+#include "kwb/archive/zip_directory.hpp"
 #include "kwb/archive/zip_end_records.hpp"
 #include "kwb/archive/zip_extractor.hpp"
+#include "kwb/archive/zip_names.hpp"
+#include "kwb/archive/zip_open_cost.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/little_endian.hpp"
 #include "kwb/io/file_system.hpp"
@@ -14,25 +19,40 @@
 namespace kwb {
 namespace {
 
-// An archive held open for a reader, as the extractor holds its spool.
-class HeldZip {
+// A reader of the file at `path`, which holds it open as the extractor holds its spool.
+class OpenedZip {
 public:
-    explicit HeldZip(std::string_view bytes) : file_(OpenRegularFile(folder_.Write("test.zip", bytes))) {}
+    explicit OpenedZip(const std::string& path) : file_(OpenRegularFile(path)), reader_(file_.Get()) {}
 
-    int Descriptor() const { return file_.Get(); }
-    const test::TempFolder& Folder() const { return folder_; }
+    ZipReader* operator->() { return &reader_; }
 
 private:
-    const test::TempFolder folder_;
     const CHandle file_;
+    ZipReader reader_;
 };
 
+std::unique_ptr<OpenedZip> OpenZip(const std::string& path) { return std::make_unique<OpenedZip>(path); }
+
+// What libzip's own open lists of the same file, or nothing when it refuses it.
+std::optional<std::vector<std::string>> LibzipLists(const std::string& path) {
+    zip* archive = zip_open(path.c_str(), ZIP_RDONLY, nullptr);
+    if (!archive) return std::nullopt;
+    std::vector<std::string> names;
+    for (zip_int64_t index = 0; index < zip_get_num_entries(archive, 0); ++index) {
+        names.emplace_back(zip_get_name(archive, static_cast<zip_uint64_t>(index), 0));
+    }
+    zip_discard(archive);
+    return names;
+}
+
 TEST(ZipReader, SaysWhyAFileDoesNotOpen) {
-    const HeldZip text("just some text, and enough of it"), empty("");
+    const test::TempFolder folder;
+    const CHandle text = OpenRegularFile(folder.Write("text.zip", "just some text, and enough of it"));
+    const CHandle empty = OpenRegularFile(folder.Write("empty.zip", ""));
     const std::pair<int, const char*> cases[] = {
         {-1, "file could not be opened (Bad file descriptor)"},
-        {text.Descriptor(), "file is no zip archive"},
-        {empty.Descriptor(), "file is no zip archive"},
+        {text.Get(), "file is no zip archive"},
+        {empty.Get(), "file is no zip archive"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT([&] { ZipReader reader(c.first); },
@@ -41,9 +61,9 @@ TEST(ZipReader, SaysWhyAFileDoesNotOpen) {
 }
 
 TEST(ZipReader, LeavesAnEmptyArchiveWhereItIs) {
-    const HeldZip zip(standin::MakeZip({}));
-    EXPECT_TRUE(ZipReader(zip.Descriptor()).ListEntries().empty());
-    EXPECT_EQ(zip.Folder().Files().size(), 1u);
+    const test::TempFolder folder;
+    EXPECT_TRUE(OpenZip(folder.Write("empty.zip", standin::MakeZip({})))->ListEntries().empty());
+    EXPECT_EQ(folder.Files().size(), 1u);
 }
 
 // The 22 bytes that close an archive without a comment.
@@ -77,18 +97,44 @@ TEST(ZipReader, FindsItsDirectoryAmongManyEndRecords) {
     const std::pair<std::string, size_t> cases[] = {
         {small, 2}, {small + inner, 2}, {AsZip64(small, 1) + inner, 2}, {repeated, 2000}, {AsZip64(zip, 1500), 2000}};
     // Copies of one record name one directory, so there is nothing to weigh.
-    EXPECT_EQ(SurveyEndRecords(repeated).weighing, 0u);
+    EXPECT_EQ(SurveyEndRecords(repeated).read.size(), 1u);
+    const test::TempFolder folder;
     for (const auto& [bytes, entries] : cases) {
-        const HeldZip held(bytes);
-        ZipReader reader(held.Descriptor());
-        ASSERT_EQ(reader.ListEntries().size(), entries);
+        const auto reader = OpenZip(folder.Write("test.zip", bytes));
+        ASSERT_EQ(reader->ListEntries().size(), entries);
         std::string content(inner.size(), '\0');
-        reader.OpenContainedFile(entries - 1).Read(content);
+        reader->OpenContainedFile(entries - 1).Read(content);
         EXPECT_EQ(content, inner);
     }
 }
 
-std::vector<std::string> ListedIn(const std::string& zip) { return ZipReader(HeldZip(zip).Descriptor()).ListEntries(); }
+// libzip refuses these copies of an end record before it reads their directory, so they are kept from it, and only
+// the directory of the record that it takes is read.
+TEST(SurveyEndRecords, KeepsFromLibzipTheRecordsThatItRefusesUnread) {
+    const std::string zip = standin::MakeZip({{"readme.txt", "hello", false}, {"evil.exe", "MZ evil", false}});
+    const auto changed = [](std::string bytes, size_t fromEnd, char value) {
+        bytes[bytes.size() - fromEnd] = value;
+        return bytes;
+    };
+    const std::string zip64 = AsZip64(zip, 2);
+    const std::string cases[] = {
+        zip + changed(EndRecordOf(zip), 22 - 4, '\1'),  // the record's own disk
+        zip + changed(EndRecordOf(zip), 22 - 6, '\1'),  // the disk of its directory
+        zip + changed(EndRecordOf(zip), 22 - 8, '\3'),  // entries on this disk apart from all of them
+        changed(zip64, 42 - 4, '\1'),                   // the disks that a zip64 locator counts
+        changed(zip64, 42 - 6, '\1'),                   // the disk of the zip64 record
+    };
+    for (const std::string& bytes : cases) {
+        const EndRecordSurvey survey = SurveyEndRecords(bytes);
+        EXPECT_EQ(survey.needless.size(), 1u);
+        EXPECT_EQ(survey.read.size(), 1u);
+    }
+}
+
+std::vector<std::string> ListedIn(const std::string& zip) {
+    const test::TempFolder folder;
+    return OpenZip(folder.Write("test.zip", zip))->ListEntries();
+}
 
 // The directory record of an archive's only entry, for that entry put at `offset` of another archive.
 std::string RecordMovedTo(const std::string& zip, size_t offset) {
@@ -122,13 +168,89 @@ TEST(ZipReader, TakesTheDirectoryThatCoversMostOfTheArchive) {
     for (const auto& c : cases) EXPECT_EQ(ListedIn(c.archive), c.names);
 }
 
-TEST(ZipReader, RefusesAnArchiveWithMoreDirectoriesThanItCanWeigh) {
-    ASSERT_EQ(kMaxEndRecordWeighing, 16u * 16u);
-    EXPECT_EQ(ListedIn(test::ZipWithShorterDirectories(16, 16)).size(), 16u);
+// Records that libzip refuses at once, and directories that it weighs in no time, leave the archive as it lists it.
+TEST(ZipReader, ListsWhatLibzipListsBesideEndRecordsThatItRefuses) {
+    std::vector<standin::ZipEntry> files(130, {"a.txt", "text", false});
+    files.push_back({"evil.exe", "MZ evil", false});
+    const std::string zip = standin::MakeZip(files);
+    const auto withEnd = [&](const std::string& archive, size_t field, char value) {
+        std::string end = EndRecordOf(archive);
+        end[field] = value;
+        return archive + end;
+    };
+    std::string commented = test::ZipDirectoryRecords(standin::MakeZip({{"evil.exe", "MZ evil", false}}))[0];
+    commented.replace(32, 2, std::string("\xe0\x2e", 2)).append(12'000, 'c');
+    const std::string withComment =
+        test::WithZipDirectory(standin::MakeZip({{"evil.exe", "MZ evil", false}}).substr(0, 30 + 8 + 7), {commented});
 
-    const HeldZip held(test::ZipWithShorterDirectories(17, 16));
-    EXPECT_THAT([&] { ZipReader reader(held.Descriptor()); },
-                testing::ThrowsMessage<KWBExcep>("cannot open the archive: file has inconsistencies"));
+    const std::pair<std::string, size_t> cases[] = {
+        {withEnd(zip, 4, '\1'), 131},        // the record's own disk
+        {withEnd(zip, 6, '\1'), 131},        // the disk of its directory
+        {withEnd(zip, 8, '\x82'), 131},      // entries on this disk apart from all of them
+        {withEnd(withComment, 4, '\1'), 1},  // one entry with a long comment
+        {test::WithZipDirectory(zip, test::ZipDirectoryRecords(zip)), 131},  // a second whole directory
+    };
+    const test::TempFolder folder;
+    for (const auto& [bytes, entries] : cases) {
+        const std::string path = folder.Write("test.zip", bytes);
+        const std::vector<std::string> listed = OpenZip(path)->ListEntries();
+        EXPECT_EQ(listed.size(), entries);
+        EXPECT_EQ(listed.back(), "evil.exe");
+        EXPECT_EQ(LibzipLists(path), listed);
+    }
+}
+
+// The same archive with its first end record naming a directory on another disk, which libzip refuses unread.
+std::string WithFirstEndRecordOnDisk1(std::string zip) {
+    zip[zip.find("PK\x05\x06") + 4] = '\1';
+    return zip;
+}
+
+// Shapes that cost libzip seconds and hundreds of megabytes for a few kilobytes are refused before it opens them, and
+// those below the bounds are listed as libzip lists them, holding no more memory than a few times their size.
+TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
+    ASSERT_EQ(kZipWeighingAllowance + kZipWeighingPerByte * 1000, 73'536u);
+    ASSERT_EQ(kZipExtraFieldAllowance + kZipExtraFieldsPerEntry, 1032u);
+    ASSERT_EQ(kZipNameComparisonAllowance + kZipNameComparisonsPerEntry, 4100u);
+    ASSERT_EQ(kZipDataReadAllowance + kZipDataReadsPerByte * 1000, 67'536u);
+    const struct {
+        const char* shape;
+        std::string zip;
+        ZipOpenCost cost;
+        size_t listed;
+    } cases[] = {
+        {"extra fields weighed", test::ZipWeighingExtraFields(8, 20), ZipOpenCost::Ordinary, 8},
+        {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(1, 1000), ZipOpenCost::Weighing, 0},
+        {"extra fields, one directory on another disk",
+         WithFirstEndRecordOnDisk1(test::ZipWeighingExtraFields(1, 1000)), ZipOpenCost::Ordinary, 1},
+        {"extra fields in the directory", test::ZipOfDirectoryExtraFields(1, 1000), ZipOpenCost::Ordinary, 1},
+        {"extra fields in the directory, past the allowance", test::ZipOfDirectoryExtraFields(1, 1100),
+         ZipOpenCost::ExtraFields, 0},
+        {"entries sharing a stream", test::ZipSharingOneStream(100, 100), ZipOpenCost::Ordinary, 100},
+        {"entries sharing a stream, read again", test::ZipSharingOneStream(100, 300), ZipOpenCost::DataReads, 0},
+        {"names sharing a hash", test::ZipOfNamesSharingAHash(6), ZipOpenCost::Ordinary, 64},
+        {"names sharing a hash, chained", test::ZipOfNamesSharingAHash(8), ZipOpenCost::NameComparisons, 0},
+        {"names sharing a hash and a long start", test::ZipOfNamesSharingAHash(4, std::string(4096, 'p')),
+         ZipOpenCost::NameComparisons, 0},
+    };
+    const test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        EXPECT_EQ(WeighZipOpening(c.zip, SurveyEndRecords(c.zip)), c.cost);
+        const std::string path = folder.Write("test.zip", c.zip);
+        if (c.cost != ZipOpenCost::Ordinary) {
+            EXPECT_THAT([&] { OpenZip(path); },
+                        testing::ThrowsMessage<KWBExcep>("cannot open the archive: file has inconsistencies"));
+            continue;
+        }
+        const size_t before = mallinfo2().uordblks;
+        const auto reader = OpenZip(path);
+        const size_t held = mallinfo2().uordblks - before;
+        const std::vector<std::string> listed = reader->ListEntries();
+        EXPECT_EQ(listed.size(), c.listed);
+        EXPECT_EQ(LibzipLists(path), listed);
+        EXPECT_LT(held, 8 * c.zip.size() + (256 << 10));
+    }
 }
 
 // In the directory that libzip takes, a directory record whose comment length and disk number spell an end-record
@@ -169,9 +291,55 @@ TEST(ZipReader, ShowsLibzipTheEndRecordsThatCannotBeHidden) {
     EXPECT_EQ(ListedIn(ExtraLengthThatSpellsASignature()),
               std::vector<std::string>{"\u2663\u2660" + std::string(16, 'z') + ".exe"});
 
-    const HeldZip held(CommentLengthThatSpellsASignature());
-    EXPECT_THAT([&] { ZipReader reader(held.Descriptor()); },
-                testing::ThrowsMessage<KWBExcep>("cannot open the archive: file has inconsistencies"));
+    const test::TempFolder folder;
+    const std::string path = folder.Write("test.zip", CommentLengthThatSpellsASignature());
+    const std::vector<std::string> listed = OpenZip(path)->ListEntries();
+    EXPECT_EQ(listed, std::vector<std::string>({"readme.txt", "evil.exe"}));
+    EXPECT_EQ(LibzipLists(path), listed);
+}
+
+// Names that libzip converts from code page 437, or takes as UTF-8 or ASCII, up to a NUL.
+// A zip whose only entry also gives its name in a Unicode path field, with the checksum of the name it stands for.
+std::string WithUnicodePath(const std::string& name, const std::string& path, uint32_t checksumOf) {
+    const std::string zip = standin::MakeZip({{name, "MZ", false}});
+    std::string field = "\x75\x70";
+    AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(5 + path.size()));
+    field += '\1';
+    AppendLittleEndian<uint32_t>(field, checksumOf);
+    std::string record = test::ZipDirectoryRecords(zip)[0];
+    record.replace(30, 2, std::string{static_cast<char>(field.size() + path.size()), 0})
+        .insert(46 + name.size(), field + path);
+    return test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {record});
+}
+
+// Names that libzip converts from code page 437, takes as UTF-8 or ASCII, or from a Unicode path field whose checksum
+// fits, up to a NUL.
+TEST(ZipTableName, NamesEntriesAsLibzipDoes) {
+    std::string controls, high;
+    for (int byte = 1; byte < 32; ++byte) controls += static_cast<char>(byte);
+    for (int byte = 127; byte < 256; ++byte) high += static_cast<char>(byte);
+    const std::string names[] = {"plain.txt",           controls, high, "d\xc3\xa9j\xc3\xa0 vu", "cut\xc3",
+                                 std::string("a\0b", 3)};
+    std::vector<standin::ZipEntry> entries;
+    for (const std::string& name : names) entries.push_back({name, "MZ", false});
+    const uint32_t checksum = 0x508da384;  // of "old.txt"
+    const std::string zips[] = {
+        standin::MakeZip(entries),
+        WithUnicodePath("old.txt", "\xe6\x96\xb0.txt", checksum),
+        WithUnicodePath("old.txt", std::string("n\0ew.txt", 7), checksum),
+        WithUnicodePath("old.txt", "\xe6\x96\xb0.txt", checksum + 1),
+    };
+    const test::TempFolder folder;
+    for (const std::string& zip : zips) {
+        const EndRecordSurvey survey = SurveyEndRecords(zip);
+        ASSERT_EQ(survey.read.size(), 1u);
+        const ZipDirectoryReading directory = ReadZipDirectory(zip, survey.read[0]);
+        ASSERT_TRUE(directory.whole);
+        const std::optional<std::vector<std::string>> listed = LibzipLists(folder.Write("test.zip", zip));
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), directory.entries.size());
+        for (size_t i = 0; i < listed->size(); ++i) EXPECT_EQ(ZipTableName(directory.entries[i]), (*listed)[i]) << i;
+    }
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {

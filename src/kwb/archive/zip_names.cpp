@@ -1,0 +1,177 @@
+#include "kwb/archive/zip_names.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "kwb/base/little_endian.hpp"
+
+namespace kwb {
+namespace {
+
+constexpr uint16_t kUtf8Flag = 1 << 11;
+constexpr uint16_t kUnicodePathField = 0x7075;
+constexpr uint8_t kUnicodePathVersion = 1;
+
+// Code page 437 with the pictures of the IBM PC for the control codes, but NUL.
+constexpr char16_t kCodePage437[256] = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A,
+    0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190,
+    0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027, 0x0028, 0x0029,
+    0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045,
+    0x0046, 0x0047, 0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F, 0x0050, 0x0051, 0x0052, 0x0053,
+    0x0054, 0x0055, 0x0056, 0x0057, 0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F, 0x0060, 0x0061,
+    0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067, 0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077, 0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D,
+    0x007E, 0x2302, 0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561,
+    0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C,
+    0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564,
+    0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
+    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
+    0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+bool IsPlainAscii(uint8_t byte) { return (byte > 31 && byte < 128) || byte == '\r' || byte == '\n' || byte == '\t'; }
+
+// How many continuation bytes a lead byte announces, or nothing for a byte that leads no sequence.
+std::optional<size_t> ContinuationsAfter(uint8_t lead) {
+    if ((lead & 0xe0) == 0xc0) return 1;
+    if ((lead & 0xf0) == 0xe0) return 2;
+    if ((lead & 0xf8) == 0xf0) return 3;
+    return std::nullopt;
+}
+
+void AppendUtf8(std::string& text, char16_t code) {
+    if (code < 0x80) {
+        text.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        text.push_back(static_cast<char>(0xc0 | code >> 6));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+    } else {
+        text.push_back(static_cast<char>(0xe0 | code >> 12));
+        text.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3f)));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+    }
+}
+
+std::string FromCodePage437(std::string_view bytes) {
+    std::string text;
+    for (const char byte : bytes) AppendUtf8(text, kCodePage437[static_cast<uint8_t>(byte)]);
+    return text;
+}
+
+std::optional<std::string_view> UnicodePathOf(const ZipDirectoryEntry& entry) {
+    const std::optional<std::string_view> field = FindExtraField(entry.extraFields, kUnicodePathField);
+    if (!field || field->size() < 5 || static_cast<uint8_t>((*field)[0]) != kUnicodePathVersion) return std::nullopt;
+    const std::string name = ZipNameAsRead(entry.name);
+    const uint32_t checksum =
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size()));
+    const std::string_view path = field->substr(5);
+    if (ReadLittleEndian<uint32_t>(*field, 1) != checksum || path.empty() || !IsZipUtf8(path)) return std::nullopt;
+    return path;
+}
+
+std::string UpToNul(std::string text) {
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// libzip's string hash, and the slots of its table: a power of two that keeps it at most three quarters full.
+uint32_t HashOf(const std::string& name) {
+    uint64_t value = 5381;
+    for (const char byte : name) value = (value * 33 + static_cast<uint8_t>(byte)) % 0x100000000ull;
+    return static_cast<uint32_t>(value);
+}
+
+constexpr uint64_t kMaxSlots = 0x80000000ull;
+
+// Names of one hash are compared byte by byte, many bytes in the time of one step along a chain.
+constexpr size_t kBytesPerComparison = 16;
+
+size_t CommonPrefix(const std::string& a, const std::string& b) {
+    return static_cast<size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
+}
+
+uint64_t SlotsFor(uint64_t names) {
+    const auto needed = static_cast<uint64_t>(static_cast<double>(names) / 0.75);
+    if (needed > kMaxSlots) return kMaxSlots;
+    return std::bit_ceil(std::max<uint64_t>(needed, 1));
+}
+
+}  // namespace
+
+bool IsZipUtf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (IsPlainAscii(static_cast<uint8_t>(bytes[i]))) continue;
+        const std::optional<size_t> continuations = ContinuationsAfter(static_cast<uint8_t>(bytes[i]));
+        if (!continuations || i + *continuations >= bytes.size()) return false;
+        for (size_t j = 1; j <= *continuations; ++j) {
+            if ((static_cast<uint8_t>(bytes[i + j]) & 0xc0) != 0x80) return false;
+        }
+        i += *continuations;
+    }
+    return true;
+}
+
+std::string ZipNameAsRead(std::string_view name) {
+    std::string read(name);
+    std::ranges::replace(read, '\0', ' ');
+    return read;
+}
+
+std::string ZipTableName(const ZipDirectoryEntry& entry) {
+    if (const std::optional<std::string_view> path = UnicodePathOf(entry)) return UpToNul(std::string(*path));
+    std::string name = ZipNameAsRead(entry.name);
+    if ((entry.flags & kUtf8Flag) || IsZipUtf8(name)) return name;
+    return FromCodePage437(name);
+}
+
+// The table is simulated slot by slot, chains in libzip's order, so that a name met again stops where libzip's walk
+// stops.
+uint64_t CountZipNameComparisons(const std::vector<std::string>& names, uint64_t limit) {
+    struct Node {
+        uint32_t hash;
+        int64_t next;
+        size_t name;
+    };
+    std::vector<Node> nodes;
+    std::vector<int64_t> heads(SlotsFor(names.size()), -1);
+    const auto rehash = [&](size_t slots) {
+        std::vector<int64_t> grown(slots, -1);
+        for (const int64_t head : heads) {
+            for (int64_t node = head; node >= 0;) {
+                const int64_t next = nodes[node].next;
+                nodes[node].next = std::exchange(grown[nodes[node].hash % slots], node);
+                node = next;
+            }
+        }
+        heads = std::move(grown);
+    };
+    uint64_t comparisons = 0;
+    for (size_t index = 0; index < names.size() && comparisons <= limit; ++index) {
+        const uint32_t hash = HashOf(names[index]);
+        int64_t node = heads[hash % heads.size()];
+        for (; node >= 0; node = nodes[node].next) {
+            ++comparisons;
+            if (nodes[node].hash != hash) continue;
+            const std::string& other = names[nodes[node].name];
+            comparisons += CommonPrefix(other, names[index]) / kBytesPerComparison;
+            if (other == names[index]) break;
+        }
+        if (node >= 0) continue;
+        nodes.push_back({hash, std::exchange(heads[hash % heads.size()], static_cast<int64_t>(nodes.size())), index});
+        if (nodes.size() > heads.size() * 0.75 && heads.size() < kMaxSlots) rehash(heads.size() * 2);
+    }
+    return comparisons;
+}
+
+}  // namespace kwb
