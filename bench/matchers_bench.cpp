@@ -1,6 +1,9 @@
+#include <ctime>
+
 #include "bench/support/corpus.hpp"
 #include "bench/support/sample_rules.hpp"
 #include "bench/support/yardstick.hpp"
+#include "kwb/base/format.hpp"
 #include "kwb/io/file_system.hpp"
 #include "kwb/io/path.hpp"
 #include "kwb/platform/temp_folder.hpp"
@@ -90,5 +93,44 @@ BENCHMARK_CAPTURE(Matchers, Scanner, ScanThousandLiterals);
 BENCHMARK_CAPTURE(Matchers, FixedStrings, SearchFiveThousandStrings);
 BENCHMARK_CAPTURE(Matchers, Expressions, MatchHundredExpressions);
 BENCHMARK_CAPTURE(Matchers, Compound, RunTwoHundredCompoundRules);
+
+// 8,000 compound rules of the Center, each naming the next: "(C1 && F0)", "(C2 && F0)", ... "(F0)", run for one message
+// as stored and in the other order, where each names one that has already been decided. "x_other_order" is what the
+// first costs as a multiple of the second, and should stay near 1.
+std::shared_ptr<CCompoundRuleInstanceSettings> MakeCompoundChain(int rules, bool namesLater) {
+    auto set = std::make_shared<CCompoundRuleInstanceSettings>();
+    for (int i = 0; i < rules; ++i) {
+        const int n = namesLater ? i : rules - 1 - i;
+        const std::string expression = n + 1 < rules ? kwb::FormatString("(C%d && F0)", n + 1) : "(F0)";
+        set->ParseRule(expression + kwb::FormatString(",C%d,4,0,0,1", n));
+    }
+    return set;
+}
+
+double TicksToRun(const std::shared_ptr<CCompoundRuleInstanceSettings>& set) {
+    const auto engine = std::make_shared<CSecondEngine>();
+    engine->AddBasicRule({{.name = "F0"}, 1, 0, true, false});
+    RuleReport report;
+    CompileLocalRules({{1, set}}, *engine, report);
+    CSecondEngineInstance hits(engine);
+    hits.AddMatch("F0", {.score = true, .localScore = false});
+    const std::clock_t start = std::clock();
+    CCompoundRuleInstance(set, hits).Run();
+    return static_cast<double>(std::clock() - start);
+}
+
+void CompoundChain(benchmark::State& state) {
+    constexpr int kRules = 8'000;
+    const auto namesLater = MakeCompoundChain(kRules, true);
+    const auto namesEarlier = MakeCompoundChain(kRules, false);
+    double chainTicks = 0;
+    double otherTicks = 0;
+    for (auto _ : state) {
+        chainTicks += TicksToRun(namesLater);
+        otherTicks += TicksToRun(namesEarlier);
+    }
+    state.counters["x_other_order"] = chainTicks / otherTicks;
+}
+BENCHMARK(CompoundChain)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
