@@ -14,6 +14,7 @@
 #include "rules/fixed/fix_rule_instance.hpp"
 #include "rules/scanner/data_file.hpp"
 #include "rules/scanner/instance.hpp"
+#include "rules/store/record_text.hpp"
 #include "standins/center/scanner_tables.hpp"
 
 // The matchers alone, over every byte of each raw message and with no scan limit.
@@ -132,5 +133,52 @@ void CompoundChain(benchmark::State& state) {
     state.counters["x_other_order"] = chainTicks / otherTicks;
 }
 BENCHMARK(CompoundChain)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// 16,000 records of a data file, each line ending in ';' so that every record runs on into all that follow, beside the
+// same records without it. "x_plain" is what the first costs as a multiple of the second, and should stay near 1.
+using RecordMaker = std::string (*)(int n);
+
+template <class Set>
+double TicksToLoadRecords(RecordMaker record, bool runOn) {
+    std::string text;
+    for (int n = 0; n < 16'000; ++n) text += "x-prf-class: " + record(n) + (runOn ? ";\r\n" : "\r\n");
+    Set set;
+    const std::clock_t start = std::clock();
+    RecordText(text).ForEachRecord([&](std::string_view record) { set.ParseRule(record); });
+    return static_cast<double>(std::clock() - start);
+}
+
+template <class Set>
+void LoadRunOnRecords(benchmark::State& state, RecordMaker record) {
+    double runOnTicks = 0;
+    double plainTicks = 0;
+    for (auto _ : state) {
+        runOnTicks += TicksToLoadRecords<Set>(record, true);
+        plainTicks += TicksToLoadRecords<Set>(record, false);
+    }
+    state.counters["x_plain"] = runOnTicks / plainTicks;
+}
+
+struct FixedSet : CFixRuleInstanceSettings {
+    FixedSet() : CFixRuleInstanceSettings(0) {}
+};
+struct EvalSet : CEvalRuleInstanceSettings {
+    EvalSet() : CEvalRuleInstanceSettings(std::make_shared<CFreemailDomains>(), "") {}
+};
+
+void RunOnFixedRecords(benchmark::State& state) {
+    LoadRunOnRecords<FixedSet>(state, [](int n) { return kwb::FormatString("word%d,F%d,4,0,0,1", n, n); });
+}
+void RunOnCompoundRecords(benchmark::State& state) {
+    LoadRunOnRecords<CCompoundRuleInstanceSettings>(state,
+                                                    [](int n) { return kwb::FormatString("(F%d),C%d,4,0,0,1", n, n); });
+}
+void RunOnEvalRecords(benchmark::State& state) {
+    LoadRunOnRecords<EvalSet>(state,
+                              [](int n) { return kwb::FormatString("HEADER_EXISTS_HANDLER,To,E%d,4,0,0,1,z", n); });
+}
+BENCHMARK(RunOnFixedRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunOnCompoundRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunOnEvalRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

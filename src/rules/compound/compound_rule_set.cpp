@@ -1,6 +1,5 @@
 #include "rules/compound/compound_rule_set.hpp"
 
-#include "kwb/text/escaped_token_list.hpp"
 #include "rules/common/local_file.hpp"
 #include "rules/common/local_line.hpp"
 #include "rules/common/scan_modes.hpp"
@@ -14,7 +13,7 @@ constexpr LoaderNames kLoaderNames = {.reading = "CCompoundRuleInstances::LoadLo
 }  // namespace
 
 bool CCompoundRuleInstanceSettings::ParseRule(std::string_view record) {
-    const std::vector<std::string> fields = kwb::SplitEscapedList(record);
+    const std::vector<std::string> fields = LeadingFields(record, 1 + kRuleFieldCount);
     if (fields.size() < 1 + kRuleFieldCount) return false;
     rules_.Add({MakeDownloadedRule(std::span(fields).subspan(1)), fields[0]});
     return true;

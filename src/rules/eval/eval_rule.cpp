@@ -1,7 +1,9 @@
 #include "rules/eval/eval_rule.hpp"
 
 #include <span>
+#include <vector>
 
+#include "kwb/base/ascii.hpp"
 #include "kwb/text/escaped_token_list.hpp"
 
 namespace VORNSDK {
@@ -11,13 +13,50 @@ using SAUtility::Kind;
 
 constexpr size_t kClosingFieldCount = kRuleFieldCount + 1;
 
+// A record that ends in ';' runs on into all the records after it, so a long one is read only at its two ends: the
+// handler's fields stand within the first eight, and the closing fields, with a pattern's last piece, within the last
+// eight.
+constexpr size_t kFrontFields = 8;
+constexpr size_t kBackFields = 8;
+
+bool IsEscaped(std::string_view text, size_t position) {
+    size_t backslashes = 0;
+    while (backslashes < position && text[position - backslashes - 1] == '\\') ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+void AppendLastFields(std::string_view record, std::vector<std::string_view>& fields) {
+    std::vector<std::string_view> last;
+    size_t end = record.size();
+    for (size_t at = record.size(); at-- > 0 && last.size() < kBackFields;) {
+        if (record[at] != ',' || IsEscaped(record, at)) continue;
+        last.push_back(record.substr(at + 1, end - at - 1));
+        end = at;
+    }
+    fields.insert(fields.end(), last.rbegin(), last.rend());
+}
+
+// All fields of a short record. Of a long one, the first and the last, with one empty field that stands for all
+// those in between, which nothing reads.
+std::vector<std::string_view> RawFields(std::string_view record) {
+    std::vector<std::string_view> fields;
+    kwb::CEscapedTokenIterator field(record);
+    for (; !field.AtEnd() && fields.size() < kFrontFields + kBackFields + 2; ++field) fields.push_back(field.Raw());
+    if (field.AtEnd()) return fields;
+    fields.resize(kFrontFields);
+    fields.emplace_back();
+    AppendLastFields(record, fields);
+    return fields;
+}
+
+std::string FieldText(std::string_view raw) {
+    return std::string(kwb::Trim(kwb::Contains(raw, '\\') ? kwb::UnescapeToken(raw) : raw));
+}
+
 class RecordReader {
 public:
-    explicit RecordReader(std::string_view record) {
-        for (kwb::CEscapedTokenIterator field(record); !field.AtEnd(); ++field) {
-            raw_.push_back(field.Raw());
-            fields_.push_back(field.GetString());
-        }
+    explicit RecordReader(std::string_view record) : raw_(RawFields(record)) {
+        for (const std::string_view raw : raw_) fields_.push_back(FieldText(raw));
     }
 
     std::optional<EvalRule> Read() {

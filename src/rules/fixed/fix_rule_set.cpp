@@ -34,7 +34,7 @@ bool CFixRuleInstanceSettings::Add(CRuleInfo rule) {
 }
 
 bool CFixRuleInstanceSettings::ParseRule(std::string_view record) {
-    const std::vector<std::string> fields = kwb::SplitEscapedList(record);
+    const std::vector<std::string> fields = LeadingFields(record, 1 + kRuleFieldCount);
     if (fields.size() < 1 + kRuleFieldCount) return false;
     return Add({MakeDownloadedRule(std::span(fields).subspan(1)), fields[0], std::nullopt});
 }
