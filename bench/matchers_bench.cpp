@@ -144,7 +144,7 @@ double TicksToLoadRecords(RecordMaker record, bool runOn) {
     for (int n = 0; n < 16'000; ++n) text += "x-prf-class: " + record(n) + (runOn ? ";\r\n" : "\r\n");
     Set set;
     const std::clock_t start = std::clock();
-    RecordText(text).ForEachRecord([&](std::string_view record) { set.ParseRule(record); });
+    RecordText(text).ForEachRecord([&](const RecordFields& record) { set.ParseRule(record); });
     return static_cast<double>(std::clock() - start);
 }
 
@@ -177,8 +177,13 @@ void RunOnEvalRecords(benchmark::State& state) {
     LoadRunOnRecords<EvalSet>(state,
                               [](int n) { return kwb::FormatString("HEADER_EXISTS_HANDLER,To,E%d,4,0,0,1,z", n); });
 }
+// The worst shape: records without a comma, each one field of all the words after it.
+void RunOnBareWords(benchmark::State& state) {
+    LoadRunOnRecords<EvalSet>(state, [](int n) { return kwb::FormatString("word%d", n); });
+}
 BENCHMARK(RunOnFixedRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RunOnCompoundRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RunOnEvalRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunOnBareWords)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

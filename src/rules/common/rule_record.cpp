@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "kwb/base/numbers.hpp"
-#include "kwb/text/escaped_token_list.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -23,14 +22,6 @@ RuleRecord MakeDownloadedRule(std::span<const std::string> fields) {
     rule.score = ParseScore(fields[4]);
     rule.downloaded = true;
     return rule;
-}
-
-std::vector<std::string> LeadingFields(std::string_view record, size_t count) {
-    std::vector<std::string> fields;
-    for (kwb::CEscapedTokenIterator field(record); !field.AtEnd() && fields.size() < count; ++field) {
-        fields.push_back(field.GetString());
-    }
-    return fields;
 }
 
 RuleRecord MakeLocalRule(std::string name) {

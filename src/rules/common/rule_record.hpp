@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "rules/common/rule_hit.hpp"
 
@@ -23,10 +22,6 @@ inline constexpr size_t kRuleFieldCount = 5;
 
 // Reads the first kRuleFieldCount fields, which must exist.
 RuleRecord MakeDownloadedRule(std::span<const std::string> fields);
-
-// The first `count` fields of a record, unescaped and trimmed, or all of them when it has fewer. A record that ends in
-// ';' runs on into the records after it, so reading no further than needed keeps a file of them linear.
-std::vector<std::string> LeadingFields(std::string_view record, size_t count);
 
 RuleRecord MakeLocalRule(std::string name);
 

@@ -12,9 +12,9 @@ constexpr LoaderNames kLoaderNames = {.reading = "CCompoundRuleInstances::LoadLo
 
 }  // namespace
 
-bool CCompoundRuleInstanceSettings::ParseRule(std::string_view record) {
-    const std::vector<std::string> fields = LeadingFields(record, 1 + kRuleFieldCount);
-    if (fields.size() < 1 + kRuleFieldCount) return false;
+bool CCompoundRuleInstanceSettings::ParseRule(const RecordFields& record) {
+    if (record.Count() < 1 + kRuleFieldCount) return false;
+    const std::vector<std::string> fields = FirstFields(record, 1 + kRuleFieldCount);
     rules_.Add({MakeDownloadedRule(std::span(fields).subspan(1)), fields[0]});
     return true;
 }

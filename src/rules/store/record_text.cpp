@@ -31,24 +31,26 @@ void AppendLineContent(std::string& value, std::string_view line) {
 
 }  // namespace
 
-void RecordText::ForEachRecord(const std::function<void(std::string_view)>& onRecord) {
+void RecordText::ForEachRecord(const std::function<void(const RecordFields&)>& onRecord) {
     for (kwb::CHeaderIterator header(text_); !header.AtEnd(); ++header) {
         kwb::CancellationPoint();
-        if (header.HasName(kRecordHeader)) onRecord(ValueOf(header.Raw()));
+        if (!header.HasName(kRecordHeader)) continue;
+        const size_t offset = ValueOf(header.Raw());
+        onRecord(RecordFields(run_, *commas_, offset));
     }
 }
 
-std::string_view RecordText::ValueOf(std::string_view header) {
+size_t RecordText::ValueOf(std::string_view header) {
     const std::string_view rest = text_.substr(static_cast<size_t>(header.data() - text_.data()));
     const std::string_view value = kwb::TrimLeft(rest.substr(rest.find(':') + 1));
     while (nextLine_ < lines_.size() && lines_[nextLine_].raw < header.data()) ++nextLine_;
     if (nextLine_ == lines_.size() || lines_[nextLine_].raw != header.data()) {
         UnfoldRun(value);
-        return run_;
+        return 0;
     }
-    // The name, the colon and the blanks around it hold no CR, so they stand in the run as they stand in the text.
-    return std::string_view(run_).substr(lines_[nextLine_].unfoldedAt +
-                                         static_cast<size_t>(value.data() - rest.data()));
+    // The name, the colon and the blanks around it hold no CR, so they stand in the run as they stand in the text. The
+    // blank or colon before the value escapes nothing, so the run's commas are the record's.
+    return lines_[nextLine_].unfoldedAt + static_cast<size_t>(value.data() - rest.data());
 }
 
 void RecordText::UnfoldRun(std::string_view value) {
@@ -67,6 +69,7 @@ void RecordText::UnfoldRun(std::string_view value) {
         if (EndsTheBlock(rest) || !(kwb::IsBlank(rest.front()) || afterSemicolon)) break;
     }
     bytesUnfolded_ += run_.size();
+    commas_.emplace(run_);
 }
 
 }  // namespace VORNSDK

@@ -57,7 +57,8 @@ void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
     files_.SyncIndexFile(held_);
 }
 
-bool CRuleInstances::ReadRecords(std::string_view name, const std::function<void(std::string_view)>& onRecord) const {
+bool CRuleInstances::ReadRecords(std::string_view name,
+                                 const std::function<void(const RecordFields&)>& onRecord) const {
     const std::string path = files_.DataPath(name);
     const bool loaded = LoadRuleFile(path, {traits_.recordLoader}, [&] {
         const std::string text = files_.ReadRecords(name);

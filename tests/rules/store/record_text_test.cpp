@@ -4,24 +4,35 @@
 
 #include <vector>
 
+#include "kwb/text/escaped_token_list.hpp"
 #include "kwb/text/header_iterator.hpp"
 
 namespace VORNSDK {
 namespace {
 
-std::vector<std::string> RecordsOf(std::string_view text) {
-    std::vector<std::string> records;
-    RecordText(text).ForEachRecord([&](std::string_view record) { records.emplace_back(record); });
+struct Record {
+    std::string value;
+    std::vector<std::string> fields;
+    bool operator==(const Record&) const = default;
+};
+
+std::vector<Record> RecordsOf(std::string_view text) {
+    std::vector<Record> records;
+    RecordText(text).ForEachRecord([&](const RecordFields& record) {
+        records.push_back({std::string(record.Record()), FirstFields(record, record.Count())});
+    });
     return records;
 }
 
-// What the header reader gives for each record on its own.
-std::vector<std::string> EachValueOf(std::string_view text) {
-    std::vector<std::string> values;
+// What the header reader and the list reader give for each record on its own.
+std::vector<Record> EachValueOf(std::string_view text) {
+    std::vector<Record> records;
     for (kwb::CHeaderIterator header(text); !header.AtEnd(); ++header) {
-        if (header.HasName("x-prf-class")) values.push_back(header.GetValue());
+        if (!header.HasName("x-prf-class")) continue;
+        const std::string value = header.GetValue();
+        records.push_back({value, kwb::SplitEscapedList(value)});
     }
-    return values;
+    return records;
 }
 
 TEST(RecordText, GivesEachRecordTheValueThatTheHeaderReaderGives) {
@@ -32,8 +43,17 @@ TEST(RecordText, GivesEachRecordTheValueThatTheHeaderReaderGives) {
         "x-prf-class:;\nx-prf-class:\nx-prf-class: ;\r\n\r\nx-prf-class: after the end\n",
         "x-prf-class: a\r\r;\nx-prf-class: b\rc;\nx-prf-class: d;",
         "x-prf-class:   \n x-prf-class: e;\nx-prf-classes: f;\nx-prf-class: g",
+        "x-prf-class: a\\,b , c\\\\,d;\nx-prf-class: \\\\;\nx-prf-class: e,\\;\nx-prf-class: ,f,\\",
     };
-    for (const char* text : texts) EXPECT_EQ(RecordsOf(text), EachValueOf(text)) << text;
+    for (const char* text : texts) {
+        const std::vector<Record> records = RecordsOf(text);
+        const std::vector<Record> expected = EachValueOf(text);
+        ASSERT_EQ(records.size(), expected.size()) << text;
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].value, expected[i].value) << text;
+            EXPECT_EQ(records[i].fields, expected[i].fields) << expected[i].value;
+        }
+    }
 }
 
 TEST(RecordText, AFileOfRecordsThatRunOnCostsAboutItsSize) {
@@ -43,9 +63,9 @@ TEST(RecordText, AFileOfRecordsThatRunOnCostsAboutItsSize) {
     RecordText records(text);
     size_t count = 0;
     size_t lastLength = 0;
-    records.ForEachRecord([&](std::string_view record) {
+    records.ForEachRecord([&](const RecordFields& record) {
         ++count;
-        lastLength = record.size();
+        lastLength = record.Record().size();
     });
     EXPECT_EQ(count, 2'000u);
     EXPECT_EQ(lastLength, std::string_view("F1999,N1999,4,0,0,1;").size());
