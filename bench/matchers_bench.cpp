@@ -97,7 +97,7 @@ BENCHMARK_CAPTURE(Matchers, Compound, RunTwoHundredCompoundRules);
 
 // 8,000 compound rules of the Center, each naming the next: "(C1 && F0)", "(C2 && F0)", ... "(F0)", run for one message
 // as stored and in the other order, where each names one that has already been decided. "x_other_order" is what the
-// first costs as a multiple of the second, and should stay near 1.
+// first costs as a multiple of the second, and should stay below 2.
 std::shared_ptr<CCompoundRuleInstanceSettings> MakeCompoundChain(int rules, bool namesLater) {
     auto set = std::make_shared<CCompoundRuleInstanceSettings>();
     for (int i = 0; i < rules; ++i) {
@@ -135,7 +135,7 @@ void CompoundChain(benchmark::State& state) {
 BENCHMARK(CompoundChain)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // 16,000 records of a data file, each line ending in ';' so that every record runs on into all that follow, beside the
-// same records without it. "x_plain" is what the first costs as a multiple of the second, and should stay near 1.
+// same records without it. "x_plain" is what the first costs as a multiple of the second, and should stay below 2.
 using RecordMaker = std::string (*)(int n);
 
 template <class Set>

@@ -60,7 +60,7 @@ BENCHMARK(FixedStringCompile)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 // A body rule of one group and 50 or 200 optional ones, repeated, on a line of 4,000 bytes: a line of prose, or one of
 // the first letter alone, on which the compiled code runs out of stack and the interpreter then gives up soon after.
-// The letters cost about two milliseconds (x_md5 about 200), some three times what the compiled code alone takes; an
+// The letters cost one to two milliseconds (x_md5 100 to 200), two or three times the compiled code alone; an
 // unbounded interpreter took 16 seconds with 50 groups and minutes with 200.
 void RegexRepeatedOptionalGroups(benchmark::State& state) {
     std::string pattern = "(?:(a)";
