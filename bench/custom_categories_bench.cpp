@@ -69,6 +69,38 @@ BENCHMARK(LoadCustomLists)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+std::string NumberList(size_t count, size_t repeats) {
+    std::string list;
+    for (size_t repeat = 0; repeat < repeats; ++repeat) {
+        for (size_t id = 1; id <= count; ++id) list += std::to_string(id) + ',';
+    }
+    list.pop_back();
+    return list;
+}
+
+// A delete line that names every one of 64,000 held numbers twice, beside the insert line of the same size that
+// gave them. "x_insert" is what the delete costs as a multiple of the insert, and should stay below 5.
+void DeleteManyNumbers(benchmark::State& state) {
+    constexpr size_t kHeld = 64'000;
+    const std::string insert = "i\t" + UrlNumber(1) + "\t" + NumberList(kHeld, 2);
+    const std::string erase = "d\t" + UrlNumber(1) + "\t" + NumberList(kHeld, 2);
+    double insertTicks = 0;
+    double deleteTicks = 0;
+    for (auto _ : state) {
+        const auto map = kwb::MakeRef<CustomUrlMap>(kManyLines);
+        const AnyId validator;
+        ListEditor editor(*map, {validator, ListSide::Local}, Tlds());
+        const std::clock_t start = std::clock();
+        editor.ProcessUrlLine(insert);
+        const std::clock_t inserted = std::clock();
+        editor.ProcessUrlLine(erase);
+        insertTicks += static_cast<double>(inserted - start);
+        deleteTicks += static_cast<double>(std::clock() - inserted);
+    }
+    state.counters["x_insert"] = deleteTicks / insertTicks;
+}
+BENCHMARK(DeleteManyNumbers)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void CustomLookup(benchmark::State& state) {
     CStatsCollector stats;
     CWebSecCustomCache cache({}, stats);

@@ -1,6 +1,9 @@
+#include <ctime>
+
 #include "bench/support/corpus.hpp"
 #include "bench/support/sample_rules.hpp"
 #include "bench/support/yardstick.hpp"
+#include "kwb/base/format.hpp"
 #include "kwb/io/file_system.hpp"
 #include "kwb/io/path.hpp"
 #include "kwb/platform/temp_folder.hpp"
@@ -11,6 +14,7 @@
 #include "rules/fixed/fix_rule_instance.hpp"
 #include "rules/scanner/data_file.hpp"
 #include "rules/scanner/instance.hpp"
+#include "rules/store/record_text.hpp"
 #include "standins/center/scanner_tables.hpp"
 
 // The matchers alone, over every byte of each raw message and with no scan limit.
@@ -90,5 +94,96 @@ BENCHMARK_CAPTURE(Matchers, Scanner, ScanThousandLiterals);
 BENCHMARK_CAPTURE(Matchers, FixedStrings, SearchFiveThousandStrings);
 BENCHMARK_CAPTURE(Matchers, Expressions, MatchHundredExpressions);
 BENCHMARK_CAPTURE(Matchers, Compound, RunTwoHundredCompoundRules);
+
+// 8,000 compound rules of the Center, each naming the next: "(C1 && F0)", "(C2 && F0)", ... "(F0)", run for one message
+// as stored and in the other order, where each names one that has already been decided. "x_other_order" is what the
+// first costs as a multiple of the second, and should stay below 2.
+std::shared_ptr<CCompoundRuleInstanceSettings> MakeCompoundChain(int rules, bool namesLater) {
+    auto set = std::make_shared<CCompoundRuleInstanceSettings>();
+    for (int i = 0; i < rules; ++i) {
+        const int n = namesLater ? i : rules - 1 - i;
+        const std::string expression = n + 1 < rules ? kwb::FormatString("(C%d && F0)", n + 1) : "(F0)";
+        set->ParseRule(expression + kwb::FormatString(",C%d,4,0,0,1", n));
+    }
+    return set;
+}
+
+double TicksToRun(const std::shared_ptr<CCompoundRuleInstanceSettings>& set) {
+    const auto engine = std::make_shared<CSecondEngine>();
+    engine->AddBasicRule({{.name = "F0"}, 1, 0, true, false});
+    RuleReport report;
+    CompileLocalRules({{1, set}}, *engine, report);
+    CSecondEngineInstance hits(engine);
+    hits.AddMatch("F0", {.score = true, .localScore = false});
+    const std::clock_t start = std::clock();
+    CCompoundRuleInstance(set, hits).Run();
+    return static_cast<double>(std::clock() - start);
+}
+
+void CompoundChain(benchmark::State& state) {
+    constexpr int kRules = 8'000;
+    const auto namesLater = MakeCompoundChain(kRules, true);
+    const auto namesEarlier = MakeCompoundChain(kRules, false);
+    double chainTicks = 0;
+    double otherTicks = 0;
+    for (auto _ : state) {
+        chainTicks += TicksToRun(namesLater);
+        otherTicks += TicksToRun(namesEarlier);
+    }
+    state.counters["x_other_order"] = chainTicks / otherTicks;
+}
+BENCHMARK(CompoundChain)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// 16,000 records of a data file, each line ending in ';' so that every record runs on into all that follow, beside the
+// same records without it. "x_plain" is what the first costs as a multiple of the second, and should stay below 2.
+using RecordMaker = std::string (*)(int n);
+
+template <class Set>
+double TicksToLoadRecords(RecordMaker record, bool runOn) {
+    std::string text;
+    for (int n = 0; n < 16'000; ++n) text += "x-prf-class: " + record(n) + (runOn ? ";\r\n" : "\r\n");
+    Set set;
+    const std::clock_t start = std::clock();
+    RecordText(text).ForEachRecord([&](const RecordFields& record) { set.ParseRule(record); });
+    return static_cast<double>(std::clock() - start);
+}
+
+template <class Set>
+void LoadRunOnRecords(benchmark::State& state, RecordMaker record) {
+    double runOnTicks = 0;
+    double plainTicks = 0;
+    for (auto _ : state) {
+        runOnTicks += TicksToLoadRecords<Set>(record, true);
+        plainTicks += TicksToLoadRecords<Set>(record, false);
+    }
+    state.counters["x_plain"] = runOnTicks / plainTicks;
+}
+
+struct FixedSet : CFixRuleInstanceSettings {
+    FixedSet() : CFixRuleInstanceSettings(0) {}
+};
+struct EvalSet : CEvalRuleInstanceSettings {
+    EvalSet() : CEvalRuleInstanceSettings(std::make_shared<CFreemailDomains>(), "") {}
+};
+
+void RunOnFixedRecords(benchmark::State& state) {
+    LoadRunOnRecords<FixedSet>(state, [](int n) { return kwb::FormatString("word%d,F%d,4,0,0,1", n, n); });
+}
+void RunOnCompoundRecords(benchmark::State& state) {
+    LoadRunOnRecords<CCompoundRuleInstanceSettings>(state,
+                                                    [](int n) { return kwb::FormatString("(F%d),C%d,4,0,0,1", n, n); });
+}
+void RunOnEvalRecords(benchmark::State& state) {
+    LoadRunOnRecords<EvalSet>(state,
+                              [](int n) { return kwb::FormatString("HEADER_EXISTS_HANDLER,To,E%d,4,0,0,1,z", n); });
+}
+// The worst shape: records without a comma, each one field of all the words after it.
+void RunOnBareWords(benchmark::State& state) {
+    LoadRunOnRecords<EvalSet>(state, [](int n) { return kwb::FormatString("word%d", n); });
+}
+BENCHMARK(RunOnFixedRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunOnCompoundRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunOnEvalRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunOnBareWords)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -194,13 +194,21 @@ std::string Line50MB(size_t scale) {
     return MailAbout("a", {TextPart("http://" + Repeat("word/", scale * 10'000'000), "html")});
 }
 
-std::string DeepLine50MB(size_t scale) {
+std::string NinetyNineLevels() {
     std::string wrappers;
     for (int level = 0; level < 99; ++level) {
         const std::string boundary = std::to_string(level);
         wrappers += "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n";
     }
-    return wrappers + TextPart(Repeat("word ", scale * 10'000'000));
+    return wrappers;
+}
+
+std::string DeepLine50MB(size_t scale) { return NinetyNineLevels() + TextPart(Repeat("word ", scale * 10'000'000)); }
+
+// Each level of nesting looks for its own delimiter among the same lines.
+std::string DeepText50MB(size_t scale) {
+    return NinetyNineLevels() +
+           TextPart(Repeat("<p>Some words, and http://example.com/link</p>\r\n", scale * 1'050'000), "html");
 }
 
 std::string Header10MB(size_t scale) {
@@ -394,6 +402,7 @@ HOSTILE(Attachment100MB);
 HOSTILE(Text100MB);
 HOSTILE(Line50MB);
 HOSTILE(DeepLine50MB);
+HOSTILE(DeepText50MB);
 HOSTILE(Header10MB);
 HOSTILE(Nested10000);
 HOSTILE(Links100000);

@@ -6,6 +6,7 @@
 #include "kwb/base/ascii.hpp"
 #include "kwb/net/url_parser.hpp"
 #include "kwb/text/fgrep.hpp"
+#include "kwb/text/pcre.hpp"
 
 namespace {
 
@@ -56,6 +57,22 @@ void FixedStringCompile(benchmark::State& state) {
     for (auto _ : state) kwb::CFgrepCompiler().Compile(patterns);
 }
 BENCHMARK(FixedStringCompile)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// A body rule of one group and 50 or 200 optional ones, repeated, on a line of 4,000 bytes: a line of prose, or one of
+// the first letter alone, on which the compiled code runs out of stack and the interpreter then gives up soon after.
+// The letters cost one to two milliseconds (x_md5 100 to 200), two or three times the compiled code alone; an
+// unbounded interpreter took 16 seconds with 50 groups and minutes with 200.
+void RegexRepeatedOptionalGroups(benchmark::State& state) {
+    std::string pattern = "(?:(a)";
+    for (int64_t i = 0; i < state.range(0); ++i) pattern += "(b)?";
+    const kwb::CPCRE rule(pattern + ")*[cd]");
+    std::string line;
+    while (line.size() < 4'000) line += state.range(1) ? "a" : "a quick brown fox jumps over the lazy dog. ";
+    line.resize(4'000);
+    for (auto _ : state) benchmark::DoNotOptimize(rule.Match(line));
+    bench::ReportAgainstYardstick(state, line.size());
+}
+BENCHMARK(RegexRepeatedOptionalGroups)->ArgNames({"optional_groups", "letters_only"})->ArgsProduct({{50, 200}, {0, 1}});
 
 void ParseUrl(benchmark::State& state, std::string_view url) {
     for (auto _ : state) benchmark::DoNotOptimize(kwb::CNewUrlParser(url).GetPathTokenCount());

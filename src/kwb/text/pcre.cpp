@@ -19,6 +19,13 @@ constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackLimit = 1024 * 1024;
 constexpr uint32_t kFewestOffsetPairs = 16;
 
+// A pattern that outgrows that stack is run once more by the interpreter, within limits that let it give up in about
+// the millisecond that the compiled code took to fill its stack: so many calls of its inner match function, so deep a
+// backtracking, and as much heap as that stack. Past them the pattern counts as no match.
+constexpr uint32_t kRetryMatchLimit = 20'000;
+constexpr uint32_t kRetryDepthLimit = 20'000;
+constexpr uint32_t kRetryHeapLimitKiB = kJitStackLimit / 1024;
+
 template <auto Free>
 struct Deleter {
     void operator()(auto* object) const { Free(object); }
@@ -32,20 +39,25 @@ public:
     Workspace() {
         // Without these, compiled patterns use a small part of the machine stack.
         if (context_ && jitStack_) pcre2_jit_stack_assign(context_.get(), nullptr, jitStack_.get());
+        if (retryContext_) {
+            pcre2_set_match_limit(retryContext_.get(), kRetryMatchLimit);
+            pcre2_set_depth_limit(retryContext_.get(), kRetryDepthLimit);
+            pcre2_set_heap_limit(retryContext_.get(), kRetryHeapLimitKiB);
+        }
     }
 
     int Match(const pcre2_code* code, uint32_t offsetPairs, std::string_view subject, size_t offset, uint32_t options) {
         Reserve(offsetPairs);
-        const auto run = [&](uint32_t moreOptions) {
+        const auto run = [&](uint32_t moreOptions, pcre2_match_context* context) {
             const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.empty() ? "" : subject.data());
-            return pcre2_match(code, bytes, subject.size(), offset, options | moreOptions, data_.get(), context_.get());
+            return pcre2_match(code, bytes, subject.size(), offset, options | moreOptions, data_.get(), context);
         };
-        const int result = run(0);
-        if (result != PCRE2_ERROR_JIT_STACKLIMIT) return result;
+        const int result = run(0, context_.get());
+        if (result != PCRE2_ERROR_JIT_STACKLIMIT || !retryContext_) return result;
 
         // The interpreter backtracks on the heap, and the match data would hold on to all that it took.
         offsetPairs_ = 0;
-        return run(PCRE2_NO_JIT);
+        return run(PCRE2_NO_JIT, retryContext_.get());
     }
 
     // Valid until the next match.
@@ -64,6 +76,8 @@ private:
     std::unique_ptr<pcre2_jit_stack, Deleter<pcre2_jit_stack_free>> jitStack_{
         pcre2_jit_stack_create(kJitStackStart, kJitStackLimit, nullptr)};
     std::unique_ptr<pcre2_match_context, Deleter<pcre2_match_context_free>> context_{
+        pcre2_match_context_create(nullptr)};
+    std::unique_ptr<pcre2_match_context, Deleter<pcre2_match_context_free>> retryContext_{
         pcre2_match_context_create(nullptr)};
     MatchData data_;
     uint32_t offsetPairs_ = 0;

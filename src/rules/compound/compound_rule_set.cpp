@@ -1,6 +1,5 @@
 #include "rules/compound/compound_rule_set.hpp"
 
-#include "kwb/text/escaped_token_list.hpp"
 #include "rules/common/local_file.hpp"
 #include "rules/common/local_line.hpp"
 #include "rules/common/scan_modes.hpp"
@@ -13,9 +12,9 @@ constexpr LoaderNames kLoaderNames = {.reading = "CCompoundRuleInstances::LoadLo
 
 }  // namespace
 
-bool CCompoundRuleInstanceSettings::ParseRule(std::string_view record) {
-    const std::vector<std::string> fields = kwb::SplitEscapedList(record);
-    if (fields.size() < 1 + kRuleFieldCount) return false;
+bool CCompoundRuleInstanceSettings::ParseRule(const RecordFields& record) {
+    if (record.Count() < 1 + kRuleFieldCount) return false;
+    const std::vector<std::string> fields = FirstFields(record, 1 + kRuleFieldCount);
     rules_.Add({MakeDownloadedRule(std::span(fields).subspan(1)), fields[0]});
     return true;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "rules/common/record_fields.hpp"
 #include "rules/common/rule_line.hpp"
 #include "rules/common/rule_list.hpp"
 #include "rules/common/rule_record.hpp"
@@ -18,7 +19,8 @@ struct CompoundRule : RuleRecord {
 class CCompoundRuleInstanceSettings {
 public:
     // Adds a rule of the Center: expression, name, action, priority, flag bits, score. A shorter record is skipped.
-    bool ParseRule(std::string_view record);
+    bool ParseRule(const RecordFields& record);
+    bool ParseRule(std::string_view record) { return ParseRule(RecordFields(record)); }
 
     // Applies a local "meta" or "score" line. True when it changed the set.
     bool LV(const RuleLine& line, RuleReport& report);

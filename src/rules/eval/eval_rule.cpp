@@ -11,22 +11,22 @@ using SAUtility::Kind;
 
 constexpr size_t kClosingFieldCount = kRuleFieldCount + 1;
 
+// The closing fields are counted from the end, so a record that runs on into the records after it is read at its two
+// ends only.
 class RecordReader {
 public:
-    explicit RecordReader(std::string_view record) {
-        for (kwb::CEscapedTokenIterator field(record); !field.AtEnd(); ++field) {
-            raw_.push_back(field.Raw());
-            fields_.push_back(field.GetString());
-        }
-    }
+    explicit RecordReader(const RecordFields& record) : record_(record) {}
 
     std::optional<EvalRule> Read() {
-        if (fields_.size() <= kClosingFieldCount) return std::nullopt;
-        rule_.handlerName = fields_[0];
+        const size_t count = record_.Count();
+        if (count <= kClosingFieldCount) return std::nullopt;
+        rule_.handlerName = Field(0);
         rule_.handler = SAUtility::FindHandler(rule_.handlerName);
-        const auto nameField = ReadHandlerFields(fields_.size() - kClosingFieldCount);
-        if (!nameField || *nameField + kRuleFieldCount > fields_.size()) return std::nullopt;
-        static_cast<RuleRecord&>(rule_) = MakeDownloadedRule(std::span(fields_).subspan(*nameField));
+        const auto nameField = ReadHandlerFields(count - kClosingFieldCount);
+        if (!nameField || *nameField + kRuleFieldCount > count) return std::nullopt;
+        std::vector<std::string> closing;
+        for (size_t field = *nameField; field < *nameField + kRuleFieldCount; ++field) closing.push_back(Field(field));
+        static_cast<RuleRecord&>(rule_) = MakeDownloadedRule(closing);
         return std::move(rule_);
     }
 
@@ -36,32 +36,33 @@ private:
         if (rule_.Is(Kind::HeaderRegex)) {
             if (!ReadPatternBefore(closing - 1)) return std::nullopt;
             const size_t names = SkipEmpty(closing - 1);
-            rule_.SetHeaderNames(fields_[names]);
+            rule_.SetHeaderNames(Field(names));
             return names + 1;
         }
         if (rule_.Is(Kind::UriRegex)) return ReadPatternBefore(closing) ? std::optional(closing) : std::nullopt;
         if (rule_.Is(Kind::HeaderExists)) {
             const size_t name = SkipEmpty(1);
-            rule_.firstArgument = fields_[name];
+            rule_.firstArgument = Field(name);
             return name + 1;
         }
-        if (closing > 1) rule_.firstArgument = fields_[1];
-        if (closing > 2) rule_.secondArgument = fields_[2];
+        if (closing > 1) rule_.firstArgument = Field(1);
+        if (closing > 2) rule_.secondArgument = Field(2);
         return closing;
     }
 
     // A pattern keeps its backslashes, blanks and commas, so it may span fields.
     bool ReadPatternBefore(size_t end) {
         if (end < 2) return false;
-        rule_.SetPattern({raw_[1].begin(), raw_[end - 1].end()});
+        rule_.SetPattern({record_.Raw(1).begin(), record_.Raw(end - 1).end()});
         return true;
     }
 
     // An empty field before the header names pushes all later ones along, and the last, unread one out.
-    size_t SkipEmpty(size_t field) const { return fields_[field].empty() ? field + 1 : field; }
+    size_t SkipEmpty(size_t field) const { return Field(field).empty() ? field + 1 : field; }
 
-    std::vector<std::string_view> raw_;
-    std::vector<std::string> fields_;
+    std::string Field(size_t index) const { return record_.Text(index); }
+
+    const RecordFields& record_;
     EvalRule rule_;
 };
 
@@ -80,6 +81,6 @@ bool EvalRule::SetPattern(std::string_view text) try {
     return false;
 }
 
-std::optional<EvalRule> ParseEvalRecord(std::string_view record) { return RecordReader(record).Read(); }
+std::optional<EvalRule> ParseEvalRecord(const RecordFields& record) { return RecordReader(record).Read(); }
 
 }  // namespace VORNSDK

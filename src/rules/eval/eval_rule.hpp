@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kwb/text/pcre.hpp"
+#include "rules/common/record_fields.hpp"
 #include "rules/common/rule_line.hpp"
 #include "rules/common/rule_record.hpp"
 #include "rules/eval/handlers.hpp"
@@ -40,6 +41,9 @@ struct EvalRule : RuleRecord {
 
 // Reads a record of the Center: the handler's name, its own fields, then name, action, priority, flag bits, score and
 // one field that is not read. Nothing when it has too few. A rule whose pattern is bad is kept and never hits.
-std::optional<EvalRule> ParseEvalRecord(std::string_view record);
+std::optional<EvalRule> ParseEvalRecord(const RecordFields& record);
+inline std::optional<EvalRule> ParseEvalRecord(std::string_view record) {
+    return ParseEvalRecord(RecordFields(record));
+}
 
 }  // namespace VORNSDK

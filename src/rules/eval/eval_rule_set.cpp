@@ -13,7 +13,7 @@ CEvalRuleInstanceSettings::CEvalRuleInstanceSettings(std::shared_ptr<const CFree
     whiteFrom_.SetNames(senderHeaders);
 }
 
-bool CEvalRuleInstanceSettings::ParseRule(std::string_view record) {
+bool CEvalRuleInstanceSettings::ParseRule(const RecordFields& record) {
     std::optional<EvalRule> rule = ParseEvalRecord(record);
     if (!rule) return false;
     needsFreemail_ |= kwb::Contains(rule->handlerName, "FREEMAIL");

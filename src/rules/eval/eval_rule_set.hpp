@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "rules/common/local_line.hpp"
+#include "rules/common/record_fields.hpp"
 #include "rules/common/rule_line.hpp"
 #include "rules/common/rule_list.hpp"
 #include "rules/common/rule_report.hpp"
@@ -25,7 +26,8 @@ public:
     CEvalRuleInstanceSettings(std::shared_ptr<const CFreemailDomains> freemail, std::string_view senderHeaders);
 
     // Adds a rule of the Center. A record with too few fields is skipped.
-    bool ParseRule(std::string_view record);
+    bool ParseRule(const RecordFields& record);
+    bool ParseRule(std::string_view record) { return ParseRule(RecordFields(record)); }
 
     // Applies a local line. It may add a rule, a local score or list entries, but never replaces a rule.
     bool LV(const RuleLine& line, RuleReport& report);

@@ -33,9 +33,9 @@ bool CFixRuleInstanceSettings::Add(CRuleInfo rule) {
     return true;
 }
 
-bool CFixRuleInstanceSettings::ParseRule(std::string_view record) {
-    const std::vector<std::string> fields = kwb::SplitEscapedList(record);
-    if (fields.size() < 1 + kRuleFieldCount) return false;
+bool CFixRuleInstanceSettings::ParseRule(const RecordFields& record) {
+    if (record.Count() < 1 + kRuleFieldCount) return false;
+    const std::vector<std::string> fields = FirstFields(record, 1 + kRuleFieldCount);
     return Add({MakeDownloadedRule(std::span(fields).subspan(1)), fields[0], std::nullopt});
 }
 

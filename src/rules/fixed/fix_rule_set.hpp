@@ -7,6 +7,7 @@
 
 #include "kwb/text/fgrep.hpp"
 #include "kwb/text/header_block.hpp"
+#include "rules/common/record_fields.hpp"
 #include "rules/common/rule_line.hpp"
 #include "rules/common/rule_list.hpp"
 #include "rules/common/rule_record.hpp"
@@ -34,7 +35,8 @@ public:
     explicit CFixRuleInstanceSettings(uint32_t maxScan) : maxScan_(maxScan) {}
 
     // Adds a rule of the Center: pattern, name, action, priority, flag bits, score. A shorter record is skipped.
-    bool ParseRule(std::string_view record);
+    bool ParseRule(const RecordFields& record);
+    bool ParseRule(std::string_view record) { return ParseRule(RecordFields(record)); }
 
     // Adds a fetch rule: pattern, name, a field whose second character stops the capture, the longest capture.
     // Missing fields count as empty.

@@ -26,7 +26,6 @@ float Compute(Kind op, float a, float b) {
 
 float MetaRuleEvaluator::Evaluate(RuleId id, const RuleCollection& rules, std::span<const Outcome> outcomes) {
     values_.clear();
-    if (!computed_.empty()) computed_.clear();
     calls_.assign(1, {id, 0, 0});
     while (!calls_.empty()) {
         Call& call = calls_.back();
@@ -36,6 +35,7 @@ float MetaRuleEvaluator::Evaluate(RuleId id, const RuleCollection& rules, std::s
             continue;
         }
         const MetaRuleNode& node = commands[call.nextCommand++];
+        ++commandsRun_;
         if (node.kind == Kind::Operand) {
             PushOperand(node.operand, rules[node.operand], outcomes[node.operand]);
         } else if (node.kind == Kind::Constant) {
@@ -50,8 +50,8 @@ float MetaRuleEvaluator::Evaluate(RuleId id, const RuleCollection& rules, std::s
 void MetaRuleEvaluator::PushOperand(RuleId id, const Rule& rule, Outcome outcome) {
     if (outcome != Outcome::Open || !rule.commands) {
         values_.push_back(outcome == Outcome::Hit);
-    } else if (const auto known = computed_.find(id); known != computed_.end()) {
-        values_.push_back(known->second);
+    } else if (id < known_.size() && known_[id]) {
+        values_.push_back(numbers_[id]);
     } else {
         calls_.push_back({id, 0, values_.size()});
     }
@@ -74,7 +74,53 @@ void MetaRuleEvaluator::Return() {
     const float result = values_.size() > call.firstValue ? values_.back() : 0;
     values_.resize(call.firstValue);
     values_.push_back(result);
-    if (!calls_.empty()) computed_.emplace(call.id, result);
+    if (!calls_.empty()) Remember(call.id, result);
+}
+
+void MetaRuleEvaluator::Remember(RuleId id, float number) {
+    if (id >= known_.size()) {
+        known_.resize(id + 1);
+        numbers_.resize(id + 1);
+    }
+    numbers_[id] = number;
+    if (!known_[id]) ++knownCount_;
+    known_[id] = true;
+}
+
+void MetaRuleEvaluator::OutcomeChanged(RuleId id, const RuleCollection& rules) {
+    if (knownCount_ == 0) return;
+    if (referrerStart_.empty()) ListReferrers(rules);
+    // A number is known only while the numbers of the open meta rules it took are known, so the walk may stop at
+    // every rule whose number is not.
+    std::vector<RuleId> changed = {id};
+    while (!changed.empty()) {
+        const RuleId rule = changed.back();
+        changed.pop_back();
+        for (uint32_t i = referrerStart_[rule]; i < referrerStart_[rule + 1]; ++i) {
+            const RuleId referrer = referrers_[i];
+            if (referrer >= known_.size() || !known_[referrer]) continue;
+            known_[referrer] = false;
+            --knownCount_;
+            changed.push_back(referrer);
+        }
+    }
+}
+
+void MetaRuleEvaluator::ListReferrers(const RuleCollection& rules) {
+    referrerStart_.assign(rules.size() + 2, 0);
+    const auto eachReference = [&](auto&& onReference) {
+        for (RuleId id = 0; id < rules.size(); ++id) {
+            if (!rules[id].commands) continue;
+            for (const MetaRuleNode& node : *rules[id].commands) {
+                if (node.kind == Kind::Operand) onReference(node.operand, id);
+            }
+        }
+    };
+    eachReference([&](RuleId operand, RuleId) { ++referrerStart_[operand + 2]; });
+    for (size_t i = 2; i < referrerStart_.size(); ++i) referrerStart_[i] += referrerStart_[i - 1];
+    referrers_.resize(referrerStart_.back());
+    eachReference([&](RuleId operand, RuleId referrer) { referrers_[referrerStart_[operand + 1]++] = referrer; });
+    referrerStart_.pop_back();
 }
 
 }  // namespace VORNSDK::secondengine

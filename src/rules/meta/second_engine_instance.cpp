@@ -42,8 +42,10 @@ std::vector<const RuleRecord*> CSecondEngineInstance::HitRules() const {
 }
 
 void CSecondEngineInstance::Record(RuleId id, Outcome outcome) {
+    if (outcomes_[id] == outcome) return;
     if (outcomes_[id] == Outcome::Open) decided_.push_back(id);
     outcomes_[id] = outcome;
+    evaluator_.OutcomeChanged(id, engine_->Rules());
 }
 
 }  // namespace VORNSDK

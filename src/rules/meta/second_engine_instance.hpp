@@ -36,6 +36,8 @@ public:
 
     float ScoreTotal() const { return scoreTotal_; }
     float LocalScoreTotal() const { return localScoreTotal_; }
+    // The commands of meta rules run for this message so far.
+    uint64_t MetaCommandsRun() const { return evaluator_.CommandsRun(); }
 
 private:
     void Record(secondengine::RuleId id, secondengine::Outcome outcome);

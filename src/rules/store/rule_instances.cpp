@@ -5,18 +5,11 @@
 #include "kwb/base/trace.hpp"
 #include "kwb/io/file.hpp"
 #include "kwb/io/file_system.hpp"
-#include "kwb/text/header_iterator.hpp"
-#include "kwb/threads/cancellation.hpp"
 #include "rules/common/loading.hpp"
 #include "rules/store/local_folder.hpp"
+#include "rules/store/record_text.hpp"
 
 namespace VORNSDK {
-namespace {
-
-constexpr std::string_view kRecordHeader = "x-prf-class";
-
-}  // namespace
-
 CRuleInstances::CRuleInstances(const FamilyTraits& traits, CPtr<CSettings> settings)
     : traits_(traits), settings_(std::move(settings)), files_(traits, *settings_) {}
 
@@ -64,14 +57,12 @@ void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
     files_.SyncIndexFile(held_);
 }
 
-bool CRuleInstances::ReadRecords(std::string_view name, const std::function<void(std::string_view)>& onRecord) const {
+bool CRuleInstances::ReadRecords(std::string_view name,
+                                 const std::function<void(const RecordFields&)>& onRecord) const {
     const std::string path = files_.DataPath(name);
     const bool loaded = LoadRuleFile(path, {traits_.recordLoader}, [&] {
         const std::string text = files_.ReadRecords(name);
-        for (kwb::CHeaderIterator header(text); !header.AtEnd(); ++header) {
-            kwb::CancellationPoint();
-            if (header.HasName(kRecordHeader)) onRecord(header.GetValue());
-        }
+        RecordText(text).ForEachRecord(onRecord);
     });
     if (!loaded) kwb::KwbTrace("%s::LoadInstances() - Load instance %s failed", traits_.logClass, path.c_str());
     return loaded;

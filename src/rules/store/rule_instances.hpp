@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/common/record_fields.hpp"
 #include "rules/common/rule_report.hpp"
 #include "rules/store/rule_files.hpp"
 
@@ -34,7 +35,7 @@ protected:
     CRuleInstances(const FamilyTraits& traits, CPtr<CSettings> settings);
 
     // Hands over each record of an enciphered data file. False when the file cannot be read.
-    bool ReadRecords(std::string_view name, const std::function<void(std::string_view)>& onRecord) const;
+    bool ReadRecords(std::string_view name, const std::function<void(const RecordFields&)>& onRecord) const;
 
     const CSettings& Settings() const { return *settings_; }
     const RuleFiles& Files() const { return files_; }

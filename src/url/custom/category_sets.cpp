@@ -18,9 +18,11 @@ void MergeCategories(Categories& held, const Categories& added) {
 }
 
 void SubtractCategories(Categories& held, const Categories& named, CategoryScope scope) {
-    std::erase_if(held, [&](CategoryId id) {
-        return named.empty() ? scope.Allows(id) : std::find(named.begin(), named.end(), id) != named.end();
-    });
+    if (named.empty()) {
+        std::erase_if(held, [&](CategoryId id) { return scope.Allows(id); });
+    } else {
+        EraseNamed(held, named);
+    }
     SortAndDropDuplicates(held);
 }
 

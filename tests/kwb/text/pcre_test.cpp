@@ -42,11 +42,20 @@ TEST(Pcre, HoldsNothingAfterABadPattern) {
     EXPECT_FALSE(pattern.MatchAt("a"));
 }
 
-TEST(Pcre, MatchesWhatOverflowsTheStackOfCompiledCode) {
-    const std::string subject = std::string(100'000, 'a') + "c";
-    const CPCREMatch match = CPCRE("^(a|b)*(c)").MatchAt(subject);
-    ASSERT_TRUE(match) << match.Code();
-    EXPECT_EQ(match.Group(2), "c");
+// Each fills the stack of compiled code, and the interpreter with its usual limits would find the match after hundreds
+// of thousands of steps, or with many groups only after seconds.
+TEST(Pcre, GivesUpSoonOnWhatOverflowsTheStackOfCompiledCode) {
+    std::string manyGroups = "(?:(a)";
+    for (int i = 0; i < 50; ++i) manyGroups += "(b)?";
+    const struct {
+        std::string pattern;
+        size_t letters;
+    } cases[] = {{"^(a|b)*(c)", 100'000}, {manyGroups + ")*[cd]", 4'000}};
+    for (const auto& c : cases) {
+        const std::string subject = std::string(c.letters, 'a') + "c";
+        EXPECT_LT(CPCRE(c.pattern).Match(subject), CPCRE::kNoMatch) << c.pattern;
+        EXPECT_FALSE(CPCRE(c.pattern).MatchAt(subject)) << c.pattern;
+    }
 }
 
 TEST(Pcre, GivesUpOnRunawayBacktracking) {

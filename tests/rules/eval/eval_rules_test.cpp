@@ -78,6 +78,35 @@ TEST(EvalRecord, FindsTheClosingFieldsInEveryLayout) {
     }
 }
 
+// Records of twenty fields and more, as a record that runs on into the next ones becomes: the handler's fields at the
+// front and the closing ones at the back, escapes and all.
+TEST(EvalRecord, ReadsALongRecordAtBothEnds) {
+    std::string manyFields;
+    for (int i = 0; i < 20; ++i) manyFields += ",y";
+    const struct {
+        std::string record;
+        const char* name;
+        const char* firstArgument;
+        std::string matching;
+    } cases[] = {
+        {"REGEX_URI_HANDLER,^x" + manyFields + "\\,,d,R\\,S,2,3,7,2.5,z", "R,S", "", "x" + manyFields + ",,d"},
+        {"REGEX_HEADER_HANDLER,^x" + manyFields + "$,To,R,2,3,7,2.5,z", "R", "", "x" + manyFields},
+        {"HEADER_EXISTS_HANDLER,To,R,2,3,7,2.5" + manyFields, "R", "To", ""},
+        {"MSG_SIZE,>" + manyFields + "\\\\,R,2,3,7,2.5,z", "R", ">", ""},
+    };
+    for (const auto& c : cases) {
+        const auto rule = ParseEvalRecord(c.record);
+        ASSERT_TRUE(rule) << c.record;
+        EXPECT_EQ(std::tie(rule->name, rule->action, rule->priority, rule->flagBits, rule->score, rule->firstArgument),
+                  std::tuple(c.name, RuleAction::Suspected, 3, 7u, 2.5f, c.firstArgument))
+            << c.record;
+        if (!c.matching.empty()) {
+            ASSERT_TRUE(rule->pattern) << c.record;
+            EXPECT_GT(rule->pattern->Match(c.matching), 0) << c.record;
+        }
+    }
+}
+
 TEST(EvalHandlers, DecideByTheHeader) {
     const struct {
         const char* handlerFields;

@@ -119,6 +119,36 @@ TEST(MetaRule, GivesItsNumberUntilItWasEvaluatedItself) {
     EXPECT_FALSE(hits.EvaluateRule("BIG"));
 }
 
+TEST(MetaRule, ANumberKeptForTheMessageFollowsTheOutcomesItWasComputedFrom) {
+    const auto engine = RegistryOf({BasicRule("A")});
+    AddMeta(*engine, BasicRule("SUM"), "(A + A)");
+    AddMeta(*engine, BasicRule("MID"), "(SUM + 0.5)");
+    AddMeta(*engine, BasicRule("TOP"), "(MID > 2)");
+    CSecondEngineInstance hits(engine);
+    EXPECT_FALSE(hits.EvaluateRule("TOP"));  // MID is 0.5
+    hits.AddMatch("A", kBoth);
+    EXPECT_TRUE(hits.EvaluateRule("TOP"));  // MID is 2.5
+    EXPECT_TRUE(hits.EvaluateRule("SUM"));
+    EXPECT_FALSE(hits.EvaluateRule("TOP"));  // MID is 1.5
+    EXPECT_EQ(test::HitNames(hits), "A,SUM,");
+}
+
+// Each rule names the one registered before it, and they are evaluated from the last registered to the first, so that
+// every evaluation meets the rules below it still open.
+TEST(MetaRule, AChainOfReferencesCostsAboutItsLength) {
+    constexpr int kRules = 2'000;
+    const auto engine = RegistryOf({BasicRule("X")});
+    AddMeta(*engine, BasicRule("M0"), "(X)");
+    for (int i = 1; i < kRules; ++i) {
+        AddMeta(*engine, BasicRule("M" + std::to_string(i)), "(M" + std::to_string(i - 1) + " && X)");
+    }
+    CSecondEngineInstance hits(engine);
+    hits.AddMatch("X", kBoth);
+    for (int i = kRules - 1; i >= 0; --i) ASSERT_TRUE(hits.EvaluateRule("M" + std::to_string(i))) << i;
+    // Three commands a rule, each run about once: 6,000 or so. Without the kept numbers, some six million.
+    EXPECT_LT(hits.MetaCommandsRun(), 4u * 3 * kRules);
+}
+
 TEST(MetaRuleCompiler, CompilesSeveralLines) {
     secondengine::RuleCollection rules;
     secondengine::MetaRuleCompiler compiler(rules);

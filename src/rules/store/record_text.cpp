@@ -1,0 +1,75 @@
+#include "rules/store/record_text.hpp"
+
+#include <algorithm>
+
+#include "kwb/base/ascii.hpp"
+#include "kwb/text/header_iterator.hpp"
+#include "kwb/threads/cancellation.hpp"
+
+namespace VORNSDK {
+namespace {
+
+constexpr std::string_view kRecordHeader = "x-prf-class";
+
+// Up to and including the LF; all of the text when it has none.
+size_t LineLength(std::string_view text) {
+    const size_t lineFeed = text.find('\n');
+    return lineFeed == text.npos ? text.size() : lineFeed + 1;
+}
+
+bool EndsTheBlock(std::string_view rest) { return rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n"); }
+
+// Appends the line without its CRs and its LF.
+void AppendLineContent(std::string& value, std::string_view line) {
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    while (!line.empty()) {
+        const size_t length = std::min(line.find('\r'), line.size());
+        value += line.substr(0, length);
+        line.remove_prefix(std::min(length + 1, line.size()));
+    }
+}
+
+}  // namespace
+
+void RecordText::ForEachRecord(const std::function<void(const RecordFields&)>& onRecord) {
+    for (kwb::CHeaderIterator header(text_); !header.AtEnd(); ++header) {
+        kwb::CancellationPoint();
+        if (!header.HasName(kRecordHeader)) continue;
+        const size_t offset = ValueOf(header.Raw());
+        onRecord(RecordFields(run_, *commas_, offset));
+    }
+}
+
+size_t RecordText::ValueOf(std::string_view header) {
+    const std::string_view rest = text_.substr(static_cast<size_t>(header.data() - text_.data()));
+    const std::string_view value = kwb::TrimLeft(rest.substr(rest.find(':') + 1));
+    while (nextLine_ < lines_.size() && lines_[nextLine_].raw < header.data()) ++nextLine_;
+    if (nextLine_ == lines_.size() || lines_[nextLine_].raw != header.data()) {
+        UnfoldRun(value);
+        return 0;
+    }
+    // The name, the colon and the blanks around it hold no CR, so they stand in the run as they stand in the text. The
+    // blank or colon before the value escapes nothing, so the run's commas are the record's.
+    return lines_[nextLine_].unfoldedAt + static_cast<size_t>(value.data() - rest.data());
+}
+
+void RecordText::UnfoldRun(std::string_view value) {
+    run_.clear();
+    lines_.clear();
+    nextLine_ = 0;
+    bool afterSemicolon = false;
+    for (std::string_view rest = value;; run_ += ' ') {
+        rest = kwb::TrimLeft(rest);
+        lines_.push_back({rest.data(), run_.size()});
+        const std::string_view line = rest.substr(0, LineLength(rest));
+        AppendLineContent(run_, line);
+        rest.remove_prefix(line.size());
+
+        if (const size_t last = line.find_last_not_of(" \t\r\n"); last != line.npos) afterSemicolon = line[last] == ';';
+        if (EndsTheBlock(rest) || !(kwb::IsBlank(rest.front()) || afterSemicolon)) break;
+    }
+    bytesUnfolded_ += run_.size();
+    commas_.emplace(run_);
+}
+
+}  // namespace VORNSDK
