@@ -14,6 +14,10 @@ class RuleFetcher {
 public:
     enum class Result { Busy, Unchanged, FilesChanged };
 
+    // The most rule sets that one list of the Center may name, each with its own request. A longer list is refused as
+    // a whole, and the sets that are held stay.
+    static constexpr size_t kMaxListedRuleSets = 4096;
+
     RuleFetcher(const FamilyTraits& traits, CSession& session);
 
     // Fetches what the Center lists and `published` lacks. An instance that fails is left out until the next time.
@@ -29,7 +33,8 @@ private:
     };
 
     ListReply GetRuleSetList();
-    Listing ParseKeys(std::string_view keys) const;
+    // None when the list names more rule sets than are kept.
+    std::optional<Listing> ParseKeys(std::string_view keys) const;
 
     // Each adds the instance to `held_`, under the name of its data file.
     void Fetch(const std::string& name, const std::string& key);
