@@ -24,7 +24,6 @@ public:
     // Failures of the connection and of the disk are thrown.
     Result Update(const HeldInstances& published);
 
-private:
     // Instance keys by index name.
     using Listing = std::map<std::string, std::string>;
     struct ListReply {
@@ -32,7 +31,10 @@ private:
         std::optional<Listing> listing{};  // none when the Center did not say what it has
     };
 
+    // Asks the Center which sets it has.
     ListReply GetRuleSetList();
+
+private:
     // None when the list names more rule sets than are kept.
     std::optional<Listing> ParseKeys(std::string_view keys) const;
 
