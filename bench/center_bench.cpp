@@ -29,7 +29,8 @@ constexpr size_t kShortItemMegabytes = 24;
 // Target: an answer of short items adds at most twice its size and 16 MB, as one of the same size in one piece does.
 void ShortItems(benchmark::State& state, bool list) {
     constexpr size_t kBytes = kShortItemMegabytes << 20;
-    const std::string answer = list ? test::EmptyEntryListAnswer(kBytes) : test::ShortItemDeltaAnswer(kBytes / 3, false);
+    const std::string answer =
+        list ? test::EmptyEntryListAnswer(kBytes) : test::ShortItemDeltaAnswer(kBytes / 3, false);
     for (auto _ : state) {
         state.counters["added_MB"] = test::ReplyFootprintMegabytes(answer, "", [&](VORNSDK::CSession& session) {
             if (list) {

@@ -74,13 +74,9 @@ AuthReply ReadAuthReply(QVStream& stream) {
             .parent = kwb::FindHeaderValue(ReadString16(stream), "parent").value_or("")};
 }
 
-AntiSpamCacheDelta ReadAntiSpamCacheDelta(QVStream& stream) {
-    return ReadDelta(stream, ReadClassKey);
-}
+AntiSpamCacheDelta ReadAntiSpamCacheDelta(QVStream& stream) { return ReadDelta(stream, ReadClassKey); }
 
-WebSecCacheDelta ReadWebSecCacheDelta(QVStream& stream) {
-    return ReadDelta(stream, ReadWebSecDeltaItem);
-}
+WebSecCacheDelta ReadWebSecCacheDelta(QVStream& stream) { return ReadDelta(stream, ReadWebSecDeltaItem); }
 
 IpRepCacheDelta ReadIpRepCacheDelta(QVStream& stream) {
     IpRepCacheDelta delta{ReadString16(stream), {}};

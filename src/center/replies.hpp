@@ -80,7 +80,8 @@ public:
     using iterator = const_iterator;
 
     CDeltaItems() = default;
-    CDeltaItems(HeldBytes bytes, uint32_t count, ReadItem read) : bytes_(std::move(bytes)), count_(count), read_(read) {}
+    CDeltaItems(HeldBytes bytes, uint32_t count, ReadItem read)
+        : bytes_(std::move(bytes)), count_(count), read_(read) {}
 
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }

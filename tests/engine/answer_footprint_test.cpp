@@ -24,8 +24,7 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
         size_t expected;
         std::function<size_t(CSession&)> exchange;  // gives the number of items it has seen
     } cases[] = {
-        {"a rule-set list of empty entries",
-         test::EmptyEntryListAnswer(kBytes), 1,
+        {"a rule-set list of empty entries", test::EmptyEntryListAnswer(kBytes), 1,
          [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
         {"an anti-spam delta", test::ShortItemDeltaAnswer(kBytes / 3, false), kBytes / 3,
          [](CSession& session) {
@@ -39,8 +38,7 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
              for (const CWebSecDeltaItem& item : session.GetWebSecCacheDelta("").items) seen += item.key.empty();
              return seen;
          }},
-        {"an address delta",
-         test::OperationAnswer([&](standin::Writer& out) {
+        {"an address delta", test::OperationAnswer([&](standin::Writer& out) {
              out.Text16("point").U32(kBytes / 2);
              for (size_t i = 0; i < kBytes / 2; ++i) out.Text16("");
          }),
@@ -48,7 +46,8 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
     };
     for (const auto& c : cases) {
         size_t seen = 0;
-        const double added = test::ReplyFootprintMegabytes(c.body, "", [&](CSession& session) { seen = c.exchange(session); });
+        const double added =
+            test::ReplyFootprintMegabytes(c.body, "", [&](CSession& session) { seen = c.exchange(session); });
         EXPECT_EQ(seen, c.expected) << c.shape;
         EXPECT_LT(added, 2.0 * c.body.size() / (1 << 20) + kMostAddedSlackMegabytes) << c.shape;
     }

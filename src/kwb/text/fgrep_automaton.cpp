@@ -197,7 +197,7 @@ private:
     std::string folded_;            // the patterns one after the other, by number and then sorted
     std::vector<uint32_t> starts_;  // of each pattern in folded_, and its end
     std::vector<uint32_t> order_;   // the numbers of the patterns, sorted
-    std::deque<Range> ranges_;     // of the states whose children are still to be made, in their order
+    std::deque<Range> ranges_;      // of the states whose children are still to be made, in their order
 };
 
 FgrepAutomaton::FgrepAutomaton(std::span<const std::string_view> patterns, size_t tableEntries) {

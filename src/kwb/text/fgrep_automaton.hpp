@@ -13,8 +13,8 @@ namespace kwb {
 //
 // States are numbered breadth first. The first ones, where nearly all text stays, have a full row of transitions; the
 // others keep only their children and a fallback, which bounds the memory that a large set needs. A state takes 13
-// bytes, and a set about that much for each byte of its patterns at most, while it is built as well: the patterns are
-// sorted in place of being copied.
+// bytes, so a set takes at most that much for each byte of its patterns; building it adds one copy of them, folded to
+// lower case, and a few numbers for each.
 class FgrepAutomaton {
 public:
     static constexpr size_t kDefaultTableEntries = 2 << 20;
@@ -99,10 +99,11 @@ private:
     uint32_t classCount_ = 1;
     uint32_t rowCount_ = 0;
     std::vector<Place> rows_;      // by state and class
-    std::vector<State> states_;     // with one more at the end
-    std::vector<uint8_t> labels_;   // the class that leads to each state from its parent
-    std::vector<uint32_t> hitOf_;   // for each state, 1 + the index in hits_ of the longest pattern that ends there, or 0
-    std::vector<Hit> hits_;         // one for each distinct pattern
+    std::vector<State> states_;    // with one more at the end
+    std::vector<uint8_t> labels_;  // the class that leads to each state from its parent
+    // For each state, 1 + the index in hits_ of the longest pattern that ends there, or 0.
+    std::vector<uint32_t> hitOf_;
+    std::vector<Hit> hits_;  // one for each distinct pattern
 };
 
 }  // namespace kwb
