@@ -17,6 +17,9 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
 #ifdef __SANITIZE_THREAD__
     GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
 #endif
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer holds on to what is freed, and pads what is allocated";
+#endif
     constexpr size_t kBytes = kMegabytes << 20;
     const struct {
         const char* shape;

@@ -132,6 +132,9 @@ TEST(Fgrep, ASetCostsAboutThirteenBytesForEachByteOfItsPatternsWhileItIsBuiltAnd
 #ifdef __SANITIZE_THREAD__
     GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
 #endif
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer holds on to what is freed, and pads what is allocated";
+#endif
     constexpr size_t kMegabytes = 8;
     constexpr double kMostPerByte = 16;
     std::mt19937 random(7);
