@@ -7,6 +7,7 @@
 #include "kwb/net/url_parser.hpp"
 #include "kwb/text/fgrep.hpp"
 #include "kwb/text/pcre.hpp"
+#include "tests/support/resident_memory.hpp"
 
 namespace {
 
@@ -73,6 +74,27 @@ void RegexRepeatedOptionalGroups(benchmark::State& state) {
     bench::ReportAgainstYardstick(state, line.size());
 }
 BENCHMARK(RegexRepeatedOptionalGroups)->ArgNames({"optional_groups", "letters_only"})->ArgsProduct({{50, 200}, {0, 1}});
+
+// Target: a set of long strings that share little takes under 16 bytes for each of their bytes, as it is built and
+// after. Nearly every byte of such strings is a state of its own: the worst shape.
+void FixedStringMemory(benchmark::State& state) {
+    constexpr size_t kMegabytes = 16;
+    std::mt19937 random(7);
+    std::string patterns;
+    while (patterns.size() < (kMegabytes << 20)) {
+        for (int i = 0; i < 63; ++i) patterns += static_cast<char>('a' + random() % 26);
+        patterns += '\n';
+    }
+    for (auto _ : state) {
+        test::ResetResidentPeak();
+        const double before = test::ResidentMegabytes();
+        kwb::CFgrepCompiler compiler;
+        compiler.Compile(patterns);
+        state.counters["added_MB"] = test::PeakResidentMegabytes() - before;
+    }
+    state.counters["patterns_MB"] = kMegabytes;
+}
+BENCHMARK(FixedStringMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ParseUrl(benchmark::State& state, std::string_view url) {
     for (auto _ : state) benchmark::DoNotOptimize(kwb::CNewUrlParser(url).GetPathTokenCount());

@@ -30,6 +30,7 @@ void CDnsOverHttp::Refresh(std::span<const std::string> hostNames, const kwb::ht
                            kwb::http::HttpClientOptions options) {
     if (IsFresh()) return;
     options.method = kwb::http::HttpMethod::Get;
+    options.maxBodySize = kMaxAnswerSize;
     try {
         kwb::http::KWBHttpClient client(options);
         client.Open({.host = VORN_DNS_OVER_HTTP_HOST, .path = QueryPath(hostNames), .proxy = proxy});

@@ -14,6 +14,9 @@ namespace VORNSDK {
 // Finds the centres' addresses for a machine that reaches the Internet only through a proxy. Not thread-safe.
 class CDnsOverHttp {
 public:
+    // The longest answer that is read: what a DNS answer can hold. A longer one fails like a broken request.
+    static constexpr size_t kMaxAnswerSize = 64 << 10;
+
     // Asks the service unless its last answer is still fresh. A failed request is traced and changes nothing.
     void Refresh(std::span<const std::string> hostNames, const kwb::http::CProxySettings& proxy,
                  kwb::http::HttpClientOptions options);

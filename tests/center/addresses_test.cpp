@@ -74,6 +74,26 @@ TEST(DnsOverHttp, IsAskedThroughTheProxyWhenTheFirstNameFailsAndAgainOnceItsAnsw
     EXPECT_THAT(traceAfter(0s), HasSubstr("c1 [192.0.2.3]"));
 }
 
+TEST(DnsOverHttp, ReadsAnAnswerAsLongAsADnsAnswerAndNoLonger) {
+    const std::string line = "domain: c1,0,192.0.2.1,300\r\n";
+    const struct {
+        size_t size;
+        bool read;
+    } cases[] = {{CDnsOverHttp::kMaxAnswerSize, true}, {CDnsOverHttp::kMaxAnswerSize + 1, false}};
+    for (const auto& c : cases) {
+        const standin::LoopbackServer proxy([&](const standin::HttpRequest& request) -> standin::HttpResponse {
+            if (request.method != "GET") return {.status = 503};
+            return {.body = line + std::string(c.size - line.size(), 'x')};
+        });
+        Center center;
+        CenterLink link(center, ThroughProxy(proxy.Port()));
+        link.broker.SetResolveHostCallback(ResolveAllButTheFirst);
+        test::TraceReader trace;
+        DoBackgroundActivity(link);
+        EXPECT_EQ(trace.Text().find("c1 [192.0.2.1]") != std::string::npos, c.read) << c.size;
+    }
+}
+
 TEST(DnsOverHttp, TakesTheFirstUsableLineOfEachName) {
     CDnsOverHttp dns;
     dns.ParseReply(

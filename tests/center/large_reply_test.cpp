@@ -6,16 +6,12 @@
 namespace VORNSDK {
 namespace {
 
-constexpr uint32_t kResponseMagic = 0xFEDCBA98;
 constexpr size_t kMegabytes = 48;
 
 // The body of a successful answer to one request for a rule-set instance whose data has `size` bytes.
 std::string RuleInstanceAnswer(size_t size) {
-    standin::Writer out;
-    out.U32(kResponseMagic).U8(0).U32(0).U32(0).Text16("");  // magic, reserved, id, status and its text
-    out.U32(0).Text16("").U32(0);                            // the operation's status, its text, back-off seconds
-    out.Text32("RuleDataID: 1\r\n").Block(std::string(size, 'd'));
-    return out.Bytes();
+    return test::OperationAnswer(
+        [&](standin::Writer& out) { out.Text32("RuleDataID: 1\r\n").Block(std::string(size, 'd')); });
 }
 
 class LargeReplies : public OnBothTransports {};

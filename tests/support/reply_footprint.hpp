@@ -4,6 +4,7 @@
 #include <string>
 
 #include "center/session.hpp"
+#include "standins/center/codec.hpp"
 #include "tests/support/center_link.hpp"
 #include "tests/support/raw_server.hpp"
 #include "tests/support/resident_memory.hpp"
@@ -14,6 +15,30 @@ namespace test {
 inline constexpr size_t kRequestIdInRequest = 7;
 inline constexpr size_t kRequestIdInAnswer = 5;
 inline constexpr size_t kRequestIdSize = 4;
+
+// The body of a successful answer to one operation, whose own part `writeBody` writes.
+inline std::string OperationAnswer(const std::function<void(standin::Writer&)>& writeBody) {
+    constexpr uint32_t kResponseMagic = 0xFEDCBA98;
+    standin::Writer out;
+    out.U32(kResponseMagic).U8(0).U32(0).U32(0).Text16("");  // magic, reserved, id, status and its text
+    out.U32(0).Text16("").U32(0);                            // the operation's status, its text, back-off seconds
+    writeBody(out);
+    return out.Bytes();
+}
+
+// An answer to a delta request whose items are the shortest there are: three bytes each.
+inline std::string ShortItemDeltaAnswer(size_t count, bool keyFirst) {
+    return OperationAnswer([&](standin::Writer& out) {
+        out.Text16("point").U32(count);
+        for (size_t i = 0; i < count; ++i) keyFirst ? out.Text16("").U8(0) : out.U8(1).Text16("");
+    });
+}
+
+// An answer to a rule-set list request whose keys are one set and `empty` empty entries.
+inline std::string EmptyEntryListAnswer(size_t empty) {
+    return OperationAnswer(
+        [&](standin::Writer& out) { out.Text32("status: ok\r\nkeys: a," + std::string(empty, ',') + "\r\n"); });
+}
 
 // How much the resident memory grows while `exchange` has a session receive an answer with this body, in MiB. The
 // centre has its answer ready before the measurement begins, so that the figure is the engine's alone, and only puts

@@ -1,29 +1,19 @@
 #include "kwb/text/fgrep.hpp"
 
 #include <algorithm>
-#include <vector>
+#include <limits>
 
 #include "kwb/text/fgrep_automaton.hpp"
 
 namespace kwb {
-namespace {
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    do {
-        lines.push_back(text.substr(0, text.find('\n')));
-        text.remove_prefix(std::min(lines.back().size() + 1, text.size()));
-    } while (!text.empty());
-    return lines;
-}
-
-}  // namespace
-
 void CFgrepCompiler::Compile(std::string_view text) {
-    const std::vector<std::string_view> patterns = SplitLines(text);
-    const auto [shortest, longest] = std::ranges::minmax(patterns, {}, &std::string_view::size);
-    automaton_ = shortest.empty() ? nullptr : std::make_shared<const FgrepAutomaton>(patterns);
-    longest_ = std::max(longest_, longest.size());
+    const FgrepAutomaton::Lines lines(text);
+    size_t shortest = std::numeric_limits<size_t>::max();
+    for (size_t index = 0; index < lines.size(); ++index) {
+        shortest = std::min(shortest, lines[index].size());
+        longest_ = std::max(longest_, lines[index].size());
+    }
+    automaton_ = shortest == 0 ? nullptr : std::make_shared<const FgrepAutomaton>(lines);
 }
 
 void CFgrepCompiler::AddPattern(std::string_view pattern) { patternText_.append(pattern).append("\n"); }

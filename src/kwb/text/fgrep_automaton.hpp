@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -11,13 +12,30 @@ namespace kwb {
 // An Aho-Corasick automaton that ignores ASCII case. Its time is linear in the text, whatever that holds.
 //
 // States are numbered breadth first. The first ones, where nearly all text stays, have a full row of transitions; the
-// others keep only their children and a fallback, which bounds the memory that a large set needs.
+// others keep only their children and a fallback, which bounds the memory that a large set needs. A state takes 13
+// bytes, so a set takes at most that much for each byte of its patterns; building it adds one copy of them, folded to
+// lower case, and a few numbers for each.
 class FgrepAutomaton {
 public:
     static constexpr size_t kDefaultTableEntries = 2 << 20;
 
+    // The lines of one text, each up to its line feed, found without copying them.
+    class Lines {
+    public:
+        explicit Lines(std::string_view text);
+        size_t size() const { return starts_.size() - 1; }
+        std::string_view operator[](size_t index) const {
+            return text_.substr(starts_[index], starts_[index + 1] - starts_[index] - 1);
+        }
+
+    private:
+        std::string_view text_;
+        std::vector<uint32_t> starts_;  // and one behind the end of the last line
+    };
+
     // No pattern may be empty. Of equal patterns, the first counts.
     explicit FgrepAutomaton(std::span<const std::string_view> patterns, size_t tableEntries = kDefaultTableEntries);
+    explicit FgrepAutomaton(const Lines& patterns, size_t tableEntries = kDefaultTableEntries);
 
     // Names a state by the offset of its row, so that the common step is one load; a state without a row, by its
     // number. A text searched in pieces goes on from where the piece before it left the walk.
@@ -42,7 +60,7 @@ public:
             for (size_t i = 0; i < block.size(); ++i) {
                 if (!(places[i] & kHasHit)) [[likely]]
                     continue;
-                const Hit hit = states_[StateAt(places[i])].hit;
+                const Hit hit = hits_[hitOf_[StateAt(places[i])] - 1];
                 onMatch(hit.patternIndex, size_t{hit.length}, start + i + 1);
             }
         }
@@ -50,17 +68,17 @@ public:
     }
 
 private:
+    template <class Patterns>
     class Builder;
 
     struct Hit {
         uint32_t patternIndex = 0;
-        uint32_t length = 0;  // 0 when no pattern ends here
+        uint32_t length = 0;
     };
 
     struct State {
         uint32_t firstChild = 0;  // Its children run up to the next state's first child.
         uint32_t fallback = 0;    // The state of its longest proper suffix.
-        Hit hit;
     };
 
     static constexpr Place kHasNoRow = 1u << 31;
@@ -83,6 +101,9 @@ private:
     std::vector<Place> rows_;      // by state and class
     std::vector<State> states_;    // with one more at the end
     std::vector<uint8_t> labels_;  // the class that leads to each state from its parent
+    // For each state, 1 + the index in hits_ of the longest pattern that ends there, or 0.
+    std::vector<uint32_t> hitOf_;
+    std::vector<Hit> hits_;  // one for each distinct pattern
 };
 
 }  // namespace kwb

@@ -66,16 +66,19 @@ RuleFetcher::ListReply RuleFetcher::GetRuleSetList() {
     return {};
 }
 
-RuleFetcher::Listing RuleFetcher::ParseKeys(std::string_view keys) const {
+// Entries are split one at a time, so that a list of millions of empty entries costs no string for each.
+std::optional<RuleFetcher::Listing> RuleFetcher::ParseKeys(std::string_view keys) const {
     Listing listing;
-    for (const std::string& entry : kwb::SplitEscapedList(keys)) {
-        std::vector<std::string> fields = kwb::SplitEscapedList(entry);
+    for (kwb::CEscapedTokenIterator entry(keys); !entry.AtEnd(); ++entry) {
+        std::vector<std::string> fields = kwb::SplitEscapedList(entry.GetString());
         fields.resize(2);
         const std::string& key = fields[0];
-        if (const std::string name = IndexName(key, fields[1]); IsSafeIndexName(name)) {
-            listing[name] = key;
-        } else {
+        if (const std::string name = IndexName(key, fields[1]); !IsSafeIndexName(name)) {
             TraceFailure(key, kUnsafeName);
+        } else if (listing.insert_or_assign(name, key); listing.size() > kMaxListedRuleSets) {
+            kwb::KwbTrace("%s::GetRuleSetList() - The Center lists more than %zu rule sets", traits_.logClass,
+                          kMaxListedRuleSets);
+            return std::nullopt;
         }
     }
     return listing;

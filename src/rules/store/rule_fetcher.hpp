@@ -14,13 +14,16 @@ class RuleFetcher {
 public:
     enum class Result { Busy, Unchanged, FilesChanged };
 
+    // The most rule sets that one list of the Center may name, each with its own request. A longer list is refused as
+    // a whole, and the sets that are held stay.
+    static constexpr size_t kMaxListedRuleSets = 4096;
+
     RuleFetcher(const FamilyTraits& traits, CSession& session);
 
     // Fetches what the Center lists and `published` lacks. An instance that fails is left out until the next time.
     // Failures of the connection and of the disk are thrown.
     Result Update(const HeldInstances& published);
 
-private:
     // Instance keys by index name.
     using Listing = std::map<std::string, std::string>;
     struct ListReply {
@@ -28,8 +31,12 @@ private:
         std::optional<Listing> listing{};  // none when the Center did not say what it has
     };
 
+    // Asks the Center which sets it has.
     ListReply GetRuleSetList();
-    Listing ParseKeys(std::string_view keys) const;
+
+private:
+    // None when the list names more rule sets than are kept.
+    std::optional<Listing> ParseKeys(std::string_view keys) const;
 
     // Each adds the instance to `held_`, under the name of its data file.
     void Fetch(const std::string& name, const std::string& key);

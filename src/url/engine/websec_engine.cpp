@@ -98,7 +98,7 @@ void CWebSecEngine::SynchronizeCache(CSession& session) {
     kwb::KwbTrace("CWebSecCache::RemoveList Finished");
 }
 
-void CWebSecEngine::Reclassify(std::span<const CWebSecDeltaItem> corrections) {
+void CWebSecEngine::Reclassify(const CDeltaItems<CWebSecDeltaItem>& corrections) {
     for (const CWebSecDeltaItem& item : corrections) {
         if (!item.reclassify) continue;
         kwb::KwbTrace("CWebSecCache::RemoveList reclassify parent %s", item.key.c_str());

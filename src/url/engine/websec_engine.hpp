@@ -53,7 +53,7 @@ private:
 
     std::string GetSyncPoint() const;
     void MoveSyncPoint(const std::string& from, const std::string& to);
-    void Reclassify(std::span<const CWebSecDeltaItem> corrections);
+    void Reclassify(const CDeltaItems<CWebSecDeltaItem>& corrections);
 
     const CWebSecSettings& config_;
     CStatsCollector& stats_;

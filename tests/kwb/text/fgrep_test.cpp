@@ -7,6 +7,7 @@
 
 #include "kwb/base/ascii.hpp"
 #include "kwb/text/fgrep_automaton.hpp"
+#include "tests/support/resident_memory.hpp"
 
 namespace kwb {
 namespace {
@@ -124,6 +125,31 @@ TEST(Fgrep, AgreesWithBruteForceWhateverTheSizeOfItsTable) {
             ASSERT_EQ(found, expected) << "round " << round << ", " << tableEntries << " entries";
         }
     }
+}
+
+// Long patterns that share little but their first letters are the worst shape: nearly every byte is a state of its own.
+TEST(Fgrep, ASetCostsAboutThirteenBytesForEachByteOfItsPatternsWhileItIsBuiltAndAfter) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
+#endif
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer holds on to what is freed, and pads what is allocated";
+#endif
+    constexpr size_t kMegabytes = 8;
+    constexpr double kMostPerByte = 16;
+    std::mt19937 random(7);
+    std::string patterns;
+    while (patterns.size() < (kMegabytes << 20)) {
+        for (int i = 0; i < 63; ++i) patterns += static_cast<char>('a' + random() % 26);
+        patterns += '\n';
+    }
+
+    test::ResetResidentPeak();
+    const double before = test::ResidentMegabytes();
+    CFgrepCompiler compiler;
+    compiler.Compile(patterns);
+    EXPECT_LT(test::PeakResidentMegabytes() - before, kMostPerByte * kMegabytes);
+    EXPECT_TRUE(compiler.Contains(patterns.substr(64, 63)));
 }
 
 }  // namespace

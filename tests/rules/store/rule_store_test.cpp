@@ -1,5 +1,7 @@
 #include "rules/store/rule_store.hpp"
 
+#include "rules/store/rule_fetcher.hpp"
+
 #include <gmock/gmock.h>
 
 #include "rules/common/loading.hpp"
@@ -93,6 +95,23 @@ TEST_F(RuleStoreTest, ASpoiledInstanceIsLeftOutAndLeavesNoFile) {
         sets.Publish(Family::Scanner, "bad", set);
         EXPECT_EQ(Synchronize(), "good,") << set.headers;
         EXPECT_EQ(DataFiles(), "drav_good1f.dat ") << set.headers;
+    }
+}
+
+TEST_F(RuleStoreTest, AListThatNamesTooManySetsIsRefusedWhole) {
+    constexpr size_t kMost = RuleFetcher::kMaxListedRuleSets;
+    sets.Publish(Family::Fixed, "good", Fixed("1", "good"));
+    for (const size_t named : {kMost + 1, kMost}) {
+        // Repeats and empty entries name no further set.
+        std::string keys = "good\\,1,good\\,1,,,";
+        for (size_t i = 1; i < named; ++i) keys += ",k" + std::to_string(i) + "\\,1";
+        center.Handle(standin::Op::GetFixRuleSetList, [&](standin::Call& call) {
+            call.in.Text16();
+            call.out.Text32("status: ok\r\nkeys: " + keys + "\r\n");
+        });
+        const size_t fetchedBefore = sets.FetchCount();
+        EXPECT_EQ(Synchronize(), named == kMost ? "good," : "") << named;
+        EXPECT_EQ(sets.FetchCount() - fetchedBefore, named == kMost ? named : 0) << named;
     }
 }
 

@@ -1,0 +1,34 @@
+#include "center/replies.hpp"
+
+#include <gmock/gmock.h>
+
+#include "standins/center/codec.hpp"
+#include "wire/protocol_stream.hpp"
+#include "wire/reply_stream.hpp"
+
+namespace VORNSDK {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(CacheDeltas, GiveTheirItemsFromAnyStreamAndLeaveWhatFollows) {
+    const auto answer = std::make_shared<const std::string>(
+        standin::Writer().Text16("next").U32(2).U8(1).Text16("k1").U8(2).Text16("").U8(9).Bytes());
+    const struct {
+        std::unique_ptr<QVStream> stream;
+        bool inPlace;
+    } cases[] = {{std::make_unique<CReplyStream>(*answer, answer), true},
+                 {std::make_unique<CReplyStream>(*answer), false},
+                 {std::make_unique<CProtocolStream>(*answer), false}};
+    for (const auto& c : cases) {
+        const long sharedBefore = answer.use_count();
+        const AntiSpamCacheDelta delta = ReadAntiSpamCacheDelta(*c.stream);
+        EXPECT_EQ(delta.syncPoint, "next");
+        EXPECT_THAT(delta.items, ElementsAre(CClassKey{1, "k1"}, CClassKey{2, ""}));
+        EXPECT_EQ(c.stream->UnreadCount(), 1U);
+        EXPECT_EQ(answer.use_count() > sharedBefore, c.inPlace) << "the items are left in the answer";
+    }
+}
+
+}  // namespace
+}  // namespace VORNSDK

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "center/replies.hpp"
+#include "rules/store/family_traits.hpp"
+#include "rules/store/rule_fetcher.hpp"
+#include "tests/support/reply_footprint.hpp"
+
+namespace VORNSDK {
+namespace {
+
+constexpr size_t kMegabytes = 12;
+constexpr size_t kMostAddedSlackMegabytes = 16;
+
+TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
+#endif
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer holds on to what is freed, and pads what is allocated";
+#endif
+    constexpr size_t kBytes = kMegabytes << 20;
+    const struct {
+        const char* shape;
+        std::string body;
+        size_t expected;
+        std::function<size_t(CSession&)> exchange;  // gives the number of items it has seen
+    } cases[] = {
+        {"a rule-set list of empty entries", test::EmptyEntryListAnswer(kBytes), 1,
+         [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
+        {"an anti-spam delta", test::ShortItemDeltaAnswer(kBytes / 3, false), kBytes / 3,
+         [](CSession& session) {
+             size_t seen = 0;
+             for (const CClassKey& item : session.GetAntiSpamCacheDelta("").items) seen += item.kind;
+             return seen;
+         }},
+        {"a web-security delta", test::ShortItemDeltaAnswer(kBytes / 3, true), kBytes / 3,
+         [](CSession& session) {
+             size_t seen = 0;
+             for (const CWebSecDeltaItem& item : session.GetWebSecCacheDelta("").items) seen += item.key.empty();
+             return seen;
+         }},
+        {"an address delta", test::OperationAnswer([&](standin::Writer& out) {
+             out.Text16("point").U32(kBytes / 2);
+             for (size_t i = 0; i < kBytes / 2; ++i) out.Text16("");
+         }),
+         kBytes / 2, [](CSession& session) { return session.GetIpRepCacheDelta("").items.size(); }},
+    };
+    for (const auto& c : cases) {
+        size_t seen = 0;
+        const double added =
+            test::ReplyFootprintMegabytes(c.body, "", [&](CSession& session) { seen = c.exchange(session); });
+        EXPECT_EQ(seen, c.expected) << c.shape;
+        EXPECT_LT(added, 2.0 * c.body.size() / (1 << 20) + kMostAddedSlackMegabytes) << c.shape;
+    }
+}
+
+}  // namespace
+}  // namespace VORNSDK
