@@ -64,10 +64,10 @@ void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
     files_.SyncIndexFile(held_);
 }
 
-bool CRuleInstances::ReadRecords(std::string_view name, const std::function<void(std::string_view)>& onRecord) const {
-    const std::string path = files_.DataPath(name);
+bool CRuleInstances::ReadRecords(const IndexLine& line, const std::function<void(std::string_view)>& onRecord) const {
+    const std::string path = files_.DataPath(line.name);
     const bool loaded = LoadRuleFile(path, {traits_.recordLoader}, [&] {
-        const std::string text = files_.ReadRecords(name);
+        const std::string text = files_.ReadRecords(line.name, line.scanMode);
         for (kwb::CHeaderIterator header(text); !header.AtEnd(); ++header) {
             kwb::CancellationPoint();
             if (header.HasName(kRecordHeader)) onRecord(header.GetValue());

@@ -34,7 +34,7 @@ protected:
     CRuleInstances(const FamilyTraits& traits, CPtr<CSettings> settings);
 
     // Hands over each record of an enciphered data file. False when the file cannot be read.
-    bool ReadRecords(std::string_view name, const std::function<void(std::string_view)>& onRecord) const;
+    bool ReadRecords(const IndexLine& line, const std::function<void(std::string_view)>& onRecord) const;
 
     const CSettings& Settings() const { return *settings_; }
     const RuleFiles& Files() const { return files_; }
