@@ -100,13 +100,14 @@ bool RuleFetcher::DownLoadRuleInstance(const std::string& key) {
     if (scanMode.AtEnd()) return RefuseReply("ScanMode not found");
 
     const std::string name = IndexName(key, dataId.GetValue());
-    if (!IsSafeIndexName(name) || !WriteDataFile(name, reply.data)) return false;
-    held_[name] = kwb::ParseInt32(scanMode.GetValue());
+    const int32_t mode = kwb::ParseInt32(scanMode.GetValue());
+    if (!IsSafeIndexName(name) || !WriteDataFile(name, mode, reply.data)) return false;
+    held_[name] = mode;
     return true;
 }
 
-bool RuleFetcher::WriteDataFile(const std::string& name, std::string_view gzip) const try {
-    return files_.WriteRecords(name, gzip);
+bool RuleFetcher::WriteDataFile(const std::string& name, int32_t scanMode, std::string_view gzip) const try {
+    return files_.WriteRecords(name, scanMode, gzip);
 } catch (const kwb::CFile::CException& error) {
     kwb::KwbTrace("%s::DownLoadRuleInstance() - %s for file %s  err=%d", traits_.logClass, error.what(),
                   files_.DataPath(name).c_str(), error.Error());

@@ -43,7 +43,7 @@ private:
     bool DownLoadRuleInstance(const std::string& key);
     void FetchScannerInstance(const std::string& name, const std::string& key);
     // A file that cannot be written ends the synchronisation; the trace says which file and why.
-    bool WriteDataFile(const std::string& name, std::string_view gzip) const;
+    bool WriteDataFile(const std::string& name, int32_t scanMode, std::string_view gzip) const;
 
     RuleInstanceReply RequestInstance(const std::string& key);
     // Always false.

@@ -6,6 +6,7 @@
 #include "kwb/archive/gzip.hpp"
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/digest.hpp"
+#include "kwb/base/hex.hpp"
 #include "kwb/base/numbers.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/io/big_buffer.hpp"
@@ -27,21 +28,26 @@ constexpr size_t kCipherPieceSize = 64 * 1024;
 // x-prf-class headers and pass over all others, so the line leaves the file as readable as it was; yet a file that was
 // cut, emptied, filled with other bytes or written over in part no longer matches its digest, and fails to load rather
 // than pass for a smaller set. A file from before the line has no proof of being whole, and is fetched again once.
+// The digest also covers the scan mode that came with the records, so that an index changed in place cannot move a
+// set to another mode: the set then fails to load too.
 constexpr std::string_view kDigestHeader = "X-Records-SHA256: ";
 constexpr size_t kDigestHexSize = 64;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr size_t kDigestLineSize = kDigestHeader.size() + kDigestHexSize + kLineEnd.size();
 constexpr char kDamagedFile[] = "damaged file";
 
-std::string DigestLine(std::string_view records) {
-    return std::string(kDigestHeader) + kwb::SHA256Hex(records) + std::string(kLineEnd);
+std::string DigestLine(int32_t scanMode, std::string_view records) {
+    kwb::KWBSHA256 digest;
+    digest.Update(std::to_string(scanMode) + std::string(kLineEnd));
+    digest.Update(records);
+    return std::string(kDigestHeader) + kwb::ToHex(digest.FinalBytes()) + std::string(kLineEnd);
 }
 
-// Takes the digest line off `text`. False when it is missing or does not match what follows it.
-bool TakeDigestLine(std::string& text) {
+// Takes the digest line off `text`. False when it is missing or does not match the scan mode and what follows it.
+bool TakeDigestLine(std::string& text, int32_t scanMode) {
     if (text.size() < kDigestLineSize) return false;
     const std::string_view line = std::string_view(text).substr(0, kDigestLineSize);
-    if (line != DigestLine(std::string_view(text).substr(kDigestLineSize))) return false;
+    if (line != DigestLine(scanMode, std::string_view(text).substr(kDigestLineSize))) return false;
     text.erase(0, kDigestLineSize);
     return true;
 }
@@ -124,14 +130,14 @@ kwb::CRC4 RuleFiles::MakeCipher() const {
     return kwb::CRC4(kwb::KWBMD5::ComputeBytes(config_.secrets.*traits_.passPhrase));
 }
 
-bool RuleFiles::WriteRecords(std::string_view name, std::string_view gzip) const {
+bool RuleFiles::WriteRecords(std::string_view name, int32_t scanMode, std::string_view gzip) const {
     kwb::KWBBigBuffer plain(kInflateMemoryLimit, {.directory = config_.folders.temp, .prefix = traits_.spillPrefix});
     if (kwb::KWBZipUtils::UncompressToBuffer(plain, gzip, kMaxRuleDataSize) != 0) return false;
 
     kwb::CRC4 cipher = MakeCipher();
     kwb::CReplacingFile file(DataPath(name));
     const std::string_view data = plain.GetData();
-    file.File().Write(cipher.Apply(DigestLine(data)));
+    file.File().Write(cipher.Apply(DigestLine(scanMode, data)));
     for (size_t at = 0; at < data.size(); at += kCipherPieceSize) {
         kwb::CancellationPoint();
         file.File().Write(cipher.Apply(data.substr(at, kCipherPieceSize)));
@@ -140,9 +146,9 @@ bool RuleFiles::WriteRecords(std::string_view name, std::string_view gzip) const
     return true;
 }
 
-std::string RuleFiles::ReadRecords(std::string_view name) const {
+std::string RuleFiles::ReadRecords(std::string_view name, int32_t scanMode) const {
     std::string text = MakeCipher().Apply(kwb::ReadWholeFile(DataPath(name)));
-    if (!TakeDigestLine(text)) throw kwb::CFile::CException(kDamagedFile, EBADMSG);
+    if (!TakeDigestLine(text, scanMode)) throw kwb::CFile::CException(kDamagedFile, EBADMSG);
     return text;
 }
 

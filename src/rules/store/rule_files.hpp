@@ -50,9 +50,10 @@ public:
 
     // For the enciphered families. Both throw when the disk fails. False, and nothing is written, when `gzip` is
     // damaged or holds more than kMaxRuleDataSize.
-    bool WriteRecords(std::string_view name, std::string_view gzip) const;
-    // The records as the Center sent them. Throws CFile::CException "damaged file" for a file that is not whole.
-    std::string ReadRecords(std::string_view name) const;
+    bool WriteRecords(std::string_view name, int32_t scanMode, std::string_view gzip) const;
+    // The records as the Center sent them. Throws CFile::CException "damaged file" for a file that is not whole, or
+    // that came with another scan mode.
+    std::string ReadRecords(std::string_view name, int32_t scanMode) const;
 
 private:
     std::string Path(std::string_view fileName) const { return config_.folders.temp + std::string(fileName); }

@@ -57,11 +57,11 @@ void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
     files_.SyncIndexFile(held_);
 }
 
-bool CRuleInstances::ReadRecords(std::string_view name,
+bool CRuleInstances::ReadRecords(const IndexLine& line,
                                  const std::function<void(const RecordFields&)>& onRecord) const {
-    const std::string path = files_.DataPath(name);
+    const std::string path = files_.DataPath(line.name);
     const bool loaded = LoadRuleFile(path, {traits_.recordLoader}, [&] {
-        const std::string text = files_.ReadRecords(name);
+        const std::string text = files_.ReadRecords(line.name, line.scanMode);
         RecordText(text).ForEachRecord(onRecord);
     });
     if (!loaded) kwb::KwbTrace("%s::LoadInstances() - Load instance %s failed", traits_.logClass, path.c_str());

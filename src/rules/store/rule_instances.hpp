@@ -35,7 +35,7 @@ protected:
     CRuleInstances(const FamilyTraits& traits, CPtr<CSettings> settings);
 
     // Hands over each record of an enciphered data file. False when the file cannot be read.
-    bool ReadRecords(std::string_view name, const std::function<void(const RecordFields&)>& onRecord) const;
+    bool ReadRecords(const IndexLine& line, const std::function<void(const RecordFields&)>& onRecord) const;
 
     const CSettings& Settings() const { return *settings_; }
     const RuleFiles& Files() const { return files_; }

@@ -160,6 +160,19 @@ TEST_F(RuleStoreTest, LoadingRepairsTheIndexAndADamagedSetIsFetchedAgain) {
     EXPECT_EQ(Restart(), "f,s,");
 }
 
+TEST_F(RuleStoreTest, AnIndexThatGivesASetAnotherScanModeLoadsItNotAndItIsFetchedAgain) {
+    sets.Publish(Family::Fixed, "k", Fixed("1", "f"));
+    Synchronize();
+    ASSERT_EQ(link.folder.Read("drav_findex.dat"), "k1: 1,1\r\n");
+    link.folder.Write("drav_findex.dat", "k1: 3,1\r\n");
+
+    EXPECT_EQ(Restart(), "");
+    EXPECT_EQ(DataFiles(), "");
+    EXPECT_EQ(Synchronize(), "f,");
+    EXPECT_EQ(link.folder.Read("drav_findex.dat"), "k1: 1,1\r\n");
+    EXPECT_EQ(Restart(), "f,");
+}
+
 TEST_F(RuleStoreTest, AScannerFileThatIsAlreadyThereIsKeptOnlyIfItLoads) {
     sets.Publish(Family::Scanner, "k", Scanner("1", "s"));
     const std::string path = link.folder.Path("drav_k1r.dat");
