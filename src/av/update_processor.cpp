@@ -5,6 +5,7 @@
 #include "av/update_trace.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/scopes.hpp"
+#include "kwb/io/file_system.hpp"
 #include "kwb/text/host_numbers.hpp"
 #include "kwb/threads/cancellation.hpp"
 #include "settings/download_options.hpp"
@@ -77,7 +78,7 @@ bool CAVEnginePostDownloadProcessor::FindsInstalled(const std::string& targetId)
 // A process that shares the folder may have brought it to the target. Its files are taken as they are: an increment
 // merged into them once more would spoil them, and installing them again would gain nothing.
 bool CAVEnginePostDownloadProcessor::IsInstalledAlready(const std::string& targetId) try {
-    if (targetId == currentVersion_) return false;
+    if (targetId == currentVersion_ || !kwb::IsRegularFile(folder_ + kMainFileName)) return false;
     if (engine_.InitScanner(*settings_)->DefinitionVersion() != targetId) return false;
     const auto lock = LockEngine();
     engine_.RenewMainContext(*settings_);
