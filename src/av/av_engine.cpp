@@ -4,6 +4,7 @@
 #include "av/engine_lock.hpp"
 #include "av/update_index.hpp"
 #include "av/update_processor.hpp"
+#include "kwb/base/exceptions.hpp"
 #include "kwb/base/trace.hpp"
 #include "settings/download_options.hpp"
 #include "vornsdk/exceptions.hpp"
@@ -84,12 +85,14 @@ std::string CAVEngine::GetPackedVersion(VseQuery which) const {
     return mainContext_ ? mainContext_->QueryPackedVersion(which) : "";
 }
 
-// Before the first context reads the definition files. An update of this process keeps the lock until its backups are
-// gone, so any that are left come from a process that died.
-void CAVEngine::RecoverDefinitions() const {
-    const auto oneAtATime = LockInstallation();
+// Before the first context reads the definition files. An update keeps the lock until its backups are gone, so any
+// that are left come from a process that died. A folder that allows no lock file allows no update either.
+void CAVEngine::RecoverDefinitions() const try {
+    const auto oneAtATime = LockInstallation(definitionFolder_);
     DefinitionBackup({.main = definitionFolder_ + kMainFileName, .secondary = definitionFolder_ + kSecondaryFileName})
         .RecoverFromInterruptedUpdate();
+} catch (const kwb::KWBApiExcep&) {
+    // Traced where it was thrown.
 }
 
 std::unique_ptr<CAVMainContext> CAVEngine::InitScanner(const CSettings& settings) const try {

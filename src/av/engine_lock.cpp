@@ -6,8 +6,9 @@
 namespace VORNSDK {
 namespace {
 
+constexpr char kInstallationLockName[] = "antivir-v2-update.lock";
+
 struct Locks : kwb::KWBSingleton<Locks> {
-    kwb::KWBMutex installation;
     kwb::KWBMutex engine;
     std::shared_mutex definitionReaders;
 };
@@ -26,6 +27,8 @@ DefinitionsChangeLock::DefinitionsChangeLock() {
     const std::lock_guard lastReaderHasLeft(Locks::Instance().definitionReaders);
 }
 
-kwb::CSyncObjectGuard LockInstallation() { return kwb::CSyncObjectGuard(Locks::Instance().installation); }
+kwb::CProcessLock LockInstallation(const std::string& definitionFolder) {
+    return kwb::CProcessLock(definitionFolder + kInstallationLockName);
+}
 
 }  // namespace VORNSDK

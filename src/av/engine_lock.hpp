@@ -1,7 +1,9 @@
 #pragma once
 
 #include <shared_mutex>
+#include <string>
 
+#include "kwb/threads/process_lock.hpp"
 #include "kwb/threads/sync_object.hpp"
 
 // The scanning library's state belongs to the process, and so do these locks. Scans themselves run outside them.
@@ -24,8 +26,10 @@ private:
     const kwb::CSyncObjectGuard engine_ = LockEngine();
 };
 
-// Held from unpacking an update to its commit or roll-back, since two engines may share a definition folder and with
-// it the names of the backups. Taken before the engine lock.
-kwb::CSyncObjectGuard LockInstallation();
+// Held from checking what the definition folder holds to the commit or roll-back of an update, since engines of this
+// process and of others may share the folder, and with it the live files and the names of the backups. It is a file
+// in the folder, locked with flock, so a process that dies frees it. Taken before the engine lock, as a cancellation
+// point; throws kwb::KWBApiExcep when the folder allows no lock file.
+kwb::CProcessLock LockInstallation(const std::string& definitionFolder);
 
 }  // namespace VORNSDK

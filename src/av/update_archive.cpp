@@ -20,14 +20,20 @@ bool IsPlainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == name.npos;
 }
 
-void WriteEntry(kwb::KWBZipExtractor& zip, const std::string& path) {
-    kwb::CFile file(path, "wb");
+// Returns the path of the new file.
+std::string WriteEntry(kwb::KWBZipExtractor& zip, const std::string& folder, const std::string& name) {
+    kwb::CFile file;
+    std::string path =
+        file.CreateTemp({.directory = folder, .prefix = name + '.', .suffix = "tmp"}, kwb::FilePermissions::FromUmask);
+    kwb::CFileRemover remover(path);
     std::string chunk(kChunkSize, '\0');
     for (size_t count = zip.ReadFirst(chunk); count > 0; count = zip.Read(chunk)) {
         kwb::CancellationPoint();
         file.Write({chunk.data(), count});
     }
     file.Close();
+    remover.Keep();
+    return path;
 }
 
 }  // namespace
@@ -80,13 +86,14 @@ UnpackedArchive::UnpackedArchive(std::string_view archive, Unpacking unpacking) 
     for (auto name = zip.FirstEntry(); name; name = zip.NextEntry()) {
         if (!IsPlainFileName(*name)) throw kwb::CFile::CException("illegal entry name " + *name, EINVAL);
         names_.insert(*name);
-        WriteEntry(zip, files_.emplace_back(PathOf(*name)).Path());
+        files_[*name].Reset(WriteEntry(zip, unpacking_.folder, *name));
     }
     if (zip.HasFailed()) throw kwb::CFile::CException("unzip failed", EIO);
 }
 
 std::string UnpackedArchive::PathOf(const std::string& name) const {
-    return names_.contains(name) ? unpacking_.folder + name + unpacking_.suffix : "";
+    const auto file = files_.find(name);
+    return file == files_.end() ? "" : file->second.Path();
 }
 
 }  // namespace VORNSDK

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <list>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,11 +16,11 @@ bool IsIntactFullArchive(std::string_view archive, const UpdateEntry& entry);
 
 struct Unpacking {
     std::string folder{};       // Ends with "/".
-    std::string suffix{};       // Added to the name of each entry.
     std::string spoolFolder{};  // For the temporary copy of the archive.
 };
 
-// The entries of a zip archive as files, of which those that are still in their place go with this object.
+// The entries of a zip archive as files, of which those that are still in their place go with this object. Each is
+// created afresh as "<entry>.<hex>.tmp", so that engines that share the folder never write into each other's files.
 class UnpackedArchive {
 public:
     // Throws CFile::CException unless every entry was written in full, and for a name that is no plain file name.
@@ -34,7 +34,7 @@ public:
 private:
     const Unpacking unpacking_;
     std::set<std::string> names_;
-    std::list<kwb::CFileRemover> files_;
+    std::map<std::string, kwb::CFileRemover> files_;
 };
 
 }  // namespace VORNSDK

@@ -4,6 +4,7 @@
 #include "av/update_archive.hpp"
 #include "av/update_processor.hpp"
 #include "av/update_trace.hpp"
+#include "kwb/base/exceptions.hpp"
 #include "vornsdk/exceptions.hpp"
 
 namespace VORNSDK {
@@ -35,9 +36,9 @@ bool CAVEnginePostDownloadProcessor::HandleFile(const std::string& targetId, con
     AV_UPDATE_TRACE("HandleFile()] start %s %s ", entry.size.c_str(), entry.sha256.c_str());
     if (!IsIntactFullArchive(archive, entry)) return false;
 
-    const auto oneAtATime = LockInstallation();
+    const auto oneAtATime = LockInstallation(folder_);
     AV_UPDATE_TRACE("HandleFile()] open zip files.");
-    const UnpackedArchive files(archive, {.folder = folder_, .suffix = "tmp", .spoolFolder = folder_});
+    const UnpackedArchive files(archive, {.folder = folder_, .spoolFolder = folder_});
     for (const std::string name : {kMainFileName, kSecondaryFileName}) {
         if (!files.Names().contains(name)) throw kwb::CFile::CException("the archive lacks " + name, ENOENT);
     }
@@ -47,6 +48,8 @@ bool CAVEnginePostDownloadProcessor::HandleFile(const std::string& targetId, con
 } catch (const kwb::CFile::CException& error) {
     AV_UPDATE_TRACE("HandleFile] Exception caught while processing file: %d %s", error.Error(), error.what());
     return false;
+} catch (const kwb::KWBApiExcep&) {
+    return false;  // No lock file in the folder, which has been traced.
 }
 
 bool CAVEnginePostDownloadProcessor::MoveIntoPlace(const UnpackedArchive& files) try {

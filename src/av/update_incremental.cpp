@@ -2,6 +2,7 @@
 #include "av/update_archive.hpp"
 #include "av/update_processor.hpp"
 #include "av/update_trace.hpp"
+#include "kwb/base/exceptions.hpp"
 #include "kwb/io/scratch_folder.hpp"
 #include "vornsdk/exceptions.hpp"
 
@@ -63,7 +64,7 @@ bool CAVEnginePostDownloadProcessor::DownloadAndMerge(const std::string& targetI
                                     .secondary = files.PathOf(kSecondaryIncrementName)};
 
     AV_UPDATE_TRACE("PerformIncrementalUpdate()] going to merge version [%s].", entry.version.c_str());
-    const auto oneAtATime = LockInstallation();
+    const auto oneAtATime = LockInstallation(folder_);
     return Install(targetId, "PerformIncrementalUpdate", [&] { return MergeIncrement(entry, increment); });
 } catch (const kwb::CFile::CException& error) {
     kwb::KwbTrace(
@@ -71,6 +72,8 @@ bool CAVEnginePostDownloadProcessor::DownloadAndMerge(const std::string& targetI
         "file: %d %s",
         error.Error(), error.what());
     return FailToGet(entry);
+} catch (const kwb::KWBApiExcep&) {
+    return FailToGet(entry);  // No lock file in the folder, which has been traced.
 }
 
 bool CAVEnginePostDownloadProcessor::MergeIncrement(const UpdateEntry& entry, const DefinitionFiles& increment) try {

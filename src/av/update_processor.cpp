@@ -3,7 +3,9 @@
 #include "av/definition_backup.hpp"
 #include "av/engine_lock.hpp"
 #include "av/update_trace.hpp"
+#include "kwb/base/exceptions.hpp"
 #include "kwb/base/scopes.hpp"
+#include "kwb/io/file_system.hpp"
 #include "kwb/text/host_numbers.hpp"
 #include "kwb/threads/cancellation.hpp"
 #include "settings/download_options.hpp"
@@ -49,6 +51,10 @@ bool CAVEnginePostDownloadProcessor::BringUpTo(const std::string& targetId) {
         AV_UPDATE_TRACE("ProcessContent()] Definition files are up to date [%s], not downloading", targetId.c_str());
         return true;
     }
+    if (FindsInstalled(targetId)) {
+        hasUpdated_ = true;
+        return true;
+    }
     const std::optional<UpdateIndex> index = DownloadIndex(targetId);
     if (!index) return false;
 
@@ -60,6 +66,27 @@ bool CAVEnginePostDownloadProcessor::BringUpTo(const std::string& targetId) {
     if (!updated) TraceFailedUpdate();
     hasUpdated_ |= updated;
     return updated;
+}
+
+bool CAVEnginePostDownloadProcessor::FindsInstalled(const std::string& targetId) try {
+    const auto oneAtATime = LockInstallation(folder_);
+    return IsInstalledAlready(targetId);
+} catch (const kwb::KWBApiExcep&) {
+    return false;
+}
+
+// A process that shares the folder may have brought it to the target. Its files are taken as they are: an increment
+// merged into them once more would spoil them, and installing them again would gain nothing.
+bool CAVEnginePostDownloadProcessor::IsInstalledAlready(const std::string& targetId) try {
+    if (targetId == currentVersion_ || !kwb::IsRegularFile(folder_ + kMainFileName)) return false;
+    if (engine_.InitScanner(*settings_)->DefinitionVersion() != targetId) return false;
+    const auto lock = LockEngine();
+    engine_.RenewMainContext(*settings_);
+    currentVersion_ = targetId;
+    AV_UPDATE_TRACE("ProcessContent()] Definition files [%s] are in place already, not installing", targetId.c_str());
+    return true;
+} catch (const CException&) {
+    return false;  // Nothing usable in the folder.
 }
 
 bool CAVEnginePostDownloadProcessor::IsFullUpdateDue(const std::string& targetId) const {
@@ -107,6 +134,7 @@ void CAVEnginePostDownloadProcessor::TraceFailedUpdate() const {
 
 bool CAVEnginePostDownloadProcessor::Install(const std::string& targetId, const char* step,
                                              const std::function<bool()>& change) {
+    if (IsInstalledAlready(targetId)) return true;
     const kwb::CAutoDisableCancel noCancel;
     DefinitionBackup backup({.main = folder_ + kMainFileName, .secondary = folder_ + kSecondaryFileName});
     AV_UPDATE_TRACE("%s()] backing up old def files.", step);

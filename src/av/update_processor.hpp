@@ -44,6 +44,8 @@ private:
     };
 
     bool BringUpTo(const std::string& targetId);
+    bool FindsInstalled(const std::string& targetId);
+    bool IsInstalledAlready(const std::string& targetId);
     bool IsFullUpdateDue(const std::string& targetId) const;
     std::optional<UpdateIndex> DownloadIndex(const std::string& targetId) const;
     std::optional<kwb::http::KWBStaticContent> Download(const DownloadedFile& file) const;
@@ -61,7 +63,8 @@ private:
     bool MoveIntoPlace(const UnpackedArchive& files);
 
     // Backs up the live files, lets `change` alter them and renew the main context, and then commits or rolls back.
-    // It cannot be cancelled half-way. `step` names the caller in the traces.
+    // It cannot be cancelled half-way. `step` names the caller in the traces. The caller holds the installation lock;
+    // when another process has installed the target meanwhile, that is taken instead.
     bool Install(const std::string& targetId, const char* step, const std::function<bool()>& change);
     void RollBack(const DefinitionBackup& backup, const char* step) noexcept;
 

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 
 #include "tests/center/fixtures.hpp"
 
@@ -128,7 +129,10 @@ TEST(SpillFailure, FailsThatRequestAlone) {
     Center center;
     CenterLink link(center);
     link.broker.GetSession();
-    std::filesystem::remove_all(link.folder.Path());
+    // A plain file in the folder's place keeps it from being made again.
+    const std::filesystem::path folder = std::filesystem::path(link.folder.Path()).parent_path();
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder).close();
     EXPECT_THAT(Outcome([&] { link->ReportIP(std::string(3000, 'x')); }), StartsWith("general 1 "));
     EXPECT_EQ(AskAboutAnAddress(link), "ok");
 }

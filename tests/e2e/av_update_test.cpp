@@ -1,5 +1,6 @@
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -21,13 +22,14 @@ constexpr char kGamma[] = "Gamma/6/1/1;";
 
 class AVUpdate : public AVFixture {
 protected:
-    // Every file in the definition folder but the hit file, and any that was left in the temporary one.
+    // Every file in the definition folder but the hit file and the lock, and any that was left in the temporary one.
     std::map<std::string, std::string> Files() const {
         std::map<std::string, std::string> files;
         for (const TempFolder* place : {&definitions, &folder}) {
             for (const std::string& name : place->Files()) files[name] = place->Read(name);
         }
         files.erase("antivir-v2-hit.ini");
+        files.erase("antivir-v2-update.lock");
         return files;
     }
 
@@ -156,6 +158,59 @@ TEST_F(AVUpdate, FetchesTheHitFileAgainWhenItsCopyIsGone) {
     std::filesystem::remove(definitions.Path("antivir-v2-hit.ini"));
     EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 0);
     EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+}
+
+// The second engine finds the folder at the new version already. Merging the increment into it once more, or
+// installing the full archive again, would be wrong or wasted.
+TEST_F(AVUpdate, AnEngineTakesWhatAnotherHasInstalledInTheFolder) {
+    const Engine first = StartScanning();
+    const Engine second = StartScanning();
+    publisher.Publish(FullAVArchive("101", kNewThreat), {IncrementalAVArchive({"100", "101"}, kNewThreat)});
+    ASSERT_EQ(ZSDKMain_UpdateAVDefFile(first), 1);
+    const auto installed = Files();
+    const size_t requests = server.Requests().size();
+
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(second), 1);
+    EXPECT_EQ(server.Requests().size(), requests + 1) << "the hit file alone";
+    EXPECT_EQ(Files(), installed);
+    EXPECT_EQ(Version(second), "101");
+    EXPECT_EQ(Scan(second, "<gamma>"), kGamma);
+}
+
+// Each child waits until all are ready, starts an engine on the shared definition folder, and leaves the verdict of
+// one scan beside it. Each has a download server of its own, which offers the same definitions.
+TEST_F(AVUpdate, HostsStartedAtOnceOnOneFolderAllScan) {
+    namespace fs = std::filesystem;
+    constexpr size_t kHosts = 4;
+    const auto countOf = [](const std::string& folder, const std::string& prefix) {
+        size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            count += entry.path().filename().string().starts_with(prefix);
+        return count;
+    };
+    if (const char* const task = ChildProcess::Task()) {
+        const std::string shared = task, host = std::to_string(getpid());
+        std::ofstream(shared + "ready." + host).close();
+        ASSERT_TRUE(Eventually([&] { return fs::exists(shared + "go"); }));
+        const std::string verdict = Scan(Start(AVKeys("AVDefPath=" + shared + "definitions")), "<alpha>");
+        std::ofstream(shared + "written." + host) << verdict;
+        fs::rename(shared + "written." + host, shared + "verdict." + host);
+        return;
+    }
+    for (int round = 0; round < 3; ++round) {
+        const TempFolder shared;
+        fs::create_directory(shared.Path("definitions"));
+        std::vector<std::unique_ptr<ChildProcess>> hosts;
+        for (size_t i = 0; i < kHosts; ++i) hosts.push_back(std::make_unique<ChildProcess>(shared.Path()));
+        ASSERT_TRUE(Eventually([&] { return countOf(shared.Path(), "ready.") == kHosts; }));
+        shared.Write("go", "");
+        EXPECT_TRUE(Eventually([&] { return countOf(shared.Path(), "verdict.") == kHosts; })) << round;
+        for (const std::string& name : shared.Files()) {
+            if (name.starts_with("verdict.")) {
+                EXPECT_EQ(shared.Read(name), kAlpha) << round;
+            }
+        }
+    }
 }
 
 // The child installs one version after another, by increments and by full archives, until it is killed. Each version

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kwb/io/file_system.hpp"
+#include "kwb/platform/temp_folder.hpp"
 #include "kwb/platform/unique_fd.hpp"
 
 namespace kwb {
@@ -37,6 +38,28 @@ int NextByte(std::FILE* stream) {
     return byte;
 }
 
+// The open(2) flags of an fopen mode. Only the first character and a '+' among the others count.
+int OpenFlagsOf(std::string_view mode) {
+    const bool update = mode.find('+') != mode.npos;
+    int flags = O_CLOEXEC | O_NOCTTY | (update ? O_RDWR : mode.starts_with('r') ? O_RDONLY : O_WRONLY);
+    if (mode.starts_with('w')) flags |= O_CREAT | O_TRUNC;
+    if (mode.starts_with('a')) flags |= O_CREAT | O_APPEND;
+    return flags;
+}
+
+// Opening a FIFO waits for its other end, so the open does not block, and what it finds is looked at first. What is
+// only read must be a plain file: a FIFO or a device left in the place of one never ends. A writer may name a device.
+CHandle OpenDescriptor(std::string_view path, std::string_view mode) {
+    const int flags = OpenFlagsOf(mode);
+    CHandle descriptor(open(std::string(path).c_str(), flags | O_NONBLOCK, 0666));
+    if (!descriptor) throw CFile::CException("fopen failed", errno);
+    const mode_t type = StatusOf(descriptor.Get()).st_mode & S_IFMT;
+    if (type == S_IFDIR) throw CFile::CException("fopen failed", EISDIR);
+    if (type != S_IFREG && (flags & O_ACCMODE) == O_RDONLY) throw CFile::CException("fopen failed", EINVAL);
+    fcntl(descriptor.Get(), F_SETFL, flags & O_APPEND);
+    return descriptor;
+}
+
 }  // namespace
 
 CFile::CException::CException(const std::string& message, int32_t error) : runtime_error(message), error_(error) {}
@@ -45,13 +68,10 @@ std::string CFile::CException::FullMessage() const { return std::string(what()) 
 
 void CFile::Open(std::string_view path, const char* mode) {
     Discard();
-    const std::string closeOnExecMode = std::string(mode) + 'e';
-    stream_.reset(std::fopen(std::string(path).c_str(), closeOnExecMode.c_str()));
+    CHandle descriptor = OpenDescriptor(path, mode);
+    stream_.reset(fdopen(descriptor.Get(), mode));
     if (!stream_) throw CException("fopen failed", errno);
-    if (S_ISDIR(StatusOf(Descriptor()).st_mode)) {
-        Discard();
-        throw CException("fopen failed", EISDIR);
-    }
+    (void)descriptor.Detach();
 }
 
 void CFile::Open(std::string_view path, OpenFlags flags) {
@@ -72,6 +92,7 @@ std::string CFile::CreateTemp(const TempNaming& naming, FilePermissions permissi
         }
         error = errno;
         if (descriptor) RemoveFile(path);
+        if (error == ENOENT) RemakeIfGone(path.substr(0, path.rfind('/') + 1));
     }
     throw CException("open failed", error);
 }

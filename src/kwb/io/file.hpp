@@ -43,11 +43,13 @@ public:
     CFile() = default;
     CFile(std::string_view path, const char* mode) { Open(path, mode); }
 
-    // Each of these first drops a stream that is still open. `mode` is that of fopen; a directory is refused.
+    // Each of these first drops a stream that is still open. `mode` is that of fopen; a directory is refused, and so
+    // is anything but a plain file for reading alone. Neither waits for the other end of a FIFO.
     void Open(std::string_view path, const char* mode);
     void Open(std::string_view path, OpenFlags flags);
 
     // Creates a file under a fresh name, opens it for writing and reading, and returns its path. The caller deletes it.
+    // A folder that was named to RemakeWhenGone is made again when it is gone.
     std::string CreateTemp(const TempNaming& naming, FilePermissions permissions = FilePermissions::Private);
 
     // Creates a private file in `naming.directory` that no name leads to, so that nobody else can cut or rewrite it,

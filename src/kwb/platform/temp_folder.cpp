@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <optional>
 
 namespace kwb {
@@ -23,6 +25,17 @@ std::optional<mode_t> ModeOfOwnFolder(const std::string& path) {
     if (lstat(WithoutTrailingSlashes(path).c_str(), &status) != 0) return std::nullopt;
     if (!S_ISDIR(status.st_mode) || status.st_uid != geteuid()) return std::nullopt;
     return status.st_mode;
+}
+
+// Folders by their path without trailing slashes, with their permissions.
+struct KeptFolders {
+    std::mutex lock;
+    std::map<std::string, mode_t> modes;
+};
+
+KeptFolders& Kept() {
+    static KeptFolders* const folders = new KeptFolders;  // Never destroyed: engine threads may outlive exit().
+    return *folders;
 }
 
 }  // namespace
@@ -52,6 +65,28 @@ std::string GetTempPathString() {
         return {};
     }
     return path;
+}
+
+void RemakeWhenGone(const std::string& folder) {
+    const std::string path = WithoutTrailingSlashes(folder);
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return;
+    KeptFolders& kept = Kept();
+    const std::lock_guard lock(kept.lock);
+    kept.modes.try_emplace(path, status.st_mode & ALLPERMS);
+}
+
+bool RemakeIfGone(const std::string& folder) {
+    const int error = errno;
+    const std::string path = WithoutTrailingSlashes(folder);
+    KeptFolders& kept = Kept();
+    const std::lock_guard lock(kept.lock);
+    const auto found = kept.modes.find(path);
+    // The mode is set apart from mkdir, which the umask would narrow.
+    const bool remade = found != kept.modes.end() && mkdir(path.c_str(), S_IRWXU) == 0;
+    if (remade) chmod(path.c_str(), found->second);
+    errno = error;
+    return remade;
 }
 
 }  // namespace kwb

@@ -17,4 +17,12 @@ int MakePrivateFolder(const std::string& path);
 // The default temporary folder: PrivateFolderPath(), made ready. Empty, with errno set, when it cannot be used.
 std::string GetTempPathString();
 
+// An operator may clear out a temporary folder while engines run. A folder named here, which must exist, is made again
+// with the mode it has now when RemakeIfGone finds it gone; its parent is not. For the whole process, as its engines
+// share folders. Thread-safe.
+void RemakeWhenGone(const std::string& folder);
+
+// True when `folder` is one of those, was gone and has been made again. Otherwise errno is left as it was.
+bool RemakeIfGone(const std::string& folder);
+
 }  // namespace kwb

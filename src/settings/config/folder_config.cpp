@@ -11,17 +11,20 @@ namespace VORNSDK {
 
 namespace {
 
-// Better a clear message at start-up than a failure in the middle of a classification.
+// Better a clear message at start-up than a failure in the middle of a classification. The probe is made as the
+// engine's other temporary files are, under a fresh name and never through a link, so that it cannot touch a file
+// that somebody left in the folder.
 void CheckTempDir(const std::string& folder, const std::string& key) {
-    const std::string probe = folder + "drav_test.tmp";
     try {
-        const kwb::CFile file(probe, "wb");
+        kwb::CFile probe;
+        const kwb::CFileRemover removal(
+            probe.CreateTemp({.directory = folder, .prefix = "drav_test", .suffix = "tmp"}));
     } catch (const kwb::CFile::CException&) {
         ThrowBadConfiguration("Could not access temporary directory " + folder +
                               ", please check the access rights or change the location using " + key +
                               "=<Directory> in the Connection String");
     }
-    kwb::RemoveFile(probe);
+    kwb::RemakeWhenGone(folder);
 }
 
 std::string ReadTempDir(const kwb::CKeyValueList& keys) {

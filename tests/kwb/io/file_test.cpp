@@ -83,6 +83,36 @@ TEST_F(File, ReportsWhatCannotBeOpenedOrRead) {
     EXPECT_EQ(file.WriteLine("x"), 0u);
 }
 
+// Each would block the open, or never end a read, before the open looked at what it found.
+TEST_F(File, RefusesToReadWhatIsNoPlainFileWithoutWaitingForIt) {
+    ASSERT_EQ(mkfifo(folder_.Path("fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* mode;
+        const char* failure;
+    } cases[] = {
+        {folder_.Path("fifo"), "rb", "fopen failed (22)"}, {folder_.Path("fifo"), "r", "fopen failed (22)"},
+        {folder_.Path("fifo"), "wb", "fopen failed (6)"},  {"/dev/zero", "rb", "fopen failed (22)"},
+        {folder_.Path(), "rb", "fopen failed (21)"},       {folder_.Path(), "wb", "fopen failed (21)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FailureOf([&] { CFile(c.path, c.mode); }), c.failure) << c.path << ' ' << c.mode;
+    }
+    EXPECT_EQ(FailureOf([] { ReadWholeFile("/dev/zero"); }), "fopen failed (22)");
+    CFile("/dev/null", "wb").Write("a writer may name a device");
+}
+
+TEST_F(File, AppendsAndUpdatesAsFopenWould) {
+    const std::string path = folder_.Write("f", "ab");
+    CFile(path, "ab").Write("c");
+    CFile(path, "r+b").Write("A");
+    EXPECT_EQ(folder_.Read("f"), "Abc");
+    CFile(path, "w+b").Write("new");
+    EXPECT_EQ(folder_.Read("f"), "new");
+    CFile(folder_.Path("g"), "a").Write("made");
+    EXPECT_EQ(folder_.Read("g"), "made");
+}
+
 TEST_F(File, AFullDiskFailsEveryWriterAndLeavesTheOldFile) {
     const std::string large(100'000, 'n');
     const std::string source = folder_.Write("source", large);

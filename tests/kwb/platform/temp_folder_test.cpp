@@ -32,5 +32,23 @@ TEST(PrivateFolder, RefusesALinkAndAFile) {
     for (const char* name : {"link", "link/", "file"}) EXPECT_EQ(MakePrivateFolder(parent.Path(name)), EACCES) << name;
 }
 
+TEST(KeptFolder, IsMadeAgainAsItWasButNoOtherIs) {
+    const test::TempFolder parent;
+    fs::create_directories(parent.Path("kept/deep"));
+    fs::create_directory(parent.Path("other"));
+    fs::permissions(parent.Path("kept"), fs::perms(0751));
+    RemakeWhenGone(parent.Path("kept/"));
+    RemakeWhenGone(parent.Path("kept/deep"));
+    fs::remove_all(parent.Path("kept"));
+    fs::remove(parent.Path("other"));
+
+    EXPECT_FALSE(RemakeIfGone(parent.Path("other/")));
+    EXPECT_FALSE(RemakeIfGone(parent.Path("kept/deep/"))) << "its parent is gone too";
+    EXPECT_TRUE(RemakeIfGone(parent.Path("kept")));
+    EXPECT_FALSE(RemakeIfGone(parent.Path("kept/"))) << "it is there";
+    EXPECT_EQ(fs::status(parent.Path("kept")).permissions(), fs::perms(0751));
+    EXPECT_FALSE(fs::exists(parent.Path("other")));
+}
+
 }  // namespace
 }  // namespace kwb

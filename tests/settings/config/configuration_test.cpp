@@ -239,7 +239,7 @@ TEST(Configuration, IgnoredNetworksNeedAMask) {
     }
 }
 
-TEST(Configuration, FoldersEndWithASlashAndTheProbeLeavesNothing) {
+TEST(Configuration, FoldersEndWithASlashAndTheProbeLeavesNothingOfItsOwn) {
     const test::TempFolder root;
     root.Write("zip/drav_test.tmp", "stale");
     const FolderConfig folders =
@@ -248,7 +248,8 @@ TEST(Configuration, FoldersEndWithASlashAndTheProbeLeavesNothing) {
     EXPECT_EQ(folders.imageTemp, root.Path());
     EXPECT_EQ(folders.customRules, root.Path("customRules/"));
     EXPECT_TRUE(kwb::IsDirectory(folders.customRules));
-    EXPECT_THAT(root.Files(), IsEmpty());
+    EXPECT_THAT(root.Files(), testing::ElementsAre("zip/drav_test.tmp"));
+    EXPECT_EQ(root.Read("zip/drav_test.tmp"), "stale");
     EXPECT_EQ(With("CustomRulesFilePath=").folders.customRules, "");
 
     const std::string backslashed = root.Path("zip") + "\\";
