@@ -101,7 +101,11 @@ void CFile::CreateUnnamedTemp(const TempNaming& naming) {
     Discard();
     const std::string directory = naming.directory.empty() ? "." : naming.directory;
     // Without O_EXCL, whoever holds the descriptor could still give the file a name.
-    CHandle descriptor(open(directory.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
+    const auto openUnnamed = [&] {
+        return CHandle(open(directory.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
+    };
+    CHandle descriptor = openUnnamed();
+    if (!descriptor && errno == ENOENT && RemakeIfGone(directory)) descriptor = openUnnamed();
     if (!descriptor && CannotMakeUnnamedFiles(errno)) {
         if (!RemoveFile(CreateTemp(naming))) {
             const int error = errno;
