@@ -20,18 +20,17 @@ namespace kwb {
 namespace {
 
 // A reader of the file at `path`, which holds it open as the extractor holds its spool.
-class OpenedZip {
-public:
-    explicit OpenedZip(const std::string& path) : file_(OpenRegularFile(path)), reader_(file_.Get()) {}
+struct OpenedZip {
+    explicit OpenedZip(const std::string& path) : file(OpenRegularFile(path)), reader(file.Get()) {}
 
-    ZipReader* operator->() { return &reader_; }
-
-private:
-    const CHandle file_;
-    ZipReader reader_;
+    const CHandle file;
+    ZipReader reader;
 };
 
-std::unique_ptr<OpenedZip> OpenZip(const std::string& path) { return std::make_unique<OpenedZip>(path); }
+std::shared_ptr<ZipReader> OpenZip(const std::string& path) {
+    auto opened = std::make_shared<OpenedZip>(path);
+    return {opened, &opened->reader};
+}
 
 // What libzip's own open lists of the same file, or nothing when it refuses it.
 std::optional<std::vector<std::string>> LibzipLists(const std::string& path) {
