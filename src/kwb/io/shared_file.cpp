@@ -25,6 +25,8 @@ struct Version {
 Version VersionOf(const CFile& file) {
     struct stat status {};
     if (fstat(file.Descriptor(), &status) != 0) throw CFile::CException("fstat failed", errno);
+    // A device has no size to weigh the bytes against, and some never end.
+    if (!S_ISREG(status.st_mode)) throw CFile::CException("not a plain file", EINVAL);
     return {status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
             status.st_ctim.tv_nsec};
 }

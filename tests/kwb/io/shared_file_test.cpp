@@ -40,7 +40,10 @@ TEST(SharedFile, GivesEveryReaderOneCopyOfTheBytesThatTheFileHoldsNow) {
 
 TEST(SharedFile, RefusesWhatIsNoFile) {
     const test::TempFolder folder;
-    for (const std::string& path : {folder.Path("missing"), folder.Path()}) {
+    // A link to a device that gives no bytes, or endless ones.
+    const std::string device = folder.Path("device");
+    std::filesystem::create_symlink("/dev/null", device);
+    for (const std::string& path : {folder.Path("missing"), folder.Path(), device}) {
         EXPECT_THROW(ReadSharedFile(path), CFile::CException) << path;
     }
 }
