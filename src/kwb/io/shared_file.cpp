@@ -4,8 +4,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <mutex>
+#include <unordered_map>
 
 #include "kwb/base/singleton.hpp"
 #include "kwb/io/file.hpp"
@@ -13,45 +14,42 @@
 namespace kwb {
 namespace {
 
-// Tells one state of a file from another: a rename over it changes the inode, a write its times, and nobody can set
-// the change time back.
+// Tells one state of an open file from another while it is read: a write changes its size or its times. Times alone
+// cannot tell two contents apart, since many file systems and kernels keep them in steps of milliseconds or seconds,
+// and a restore sets the modification time back.
 struct Version {
-    int64_t device, inode, size, modifiedSeconds, modifiedNanoseconds, changedSeconds, changedNanoseconds;
-    auto operator<=>(const Version&) const = default;
+    int64_t size, modifiedSeconds, modifiedNanoseconds, changedSeconds, changedNanoseconds;
+    bool operator==(const Version&) const = default;
 };
 
 Version VersionOf(const CFile& file) {
     struct stat status {};
     if (fstat(file.Descriptor(), &status) != 0) throw CFile::CException("fstat failed", errno);
-    return {static_cast<int64_t>(status.st_dev),
-            static_cast<int64_t>(status.st_ino),
-            status.st_size,
-            status.st_mtim.tv_sec,
-            status.st_mtim.tv_nsec,
-            status.st_ctim.tv_sec,
+    // A device has no size to weigh the bytes against, and some never end.
+    if (!S_ISREG(status.st_mode)) throw CFile::CException("not a plain file", EINVAL);
+    return {status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
             status.st_ctim.tv_nsec};
 }
 
+// The contents that somebody still holds, found by their bytes.
 class HeldContents {
 public:
-    std::shared_ptr<const std::string> Find(const Version& version) {
-        const std::lock_guard lock(mutex_);
-        const auto found = contents_.find(version);
-        return found == contents_.end() ? nullptr : found->second.lock();
-    }
-
-    // Another reader may have kept the same version meanwhile; then its content is the one shared.
-    std::shared_ptr<const std::string> Keep(const Version& version, std::shared_ptr<const std::string> content) {
+    // The held content with the same bytes, or else `content`, held from now on.
+    std::shared_ptr<const std::string> Share(std::shared_ptr<const std::string> content) {
+        const size_t key = std::hash<std::string_view>()(*content);
         const std::lock_guard lock(mutex_);
         std::erase_if(contents_, [](const auto& entry) { return entry.second.expired(); });
-        const auto [entry, added] = contents_.try_emplace(version, content);
-        if (!added) return entry->second.lock();
+        const auto [first, last] = contents_.equal_range(key);
+        for (auto entry = first; entry != last; ++entry) {
+            if (auto held = entry->second.lock(); held && *held == *content) return held;
+        }
+        contents_.emplace(key, content);
         return content;
     }
 
 private:
     std::mutex mutex_;
-    std::map<Version, std::weak_ptr<const std::string>> contents_;
+    std::unordered_multimap<size_t, std::weak_ptr<const std::string>> contents_;
 };
 
 }  // namespace
@@ -59,14 +57,11 @@ private:
 std::shared_ptr<const std::string> ReadSharedFile(std::string_view path) {
     CFile file(path, "rb");
     const Version version = VersionOf(file);
-    HeldContents& held = KWBSingleton<HeldContents>::Instance();
-    if (auto content = held.Find(version)) return content;
-
     auto content = std::make_shared<const std::string>(file.ReadAll());
     // A file cut or written while it was read would give bytes that it never held together.
     if (VersionOf(file) != version || std::ssize(*content) != version.size)
         throw CFile::CException("file changed while it was read", EAGAIN);
-    return held.Keep(version, std::move(content));
+    return KWBSingleton<HeldContents>::Instance().Share(std::move(content));
 }
 
 }  // namespace kwb

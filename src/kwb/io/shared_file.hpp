@@ -6,10 +6,12 @@
 
 namespace kwb {
 
-// The whole content of a file, read into memory. A reader in this process that asks for the same file while someone
-// still holds its content is given that content rather than a copy; a file written since, in place or by renaming over
-// it, is read afresh. As nothing is mapped, whatever happens to the file later cannot reach those who hold it.
-// Throws CFile::CException when the file cannot be opened or read, is a directory, or changes while it is read.
+// The whole content of a file, read into memory. The file is read each time, and a reader in this process that finds
+// the very bytes that someone still holds is given that content rather than a second copy; so a file written since,
+// in place or by renaming over it, and whatever its times say, gives what it holds now. As nothing is mapped, whatever
+// happens to the file later cannot reach those who hold its content.
+// Throws CFile::CException when the file cannot be opened or read, is no plain file (a directory, a device), or changes
+// while it is read.
 std::shared_ptr<const std::string> ReadSharedFile(std::string_view path);
 
 }  // namespace kwb

@@ -11,28 +11,39 @@
 namespace kwb {
 namespace {
 
-TEST(SharedFile, GivesEveryReaderOneCopyWhileTheFileStaysAsItWas) {
+// As `cp` writes over a file, and then as a restore sets its modification time back.
+void RewriteInPlace(const std::string& path, std::string_view bytes) {
+    const auto modified = std::filesystem::last_write_time(path);
+    std::filesystem::resize_file(path, 0);
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+    std::filesystem::last_write_time(path, modified);
+}
+
+TEST(SharedFile, GivesEveryReaderOneCopyOfTheBytesThatTheFileHoldsNow) {
     const test::TempFolder folder;
     const std::string path = folder.Write("data", "first");
     const auto held = ReadSharedFile(path);
     EXPECT_EQ(*held, "first");
     EXPECT_EQ(ReadSharedFile(path), held);
 
-    // Written in place with the same bytes, and then replaced by a rename: each time the file is read afresh, and
-    // the copy held so far stays as it was.
-    std::filesystem::resize_file(path, 0);
-    std::ofstream(path, std::ios::binary | std::ios::app) << "first";
-    const auto rewritten = ReadSharedFile(path);
-    EXPECT_NE(rewritten, held);
-    EXPECT_EQ(*rewritten, "first");
+    // Written in place, with the same bytes and then with others of the same size, and then replaced by a rename:
+    // only the same bytes are shared, and the copy held so far stays as it was.
+    RewriteInPlace(path, "first");
+    EXPECT_EQ(ReadSharedFile(path), held);
+    RewriteInPlace(path, "fir5t");
+    EXPECT_EQ(*ReadSharedFile(path), "fir5t");
     std::filesystem::rename(folder.Write("new", "second"), path);
     EXPECT_EQ(*ReadSharedFile(path), "second");
     EXPECT_EQ(*held, "first");
+    EXPECT_EQ(ReadSharedFile(folder.Write("copy", "first")), held);
 }
 
 TEST(SharedFile, RefusesWhatIsNoFile) {
     const test::TempFolder folder;
-    for (const std::string& path : {folder.Path("missing"), folder.Path()}) {
+    // A link to a device that gives no bytes, or endless ones.
+    const std::string device = folder.Path("device");
+    std::filesystem::create_symlink("/dev/null", device);
+    for (const std::string& path : {folder.Path("missing"), folder.Path(), device}) {
         EXPECT_THROW(ReadSharedFile(path), CFile::CException) << path;
     }
 }
