@@ -15,6 +15,7 @@
 namespace kwb {
 namespace {
 
+// Only where the private folder cannot be watched.
 constexpr int64_t kLookIntervalMs = 100;
 
 struct [[gnu::packed]] RecordHeader {
@@ -39,19 +40,51 @@ CHandle OpenSocket() {
     return opened;
 }
 
+// A folder that does not exist cannot be watched, and a reader would make it anyway.
+const std::string& Made(const std::string& folder) {
+    MakePrivateFolder(folder);
+    return folder;
+}
+
 }  // namespace
 
 CTraceChannel::CTraceChannel(std::string_view name)
-    : folder_(PrivateFolderPath()), path_(folder_ + std::string(name)) {}
+    : folder_(PrivateFolderPath()), path_(folder_ + std::string(name)), watch_(Made(folder_)) {
+    LookForReader();
+}
 
 CTraceChannel::~CTraceChannel() { CHandle(socket_.load()).Close(); }
 
 bool CTraceChannel::HasReader() {
     if (hasReader_) return true;
+    if (watch_.IsArmed()) {
+        LookAfterNews();
+    } else {
+        LookNowAndThen();
+    }
+    return hasReader_;
+}
+
+// The news are drained before the look, so that a reader that comes meanwhile leaves news for the next record. A
+// record that finds none while another thread drains looks too: the news that it missed may be of its reader.
+void CTraceChannel::LookAfterNews() {
+    if (watch_.HasNews()) {
+        ++draining_;
+        watch_.Drain();
+        LookForReader();
+        --draining_;
+    } else if (draining_ > 0) {
+        LookForReader();
+    }
+}
+
+void CTraceChannel::LookNowAndThen() {
     const int64_t now = CoarseMilliseconds();
     int64_t due = nextLookMs_.load(std::memory_order_relaxed);
-    if (now >= due && nextLookMs_.compare_exchange_strong(due, now + kLookIntervalMs)) LookForReader();
-    return hasReader_;
+    if (now < due || !nextLookMs_.compare_exchange_strong(due, now + kLookIntervalMs)) return;
+    // Armed first, so that a reader that comes after this look is heard of.
+    watch_.Arm();
+    LookForReader();
 }
 
 void CTraceChannel::LookForReader() {
