@@ -1,26 +1,45 @@
 #include "kwb/text/ini_file.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "kwb/base/ascii.hpp"
 
 namespace kwb {
 namespace {
 
+// A repeated name found here costs no entry of its own.
+constexpr size_t kRecentNames = 1024;
+
 // CRs are dropped before a line is trimmed, which comes to trimming them too and skipping those within.
-bool IsBlankOrCr(char c) { return IsBlank(c) || c == '\r'; }
+constexpr bool IsBlankOrCr(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+constexpr std::string_view TrimBlanksAndCrs(std::string_view text) {
+    while (!text.empty() && IsBlankOrCr(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlankOrCr(text.back())) text.remove_suffix(1);
+    return text;
+}
 
 std::string_view TakeLine(std::string_view& text) {
     const std::string_view line = text.substr(0, text.find('\n'));
     text.remove_prefix(std::min(line.size() + 1, text.size()));
-    return Trim(line, IsBlankOrCr);
+    return TrimBlanksAndCrs(line);
 }
 
 std::string_view FirstLine(std::string_view text) { return TakeLine(text); }
 
 bool IsSectionHeader(std::string_view line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
 
-std::string_view HeaderName(std::string_view line) { return Trim(line.substr(1, line.size() - 2), IsBlankOrCr); }
+std::string_view HeaderName(std::string_view line) { return TrimBlanksAndCrs(line.substr(1, line.size() - 2)); }
+
+// Of the lower-case form without CRs, so that names that compare equal meet.
+size_t HashNoCase(std::string_view name) {
+    size_t hash = 14695981039346656037u;
+    for (const char c : name) {
+        if (c != '\r') hash = (hash ^ static_cast<unsigned char>(ToLower(c))) * 1099511628211u;
+    }
+    return hash;
+}
 
 std::string WithoutCr(std::string_view text) {
     std::string plain(text);
@@ -51,8 +70,8 @@ std::optional<std::string> CIniFile::CSection::GetValue(std::string_view key) co
         if (line.empty() || line.front() == '#') continue;
         if (IsSectionHeader(line)) break;
         const size_t equals = line.find('=');
-        if (CompareNoCase(Trim(line.substr(0, equals), IsBlankOrCr), key) != 0) continue;
-        value = equals == line.npos ? "" : Trim(line.substr(equals + 1), IsBlankOrCr);
+        if (CompareNoCase(TrimBlanksAndCrs(line.substr(0, equals)), key) != 0) continue;
+        value = equals == line.npos ? "" : TrimBlanksAndCrs(line.substr(equals + 1));
     }
     return value ? std::optional(WithoutCr(*value)) : std::nullopt;
 }
@@ -64,15 +83,18 @@ void CIniFile::LoadFromString(std::string_view text) {
     size_t headers = 0;
     for (std::string_view rest = text_; !rest.empty();) headers += IsSectionHeader(TakeLine(rest));
     sections_.reserve(headers);
+    std::array<uint32_t, kRecentNames> recent{};  // positions in the list, plus one
     for (std::string_view rest = text_; !rest.empty();) {
         const auto offset = static_cast<uint32_t>(rest.data() - text_.data());
-        if (!IsSectionHeader(TakeLine(rest))) continue;
-        const Section section{offset, offset};
-        // A run of one name costs nothing more.
-        if (!sections_.empty() && CompareNoCase(NameOf(sections_.back()), NameOf(section)) == 0) {
-            sections_.back().read = offset;
+        const std::string_view line = TakeLine(rest);
+        if (!IsSectionHeader(line)) continue;
+        const std::string_view name = HeaderName(line);
+        uint32_t& seen = recent[HashNoCase(name) % kRecentNames];
+        if (seen != 0 && CompareNoCase(NameOf(sections_[seen - 1]), name) == 0) {
+            sections_[seen - 1].read = offset;
         } else {
-            sections_.push_back(section);
+            sections_.push_back({offset, offset});
+            seen = static_cast<uint32_t>(sections_.size());
         }
     }
     std::sort(sections_.begin(), sections_.end(), [&](const Section& a, const Section& b) {
