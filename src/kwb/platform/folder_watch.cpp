@@ -7,11 +7,16 @@
 #include "kwb/platform/system_error.hpp"
 
 namespace kwb {
+namespace {
 
-CFolderWatch::CFolderWatch(std::string folder)
-    : folder_(std::move(folder)), descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    Arm();
+int OpenQueue() {
+    const CKeepErrno keepErrno;
+    return inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
 }
+
+}  // namespace
+
+CFolderWatch::CFolderWatch(std::string folder) : folder_(std::move(folder)), descriptor_(OpenQueue()) { Arm(); }
 
 CFolderWatch::~CFolderWatch() {
     if (descriptor_ >= 0) close(descriptor_);
@@ -22,6 +27,18 @@ bool CFolderWatch::Arm() {
     if (descriptor_ < 0) return false;
     armed_ = inotify_add_watch(descriptor_, folder_.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) >= 0;
     return armed_;
+}
+
+CFolderWatch::News CFolderWatch::Look() {
+    if (HasNews()) {
+        ++draining_;
+        Drain();
+        ++count_;
+        --draining_;
+    }
+    // In this order: a drain that is over by the first load has counted by the second.
+    const bool pending = draining_ > 0;
+    return {.count = count_, .pending = pending};
 }
 
 bool CFolderWatch::HasNews() const {

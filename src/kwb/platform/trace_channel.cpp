@@ -40,18 +40,23 @@ CHandle OpenSocket() {
     return opened;
 }
 
-// A folder that does not exist cannot be watched, and a reader would make it anyway.
-const std::string& Made(const std::string& folder) {
-    MakePrivateFolder(folder);
-    return folder;
+// Shared by the channels, so that a process holds one descriptor and one inotify instance, which are few. Never
+// destroyed, as threads may trace while exit() destroys the statics. A folder that does not exist cannot be watched,
+// and a reader would make it anyway.
+CFolderWatch& PrivateFolderWatch() {
+    static CFolderWatch* const watch = [] {
+        const CKeepErrno keepErrno;
+        std::string folder = PrivateFolderPath();
+        MakePrivateFolder(folder);
+        return new CFolderWatch(std::move(folder));
+    }();
+    return *watch;
 }
 
 }  // namespace
 
 CTraceChannel::CTraceChannel(std::string_view name)
-    : folder_(PrivateFolderPath()), path_(folder_ + std::string(name)), watch_(Made(folder_)) {
-    LookForReader();
-}
+    : folder_(PrivateFolderPath()), path_(folder_ + std::string(name)), watch_(PrivateFolderWatch()) {}
 
 CTraceChannel::~CTraceChannel() { CHandle(socket_.load()).Close(); }
 
@@ -65,17 +70,13 @@ bool CTraceChannel::HasReader() {
     return hasReader_;
 }
 
-// The news are drained before the look, so that a reader that comes meanwhile leaves news for the next record. A
-// record that finds none while another thread drains looks too: the news that it missed may be of its reader.
+// A record that meets news that another thread is still taking looks too: they may be of its reader. The news count
+// is taken before the look, so that a reader that comes meanwhile leaves news for the next record.
 void CTraceChannel::LookAfterNews() {
-    if (watch_.HasNews()) {
-        ++draining_;
-        watch_.Drain();
-        LookForReader();
-        --draining_;
-    } else if (draining_ > 0) {
-        LookForReader();
-    }
+    const CFolderWatch::News news = watch_.Look();
+    if (news.count == newsSeen_ && !news.pending) return;
+    LookForReader();
+    newsSeen_ = news.count;
 }
 
 void CTraceChannel::LookNowAndThen() {

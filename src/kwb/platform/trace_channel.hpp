@@ -34,9 +34,9 @@ private:
 
     const std::string folder_;
     const std::string path_;
-    CFolderWatch watch_;
+    CFolderWatch& watch_;  // the process's one for the private folder
     std::atomic<bool> hasReader_{false};
-    std::atomic<int> draining_{0};
+    std::atomic<uint64_t> newsSeen_{UINT64_MAX};
     std::atomic<int64_t> nextLookMs_{0};
     std::atomic<int> socket_{-1};
 };
