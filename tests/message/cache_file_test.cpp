@@ -9,7 +9,12 @@
 namespace VORNSDK {
 namespace {
 
-using namespace std::string_literals;
+// The sanitizers keep shadow memory, and AddressSanitizer keeps freed memory aside, which the load makes plenty of.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsMeasured = false;
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
 
 // A file of the anti-spam cache with one fresh record for each of the values "v0", "v1", ...
 std::string CacheFileOf(size_t records) {
@@ -27,9 +32,6 @@ std::string CacheFileOf(size_t records) {
 }
 
 TEST(SpamCacheFile, KeepsTheLastRecordsThatFitAndHoldsNoOthersOnTheWay) {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
-#endif
     constexpr uint32_t kCapacity = 10'000;
     constexpr size_t kRecords = 400'000;
     const test::TempFolder folder;
@@ -41,7 +43,9 @@ TEST(SpamCacheFile, KeepsTheLastRecordsThatFitAndHoldsNoOthersOnTheWay) {
     test::ResetResidentPeak();
     const double before = test::ResidentMegabytes();
     LoadCacheFile(cache, path);
-    EXPECT_LT(test::PeakResidentMegabytes() - before, 16);
+    if (kMemoryIsMeasured) {
+        EXPECT_LT(test::PeakResidentMegabytes() - before, 16);
+    }
 
     const std::vector<CClassCache::Entry> kept = cache.Snapshot();
     ASSERT_EQ(kept.size(), kCapacity);
