@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -6,6 +7,7 @@
 #include "kwb/base/ascii.hpp"
 #include "kwb/net/url_parser.hpp"
 #include "kwb/text/fgrep.hpp"
+#include "kwb/text/ini_file.hpp"
 #include "kwb/text/pcre.hpp"
 #include "tests/support/resident_memory.hpp"
 
@@ -95,6 +97,34 @@ void FixedStringMemory(benchmark::State& state) {
     state.counters["patterns_MB"] = kMegabytes;
 }
 BENCHMARK(FixedStringMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Target: at most twice the text's size at the peak, and a cost linear in it. The shapes are the worst for what the
+// reader keeps: a section whose name alternates, a section for each short name, and a key for each short name.
+void IniText(benchmark::State& state, std::string (*line)(size_t at)) {
+    constexpr size_t kTextSize = 8 << 20;
+    std::string text;
+    for (size_t at = 0; text.size() < kTextSize; ++at) text += line(at);
+    double peak = 0;
+    for (auto _ : state) {
+        test::ResetResidentPeak();
+        const double before = test::ResidentMegabytes();
+        kwb::CIniFile ini;
+        ini.LoadFromString(text);
+        for (const kwb::CIniFile::CSection section : ini.Sections()) benchmark::DoNotOptimize(section.GetValue("Name"));
+        peak = std::max(peak, test::PeakResidentMegabytes() - before);
+    }
+    state.counters["peak_MB_per_MB"] = peak / (static_cast<double>(text.size()) / (1 << 20));
+    bench::ReportAgainstYardstick(state, text.size());
+}
+BENCHMARK_CAPTURE(IniText, two_names, [](size_t at) -> std::string {
+    return at % 2 ? "[a]\n" : "[b]\n";
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(IniText, names, [](size_t at) {
+    return "[" + std::to_string(at) + "]\nName=n\n";
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(IniText, keys, [](size_t at) {
+    return at == 0 ? "[s]\n" : "k" + std::to_string(at) + "=v\n";
+})->Unit(benchmark::kMillisecond);
 
 void ParseUrl(benchmark::State& state, std::string_view url) {
     for (auto _ : state) benchmark::DoNotOptimize(kwb::CNewUrlParser(url).GetPathTokenCount());

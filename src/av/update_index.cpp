@@ -10,7 +10,8 @@ namespace {
 constexpr char kCurrent[] = "Current";
 
 // A section is named "<prefix>.<version>", and each of its keys begins with that name.
-bool AddSection(UpdateIndex& index, const std::string& name, const kwb::CIniFile::CSection& section) {
+bool AddSection(UpdateIndex& index, const kwb::CIniFile::CSection& section) {
+    const std::string name = section.GetName();
     const std::vector<std::string> nameParts = kwb::SplitEscapedString(name, '.');
     const auto fileName = section.GetValue(name + ".name");
     const auto sha256 = section.GetValue(name + ".SHA256");
@@ -38,7 +39,7 @@ bool AddSection(UpdateIndex& index, const std::string& name, const kwb::CIniFile
 std::optional<std::string> ReadHitFile(std::string_view text) {
     kwb::CIniFile ini;
     ini.LoadFromString(text);
-    const kwb::CIniFile::CSection* const section = ini.GetSection(kCurrent);
+    const std::optional<kwb::CIniFile::CSection> section = ini.GetSection(kCurrent);
     if (!section) {
         AV_UPDATE_TRACE("ProcessContent()] Failed to read 'Current' section from downloaded Quenta AV ini file");
         return std::nullopt;
@@ -57,8 +58,8 @@ UpdateIndex ProcessIncrementalIndexFile(std::string_view text) {
     kwb::CIniFile ini;
     ini.LoadFromString(text);
     UpdateIndex index;
-    for (const auto& [name, section] : ini.Sections()) {
-        if (!AddSection(index, name, section)) return index;
+    for (const kwb::CIniFile::CSection section : ini.Sections()) {
+        if (!AddSection(index, section)) return index;
     }
     AV_UPDATE_TRACE("ProcessIncrementalIndexFile()] AV index file parsed successfully.");
     return index;

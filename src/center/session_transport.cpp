@@ -145,7 +145,7 @@ CenterReply CSessionTransport::SendHttpRequest(std::string_view request) {
     kwb::CRefCount<KWBHttpClient> client = clientPool_.Acquire();
     KWBHttpResponse response = PostReconnecting(*client, post);
     if (response.GetStatusCode() != kStatusOk) FailFromClientStatus(response);
-    if (pooled && response.IsKeepAlive() && health_.GetStatus() != CommStatus::Down) {
+    if (pooled && response.IsKeepAlive() && client->CanBeReused() && health_.GetStatus() != CommStatus::Down) {
         clientPool_.Release(std::move(client));
     }
     return CenterReply(response.TakeBody());

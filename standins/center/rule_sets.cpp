@@ -76,6 +76,11 @@ void RuleSets::SetStatus(Family family, std::string status) {
     catalogues_.at(family).status = std::move(status);
 }
 
+void RuleSets::SetListLead(Family family, std::string lead) {
+    const auto lock = center_.Lock();
+    catalogues_.at(family).lead = std::move(lead);
+}
+
 size_t RuleSets::FetchCount() const {
     size_t count = 0;
     for (const auto& operations : kOperations) count += center_.Count(operations.instance);
@@ -86,7 +91,7 @@ void RuleSets::Catalogue::AnswerList(Call& call) const {
     call.in.Text16();
     std::string keys;
     for (const auto& [key, set] : sets) AppendNested(keys, key + ',' + set.version);
-    call.out.Text32("status: " + status + "\r\nkeys: " + keys + "\r\n");
+    call.out.Text32(lead + "status: " + status + "\r\nkeys: " + keys + "\r\n");
 }
 
 void RuleSets::Catalogue::AnswerInstance(Call& call) const {

@@ -37,6 +37,8 @@ public:
 
     // The "status" of the family's list, "ok" at first.
     void SetStatus(Family family, std::string status);
+    // Text sent in front of the family's list, none at first.
+    void SetListLead(Family family, std::string lead);
 
     // How many instances of any family have been asked for.
     size_t FetchCount() const;
@@ -44,6 +46,7 @@ public:
 private:
     struct Catalogue {
         std::string status = "ok";
+        std::string lead;
         std::map<std::string, RuleSet> sets;
 
         void AnswerList(Call& call) const;

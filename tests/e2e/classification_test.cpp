@@ -198,6 +198,7 @@ TEST_F(Classification, ReportsBadArgumentsAndBadReplies) {
     const std::tuple<std::string, int32_t, const char*> replies[] = {
         {head().U16(1).U16(0x101).Bytes(), 400, "Bad response value index"},
         {forAttachments("ATR: 1, , , \r\n"), 400, "Bad response index"},
+        {forAttachments("\r\natr: 1, , , \r\n"), 400, "Bad response index"},
         {forAttachments("atr:\r\n"), 400, "ClassifyMessage return bad response "},
         {head().Bytes(), 1, "reqio exception: 1026"},
     };
@@ -207,7 +208,7 @@ TEST_F(Classification, ReportsBadArgumentsAndBadReplies) {
         EXPECT_EQ(Classify(engine, mail), nullptr);
         EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_GENERAL, code, StartsWith(text)));
     }
-    EXPECT_EQ(Counter(engine, "VornTotalClassifyMessageErrors"), 4);
+    EXPECT_EQ(Counter(engine, "VornTotalClassifyMessageErrors"), 5);
 
     center.Script({.op = Op::ClassifyMessage, .replyBody = forAttachments("atr: 0,0\\,2\r\natr: 0\r\n")});
     EXPECT_THAT(RefId(Classify(engine, mail)), HasSubstr("vl=0"));

@@ -41,11 +41,19 @@ Engine Synchronized(Engine engine) {
 
 class CenterRules : public MessageFixture {
 protected:
+    using Published = std::vector<std::pair<Family, standin::RuleSet>>;
+
     CenterRules() {
-        sets.Publish(Family::Scanner, "k1", standin::ScannerSet("v1", 1, {{"qz", "S1,1,0,0,1.5"}}));
-        sets.Publish(Family::Fixed, "k1", RecordSet("v1", 1, {"cheap pills,F1,1,0,0,2.5"}));
-        sets.Publish(Family::Eval, "k1", RecordSet("v1", 0, {"REGEX_HEADER_HANDLER,(?i)offer,Subject,E1,1,0,0,1.5,z"}));
-        sets.Publish(Family::Compound, "k1", RecordSet("v1", 1, {"(S1 && F1 && E1),C1,4,0,0,3"}));
+        for (const auto& [family, set] : AllFour()) sets.Publish(family, "k1", set);
+    }
+
+    static Published AllFour() {
+        return {
+            {Family::Scanner, standin::ScannerSet("v1", 1, {{"qz", "S1,1,0,0,1.5"}})},
+            {Family::Fixed, RecordSet("v1", 1, {"cheap pills,F1,1,0,0,2.5"})},
+            {Family::Eval, RecordSet("v1", 0, {"REGEX_HEADER_HANDLER,(?i)offer,Subject,E1,1,0,0,1.5,z"})},
+            {Family::Compound, RecordSet("v1", 1, {"(S1 && F1 && E1),C1,4,0,0,3"})},
+        };
     }
 
     standin::RuleSets& sets = center.Service<standin::RuleSets>();
@@ -62,6 +70,15 @@ TEST_F(CenterRules, AllFourFamiliesScoreWhereverTheChunkBorderFalls) {
     for (size_t start = 4096 - 15; start <= 4096 + header.size(); ++start)
         EXPECT_EQ(Judge(engine, header + std::string(start - header.size(), '.') + "qz cheap pills\r\n"), kAllFourHit)
             << start;
+}
+
+TEST_F(CenterRules, ListsAndInstanceHeadersThatOpenWithAnEmptyLineGiveTheVerdictOfIntactOnes) {
+    for (auto [family, set] : AllFour()) {
+        sets.SetListLead(family, "\r\n");
+        set.headers.insert(0, "\r\n");
+        sets.Publish(family, "k1", set);
+    }
+    EXPECT_EQ(Judge(Synchronized(Start(kLocalView))), kAllFourHit);
 }
 
 TEST_F(CenterRules, AreFetchedOnceKeptEncipheredAndThereForTheNextEngine) {

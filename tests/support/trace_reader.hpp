@@ -14,7 +14,7 @@ namespace test {
 // Which copy of the foundation a reader listens to.
 enum class Writer {
     ThisProgram,    // heard from the reader's construction on
-    SharedLibrary,  // notices a reader within a tenth of a second; a burst before its first record is read may be cut
+    SharedLibrary,  // heard from the reader's construction on; a burst before its first record is read may be cut
 };
 
 class TraceReader {

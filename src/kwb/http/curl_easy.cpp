@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <sys/socket.h>
 
+#include "kwb/base/ascii.hpp"
 #include "kwb/base/trace.hpp"
 
 namespace kwb::http {
@@ -18,6 +19,10 @@ constexpr char kNoExpectHeader[] = "Expect:";
 
 size_t WriteResponse(char* data, size_t size, size_t count, void* easy) noexcept {
     return static_cast<CurlEasy*>(easy)->StoreResponse({data, size * count}) ? size * count : 0;
+}
+
+size_t ReadHeaderLine(char* data, size_t size, size_t count, void* easy) noexcept {
+    return static_cast<CurlEasy*>(easy)->NoteHeaderLine({data, size * count}) ? size * count : 0;
 }
 
 // libcurl's own sockets would be inherited by the programs that the host starts.
@@ -56,6 +61,8 @@ CurlEasy::CurlEasy(NativeCurlHandle easy, const CurlOptions& options) : easy_(ea
     curl_easy_setopt(easy_, CURLOPT_PORT, long{options.port});
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, WriteResponse);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, ReadHeaderLine);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodySize));
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
     SetProxy();
@@ -71,6 +78,7 @@ void CurlEasy::PrepareEasyHandle(CCURLWrapperRequest& request, const CurlTarget&
     curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
     SetHeaders(target.hostName);
     request_ = &request;
+    contentLength_.reset();
 
     // Given a null body, libcurl would read one from the host's standard input.
     const std::string_view body = request.RequestBody().GetData();
@@ -106,6 +114,23 @@ bool CurlEasy::StoreResponse(std::string_view bytes) noexcept try {
     return true;
 } catch (const std::exception&) {
     KwbTrace("CCURLWrapper::writer failed to store message");
+    return false;
+}
+
+// libcurl would take the last of two lengths, where our own client refuses the answer.
+bool CurlEasy::NoteHeaderLine(std::string_view line) noexcept try {
+    constexpr std::string_view kName = "Content-Length:";
+    if (line.starts_with("HTTP/")) contentLength_.reset();  // a proxy's answer, or an interim one, came before
+    if (!StartsWithNoCase(line, kName)) return true;
+    const std::string_view value = Trim(line.substr(kName.size()), IsSpace);
+    if (!contentLength_) {
+        contentLength_ = std::string(value);
+        return true;
+    }
+    if (*contentLength_ == value) return true;
+    KwbTrace("CCURLWrapper::header Content-Length headers disagree");
+    return false;
+} catch (const std::exception&) {
     return false;
 }
 

@@ -32,6 +32,8 @@ public:
 
     // Adds received bytes to the answer of the prepared request. False ends the transfer with a write error.
     bool StoreResponse(std::string_view bytes) noexcept;
+    // Takes one header line of the answer. False ends the transfer when its Content-Length headers disagree.
+    bool NoteHeaderLine(std::string_view line) noexcept;
 
 private:
     CurlEasy(NativeCurlHandle easy, const CurlOptions& options);
@@ -44,8 +46,9 @@ private:
     const CurlOptions& options_;
     curl_slist* headers_ = nullptr;
     std::string headersHostName_;
-    CCURLWrapperRequest* request_ = nullptr;  // Of the transfer that was prepared last.
-    std::optional<CurlMulti> ownMulti_;       // For Perform: unlike curl_easy_perform, its wait can be interrupted.
+    CCURLWrapperRequest* request_ = nullptr;    // Of the transfer that was prepared last.
+    std::optional<std::string> contentLength_;  // The first of the answer, as written.
+    std::optional<CurlMulti> ownMulti_;         // For Perform: unlike curl_easy_perform, its wait can be interrupted.
 };
 
 }  // namespace kwb::http

@@ -44,6 +44,10 @@ public:
     // connection.
     KWBHttpResponse ReadResponse();
 
+    // False once the server has sent more than the last response: what follows it on the connection would be read
+    // as the start of the next one.
+    bool CanBeReused() const { return !surplusReceived_; }
+
 private:
     void ConnectHost(const std::string& host, int32_t port);
     std::string ProxyLinesFor(const KWBHttpRequest& request);
@@ -54,6 +58,7 @@ private:
     const HttpClientOptions options_;
     KWBSocket socket_;
     CHttpUrl target_;
+    bool surplusReceived_ = false;
 };
 
 }  // namespace kwb::http

@@ -1,5 +1,7 @@
 #include "kwb/http/http_response.hpp"
 
+#include <algorithm>
+
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/numbers.hpp"
 
@@ -17,6 +19,12 @@ bool KWBHttpResponse::IsProxyKeepAlive() const { return SaysKeepAlive("Proxy-Con
 std::optional<int32_t> KWBHttpResponse::GetContentLength() const {
     const std::optional<std::string> value = headers_.GetValue("Content-Length");
     return value ? std::optional(ParseInt32(*value)) : std::nullopt;
+}
+
+bool KWBHttpResponse::HasConflictingContentLengths() const {
+    const std::vector<std::string> values = headers_.GetValues("Content-Length");
+    return std::any_of(values.begin(), values.end(),
+                       [&](const std::string& value) { return Trim(value) != Trim(values.front()); });
 }
 
 std::string KWBHttpResponse::GetLastModified() const { return headers_.GetValue("Last-Modified").value_or(""); }

@@ -26,8 +26,10 @@ public:
     bool IsKeepAlive() const;       // By "Connection".
     bool IsProxyKeepAlive() const;  // By "Proxy-Connection".
 
-    // None without the header; 0 for a value that is no number.
+    // None without the header; 0 for a value that is no number. Of several, the first.
     std::optional<int32_t> GetContentLength() const;
+    // Whether two Content-Length headers give different texts, which leaves the end of the body unknown.
+    bool HasConflictingContentLengths() const;
     std::string GetLastModified() const;
 
     const std::string& GetBody() const { return body_; }

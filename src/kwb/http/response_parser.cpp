@@ -52,6 +52,7 @@ std::string_view ResponseParser::FeedHeader(std::string_view bytes) {
 }
 
 size_t ResponseParser::AnnouncedBodySize() const {
+    if (response_.HasConflictingContentLengths()) RefuseFraming("Content-Length headers disagree");
     const std::optional<int32_t> length = response_.GetContentLength();
     if (!length) {
         if (response_.IsProxyKeepAlive() || response_.IsKeepAlive()) {

@@ -117,6 +117,11 @@ size_t KWBSocket::Recv(std::span<char> buffer, unsigned maxCalls) {
     return total;
 }
 
+bool KWBSocket::HasUnreadBytes() const {
+    char byte;
+    return socket_ && recv(socket_.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 size_t KWBSocket::Send(std::string_view bytes) {
     size_t total = 0;
     while (total < bytes.size()) {

@@ -55,6 +55,9 @@ public:
     // wait has timed out. A connection that the peer has closed throws kSocketPeerClosed.
     size_t Recv(std::span<char> buffer, unsigned maxCalls = kNoCallLimit);
 
+    // Whether received bytes wait to be read, without waiting for any.
+    bool HasUnreadBytes() const;
+
     // Returns the number of bytes sent: less than all only after a time-out.
     size_t Send(std::string_view bytes);
 

@@ -15,6 +15,7 @@
 namespace kwb {
 namespace {
 
+// Only where the private folder cannot be watched.
 constexpr int64_t kLookIntervalMs = 100;
 
 struct [[gnu::packed]] RecordHeader {
@@ -39,19 +40,52 @@ CHandle OpenSocket() {
     return opened;
 }
 
+// Shared by the channels, so that a process holds one descriptor and one inotify instance, which are few. Never
+// destroyed, as threads may trace while exit() destroys the statics. A folder that does not exist cannot be watched,
+// and a reader would make it anyway.
+CFolderWatch& PrivateFolderWatch() {
+    static CFolderWatch* const watch = [] {
+        const CKeepErrno keepErrno;
+        std::string folder = PrivateFolderPath();
+        MakePrivateFolder(folder);
+        return new CFolderWatch(std::move(folder));
+    }();
+    return *watch;
+}
+
 }  // namespace
 
 CTraceChannel::CTraceChannel(std::string_view name)
-    : folder_(PrivateFolderPath()), path_(folder_ + std::string(name)) {}
+    : folder_(PrivateFolderPath()), path_(folder_ + std::string(name)), watch_(PrivateFolderWatch()) {}
 
 CTraceChannel::~CTraceChannel() { CHandle(socket_.load()).Close(); }
 
 bool CTraceChannel::HasReader() {
     if (hasReader_) return true;
+    if (watch_.IsArmed()) {
+        LookAfterNews();
+    } else {
+        LookNowAndThen();
+    }
+    return hasReader_;
+}
+
+// A record that meets news that another thread is still taking looks too: they may be of its reader. The news count
+// is taken before the look, so that a reader that comes meanwhile leaves news for the next record.
+void CTraceChannel::LookAfterNews() {
+    const CFolderWatch::News news = watch_.Look();
+    if (news.count == newsSeen_ && !news.pending) return;
+    LookForReader();
+    newsSeen_ = news.count;
+}
+
+void CTraceChannel::LookNowAndThen() {
     const int64_t now = CoarseMilliseconds();
     int64_t due = nextLookMs_.load(std::memory_order_relaxed);
-    if (now >= due && nextLookMs_.compare_exchange_strong(due, now + kLookIntervalMs)) LookForReader();
-    return hasReader_;
+    if (now < due || !nextLookMs_.compare_exchange_strong(due, now + kLookIntervalMs)) return;
+    // Armed first, so that a reader that comes after this look is heard of.
+    watch_.Arm();
+    LookForReader();
 }
 
 void CTraceChannel::LookForReader() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kwb/platform/folder_watch.hpp"
+
 namespace kwb {
 
 // The writing end of a trace channel: a datagram socket that a reader may have bound in the private folder.
@@ -15,7 +17,9 @@ public:
     explicit CTraceChannel(std::string_view name);
     ~CTraceChannel();
 
-    // Takes no lock and allocates nothing. A missing reader is looked for at most ten times a second.
+    // Takes no lock and allocates nothing. While there is no reader, it asks the kernel whether a name appeared in the
+    // private folder, and looks for the reader only then: a reader that has bound its socket hears every later record.
+    // Where the folder cannot be watched, a missing reader is looked for at most ten times a second.
     bool HasReader();
 
     // Sends one record: the byte 1, process id and thread id (32 bits each, little-endian), the text, a line feed
@@ -23,12 +27,16 @@ public:
     bool Write(std::string_view text);
 
 private:
+    void LookAfterNews();
+    void LookNowAndThen();
     void LookForReader();
     int Socket();
 
     const std::string folder_;
     const std::string path_;
+    CFolderWatch& watch_;  // the process's one for the private folder
     std::atomic<bool> hasReader_{false};
+    std::atomic<uint64_t> newsSeen_{UINT64_MAX};
     std::atomic<int64_t> nextLookMs_{0};
     std::atomic<int> socket_{-1};
 };

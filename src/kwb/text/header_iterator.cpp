@@ -36,7 +36,10 @@ void AppendLineContent(std::string& value, std::string_view line) {
 
 }  // namespace
 
-CHeaderIterator::CHeaderIterator(std::string_view text) : rest_(EndsTheBlock(text) ? std::string_view() : text) {}
+CHeaderIterator::CHeaderIterator(std::string_view text, BlockStart start) {
+    const bool walksNothing = start == BlockStart::AtFirstLine ? text.empty() : EndsTheBlock(text);
+    if (!walksNothing) rest_ = text;
+}
 
 std::string_view CHeaderIterator::Raw() const { return rest_.substr(0, NextHeaderLine(rest_)); }
 
@@ -79,8 +82,8 @@ CHeaderIterator& CHeaderIterator::operator++() {
     return *this;
 }
 
-std::optional<std::string> FindHeaderValue(std::string_view text, std::string_view name) {
-    const CHeaderIterator header = CHeaderIterator(text).Find(name);
+std::optional<std::string> FindHeaderValue(std::string_view text, std::string_view name, BlockStart start) {
+    const CHeaderIterator header = CHeaderIterator(text, start).Find(name);
     return header.AtEnd() ? std::nullopt : std::optional(header.GetValue());
 }
 

@@ -6,15 +6,21 @@
 
 namespace kwb {
 
+// Where a walk over a block begins. Mail, HTTP, the Center's settings and rule records end their block at an empty
+// first line. The rule-set list, a rule set's instance headers and the attachment results of the Center are read from
+// their first line whatever it holds, so that one empty line in front of their headers is stepped over.
+enum class BlockStart { AtFirstHeader, AtFirstLine };
+
 // Stands on one header of a text of "Name: value" lines, which must outlive it unchanged. A line that begins with a
-// blank or tab belongs to the header before it, and the first empty line ends the walk, also when it is the first line.
+// blank or tab belongs to the header before it, and an empty line ends the walk; see BlockStart for the first line.
 // It is its own value type, so that `for (const auto& header : block)` can call `header.GetName()`.
 class CHeaderIterator {
 public:
     // The end of every text.
     CHeaderIterator() = default;
-    // The first header of `text`, which is not copied.
-    explicit CHeaderIterator(std::string_view text);
+    // The first header of `text`, which is not copied. An empty first line read `AtFirstLine` is a header without a
+    // name or a value.
+    explicit CHeaderIterator(std::string_view text, BlockStart start = BlockStart::AtFirstHeader);
 
     bool AtEnd() const { return rest_.empty(); }
 
@@ -41,6 +47,7 @@ private:
 };
 
 // The value of the first header of that name in `text`.
-std::optional<std::string> FindHeaderValue(std::string_view text, std::string_view name);
+std::optional<std::string> FindHeaderValue(std::string_view text, std::string_view name,
+                                           BlockStart start = BlockStart::AtFirstHeader);
 
 }  // namespace kwb

@@ -57,12 +57,13 @@ CClassCache::Entry ReadRecord(kwb::CFile& file) {
     return entry;
 }
 
-void ReadRecords(kwb::CFile& file, const std::string& path, std::vector<CClassCache::Entry>& entries) {
+// Into a cache of the same capacity, so that no more records are held than the cache keeps: the last of the file.
+void ReadRecords(kwb::CFile& file, const std::string& path, CClassCache& staging) {
     if (file.Read<int32_t>() != kFileVersion) {
         throw CGeneralError(kErrorGeneral, kwb::FormatString("Load cache to %s failed - %s", path.c_str(),
                                                              "LoadCache failed - wrong file version"));
     }
-    for (int32_t left = file.Read<int32_t>(); left > 0; --left) entries.push_back(ReadRecord(file));
+    for (int32_t left = file.Read<int32_t>(); left > 0; --left) staging.Add(ReadRecord(file));
 }
 
 CGeneralError AccessError(const std::string& path, const kwb::CFile::CException& error) {
@@ -87,14 +88,15 @@ void SaveCacheFile(CClassCache& cache, const std::string& path) try {
 
 void LoadCacheFile(CClassCache& cache, const std::string& path) try {
     kwb::CFile file(path, "rb");
-    std::vector<CClassCache::Entry> entries;
+    // Its evictions are the cache's; its size is not, until it is handed over.
+    CClassCache staging(cache.Capacity(), {.evictions = cache.Counters().evictions});
     try {
-        ReadRecords(file, path, entries);
+        ReadRecords(file, path, staging);
     } catch (...) {
-        cache.ReplaceAll(entries);
+        cache.ReplaceAll(staging.Snapshot());
         throw;
     }
-    cache.ReplaceAll(entries);
+    cache.ReplaceAll(staging.Snapshot());
     cache.RemoveExpired();
 } catch (const kwb::CFile::CException& error) {
     throw AccessError(path, error);

@@ -39,6 +39,9 @@ public:
 
     explicit CClassCache(uint32_t capacity, CacheCounters counters = {});
 
+    uint32_t Capacity() const { return capacity_; }
+    const CacheCounters& Counters() const { return counters_; }
+
     // Replaces an entry with the same key.
     void Add(Entry entry);
     Entry Find(ClassKeyView key, StaleEntries stale);

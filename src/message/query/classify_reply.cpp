@@ -1,6 +1,7 @@
 #include "message/query/classify_reply.hpp"
 
 #include "kwb/text/escaped_token_list.hpp"
+#include "kwb/text/header_iterator.hpp"
 #include "vornsdk/exceptions.hpp"
 #include "wire/primitives.hpp"
 #include "wire/resolver_string.hpp"
@@ -77,8 +78,9 @@ void CProtocolResponseClassifyMessage::ReadBody(QVStream& stream) {
         answer_.results[kind] =
             ReadList16(stream, [&](QVStream& in) { return ReadCategoryResult(in, signature_.Values(kind)); });
     }
-    for (const std::string& line : kwb::CHeaderBlock(ReadString16(stream)).GetValues("atr")) {
-        ApplyAttachmentLine(line, signature_.attachmentValues);
+    const std::string attachmentLines = ReadString16(stream);
+    for (kwb::CHeaderIterator line(attachmentLines, kwb::BlockStart::AtFirstLine); !line.AtEnd(); ++line) {
+        if (line.HasName("atr")) ApplyAttachmentLine(line.GetValue(), signature_.attachmentValues);
     }
 }
 

@@ -57,7 +57,7 @@ bool CVORNStaticRulesEngine::ProcessContent(std::string_view text) {
     const std::string& tag = fields[0].value;
 
     auto rules = std::make_shared<CRuleList>();
-    for (const auto& [name, section] : ini.Sections()) {
+    for (const kwb::CIniFile::CSection section : ini.Sections()) {
         std::string definition;
         for (auto& [key, value] : fields) {
             value = section.GetValue(key).value_or(value);

@@ -11,7 +11,7 @@ namespace VORNSDK::rules::ragel {
 namespace {
 
 std::string RequiredField(std::string_view headerText, const char* name) {
-    auto value = kwb::FindHeaderValue(headerText, name);
+    auto value = kwb::FindHeaderValue(headerText, name, kwb::BlockStart::AtFirstLine);
     if (!value) throw std::runtime_error(std::string("field not found: ") + name);
     return std::move(*value);
 }
@@ -92,7 +92,7 @@ RuleHeaders ReadRuleHeaders(std::string_view headerText) {
     headers.ruleDataId = RequiredField(headerText, "RuleDataID");
     headers.scanMode = RequiredField(headerText, "ScanMode");
     headers.ruleActions = RequiredField(headerText, "RuleActions");
-    headers.maxScan = kwb::FindHeaderValue(headerText, "MaxScan").value_or("");
+    headers.maxScan = kwb::FindHeaderValue(headerText, "MaxScan", kwb::BlockStart::AtFirstLine).value_or("");
     return headers;
 }
 

@@ -56,8 +56,10 @@ RuleFetcher::Result RuleFetcher::Update(const HeldInstances& published) {
 RuleFetcher::ListReply RuleFetcher::GetRuleSetList() {
     const std::string reply = session_.GetRuleSetList(traits_.family);
     if (reply.empty()) return {};
-    const std::string status = kwb::FindHeaderValue(reply, "status").value_or("ok");
-    if (status == "ok") return {.listing = ParseKeys(kwb::FindHeaderValue(reply, "keys").value_or(""))};
+    const std::string status = kwb::FindHeaderValue(reply, "status", kwb::BlockStart::AtFirstLine).value_or("ok");
+    if (status == "ok") {
+        return {.listing = ParseKeys(kwb::FindHeaderValue(reply, "keys", kwb::BlockStart::AtFirstLine).value_or(""))};
+    }
     if (status == "busy") {
         kwb::KwbTrace("%s::GetRuleSetList() - Center status is busy", traits_.logClass);
         return {.busy = true};
@@ -94,7 +96,8 @@ bool RuleFetcher::DownLoadRuleInstance(const std::string& key) {
     const RuleInstanceReply reply = RequestInstance(key);
     if (reply.data.empty()) return RefuseReply("Table size is 0");
     if (reply.headers.empty()) return RefuseReply("Headers are empty");
-    const kwb::CHeaderIterator dataId = kwb::CHeaderIterator(reply.headers).Find("RuleDataID");
+    const kwb::CHeaderIterator dataId =
+        kwb::CHeaderIterator(reply.headers, kwb::BlockStart::AtFirstLine).Find("RuleDataID");
     if (dataId.AtEnd()) return RefuseReply("RuleDataID not found");
     const kwb::CHeaderIterator scanMode = dataId.Find("ScanMode");
     if (scanMode.AtEnd()) return RefuseReply("ScanMode not found");

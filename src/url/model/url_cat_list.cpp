@@ -9,8 +9,8 @@ std::vector<CategoryDefinition> ReadCategoryDefinitions(std::string_view iniText
     kwb::CIniFile ini;
     ini.LoadFromString(iniText);
     std::vector<CategoryDefinition> definitions;
-    for (const auto& [name, section] : ini.Sections()) {
-        definitions.push_back({.id = kwb::ParseInt32(name),
+    for (const kwb::CIniFile::CSection section : ini.Sections()) {
+        definitions.push_back({.id = kwb::ParseInt32(section.GetName()),
                                .name = section.GetValue("Name").value_or(""),
                                .description = section.GetValue("Description").value_or("")});
     }

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "tests/support/trace_reader.hpp"
 
 namespace kwb {
@@ -28,6 +30,19 @@ public:
 private:
     rlimit saved_;
 };
+
+TEST(TraceChannel, AReaderHearsExactlyTheRecordsWrittenWhileItListens) {
+    CTraceChannel channel(kChannel);
+    EXPECT_FALSE(channel.Write("before"));
+    for (const char* record : {"first", "second"}) {
+        auto reader = std::make_unique<test::TraceReader>(test::Writer::SharedLibrary, kChannel);
+        ASSERT_TRUE(channel.Write(record));
+        EXPECT_TRUE(reader->WaitFor(std::string(record) + "\n"));
+        EXPECT_EQ(reader->Text(), std::string(record) + "\n");
+        reader.reset();
+        EXPECT_FALSE(channel.Write("between"));
+    }
+}
 
 TEST(TraceChannel, LosesOnlyTheRecordsThatFindNoDescriptor) {
     test::TraceReader reader(test::Writer::SharedLibrary, kChannel);

@@ -34,6 +34,24 @@ TEST(HeaderBlock, FindsAndUnfoldsValues) {
     for (const auto& c : cases) EXPECT_EQ(CHeaderBlock(c.text).GetValue("Name"), c.value) << c.text;
 }
 
+TEST(HeaderBlock, ReadFromItsFirstLineStepsOverOneLeadingEmptyLine) {
+    const struct {
+        const char* text;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"\r\nName: 1\r\n", "1"},
+        {"\nName: 1\n", "1"},
+        {"\r\n folded\r\nName: 1\r\n", "1"},
+        {"\r\n\r\nName: 1\r\n", std::nullopt},
+        {"A: 1\r\n\r\nName: 1\r\n", std::nullopt},
+        {"\r\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindHeaderValue(c.text, "Name", BlockStart::AtFirstLine), c.value) << c.text;
+        EXPECT_EQ(FindHeaderValue(c.text, "Name"), std::nullopt) << c.text;
+    }
+}
+
 TEST(HeaderBlock, WalksItsHeaders) {
     const CHeaderBlock block("To : a\r\n b\r\nno colon\r\nto: c\r\n\r\nTo: body\r\n");
     Texts seen;

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/resident_memory.hpp"
+
 namespace kwb {
 namespace {
 
-std::string Dump(std::string_view text) {
+// The sections in their order, each with the values that it has of `keys`.
+std::string Dump(std::string_view text, std::initializer_list<const char*> keys) {
     CIniFile ini;
     ini.LoadFromString(text);
     std::string dump;
-    for (const auto& [name, section] : ini.Sections()) {
-        dump += "[" + name + "]";
-        for (const auto& [key, value] : section.Values()) dump += "<" + key + "|" + value + ">";
+    for (const CIniFile::CSection section : ini.Sections()) {
+        dump += "[" + section.GetName() + "]";
+        for (const char* key : keys) {
+            if (const auto value = section.GetValue(key)) dump += "<" + std::string(key) + "|" + *value + ">";
+        }
     }
     return dump;
 }
@@ -19,26 +24,63 @@ std::string Dump(std::string_view text) {
 TEST(IniFile, ReadsAnyText) {
     const struct {
         const char* text;
+        std::initializer_list<const char*> keys;
         const char* dump;
     } cases[] = {
-        {"early=1\n [ a b ]\t\r\n key = value = more ", "[a b]<key|value = more>"},
-        {"[]\n  # comment\n;no comment\n\n=v\n[\n", "[]<|v><;no comment|><[|>"},
-        {"[s]\nk\re\ry=a\rb\r\n", "[s]<key|ab>"},
-        {"[s]\nold=1\n[t]\n[S]\nnew=1\nNEW=2", "[s]<new|2>[t]"},
-        {"[b]\n[C]\n[a]\nZ=\ny=", "[a]<y|><Z|>[b][C]"},
+        {"early=1\n [ a b ]\t\r\n key = value = more ", {"early", "KEY"}, "[a b]<KEY|value = more>"},
+        {"[]\n  # comment\n;no comment\n\n=v\n[\n", {"", ";no comment", "[", "# comment"}, "[]<|v><;no comment|><[|>"},
+        {"[s]\nk\re\ry=a\rb\r\n \r[\rt\r]\r\n", {"key"}, "[s]<key|ab>[t]"},
+        {"[s]\nold=1\n[t]\nnew=0\n[S]\nnew=1\nNEW=2", {"old", "new"}, "[s]<new|2>[t]<new|0>"},
+        {"[b]\n[C]\n[a]\nZ=\ny=", {"y", "z"}, "[a]<y|><z|>[b][C]"},
+        {"[a]\n[a]]\n[ab]\n[A]\nk=1", {"k"}, "[a]<k|1>[a]][ab]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Dump(c.text), c.dump) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(Dump(c.text, c.keys), c.dump) << c.text;
 }
 
 TEST(IniFile, LooksUpWithoutRegardToCase) {
     CIniFile ini;
-    ini.LoadFromString("[Current]\nDefId=7\nempty");
-    EXPECT_EQ(ini.GetSection("other"), nullptr);
-    const CIniFile::CSection* section = ini.GetSection("CURRENT");
-    ASSERT_NE(section, nullptr);
+    ini.LoadFromString("[Current]\nDefId=7\nempty\n[Other]\ndefid=8");
+    EXPECT_EQ(ini.GetSection("none"), std::nullopt);
+    EXPECT_EQ(ini.GetSection("Curren"), std::nullopt);
+    const std::optional<CIniFile::CSection> section = ini.GetSection("CURRENT");
+    ASSERT_NE(section, std::nullopt);
     EXPECT_EQ(section->GetValue("defid"), "7");
     EXPECT_EQ(section->GetValue("empty"), "");
     EXPECT_EQ(section->GetValue("absent"), std::nullopt);
+    EXPECT_EQ(ini.GetSection("other")->GetValue("DEFID"), "8");
+}
+
+TEST(IniFile, KeepsAFewBytesForEachSectionAndNoneForItsKeys) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
+#endif
+    constexpr size_t kMegabytes = 8;
+    const auto filled = [](const auto& line) {
+        std::string text;
+        for (size_t at = 0; text.size() < (kMegabytes << 20); ++at) text += line(at);
+        return text;
+    };
+    const struct {
+        const char* shape;
+        std::string text;
+    } shapes[] = {
+        {"two names in turn", filled([](size_t at) { return at % 2 ? "[a]\n" : "[b]\n"; })},
+        {"names", filled([](size_t at) { return "[" + std::to_string(at) + "]\nName=n\n"; })},
+        {"keys", "[s]\n" + filled([](size_t at) { return "k" + std::to_string(at) + "\n"; })},
+    };
+    for (const auto& [shape, text] : shapes) {
+        test::ResetResidentPeak();
+        const double before = test::ResidentMegabytes();
+        CIniFile ini;
+        ini.LoadFromString(text);
+        size_t sections = 0, named = 0;
+        for (const CIniFile::CSection section : ini.Sections()) {
+            ++sections;
+            named += section.GetValue("Name").has_value();
+        }
+        EXPECT_LT(test::PeakResidentMegabytes() - before, 2 * kMegabytes + 16) << shape;
+        EXPECT_EQ(named, std::string_view(shape) == "names" ? sections : 0) << shape;
+    }
 }
 
 }  // namespace

@@ -143,6 +143,20 @@ TEST_F(RuleStoreTest, AFailureInMidCyclePublishesWhatWasDoneWithAllTheRest) {
     EXPECT_EQ(Synchronize(), "g,s,");
 }
 
+TEST_F(RuleStoreTest, AListAndInstanceHeadersThatOpenWithAnEmptyLineGiveTheRulesOfIntactOnes) {
+    const std::pair<Family, standin::RuleSet> published[] = {
+        {Family::Fixed, Fixed("1", "f")},
+        {Family::Compound, RecordSet("1", 1, {"(f),c,1,0,0,1"})},
+        {Family::Scanner, Scanner("1", "s")},
+    };
+    for (auto [family, set] : published) {
+        sets.SetListLead(family, "\r\n");
+        set.headers.insert(0, "\r\n");
+        sets.Publish(family, "k", set);
+    }
+    EXPECT_EQ(Synchronize(), "c,f,s,");
+}
+
 TEST_F(RuleStoreTest, LoadingRepairsTheIndexAndADamagedSetIsFetchedAgain) {
     sets.Publish(Family::Fixed, "k", Fixed("1", "f"));
     sets.Publish(Family::Scanner, "k", Scanner("1", "s"));

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace kwb {
+
+// Tells of names that appear in one folder, created there or moved into it, as inotify reports them. Thread-safe; it
+// takes no lock, allocates nothing after its construction and never waits. It holds one descriptor.
+class CFolderWatch {
+public:
+    explicit CFolderWatch(std::string folder);
+    ~CFolderWatch();
+    CFolderWatch(const CFolderWatch&) = delete;
+    CFolderWatch& operator=(const CFolderWatch&) = delete;
+
+    // False while the folder cannot be watched: it does not exist yet, it was removed, or the system had no watch to
+    // give. Arm tries again.
+    bool IsArmed() const { return armed_; }
+    bool Arm();
+
+    // `count` has grown by the time Look returns whenever a name appeared before the call. `pending` says that
+    // another thread is taking news that `count` may not show yet.
+    struct News {
+        uint64_t count;
+        bool pending;
+    };
+    News Look();
+
+private:
+    bool HasNews() const;
+    void Drain();
+
+    const std::string folder_;
+    const int descriptor_;
+    std::atomic<bool> armed_{false};
+    std::atomic<uint64_t> count_{0};
+    std::atomic<int> draining_{0};
+};
+
+}  // namespace kwb
