@@ -286,5 +286,32 @@ TEST_F(Signatures, DigestEveryRecordedEntryHoweverMuchCameBeforeIt) {
     EXPECT_EQ(DigestsOf(Parse(FilePart("a.zip", MakeZip(entries))), "exe"), alone);
 }
 
+// Messages that unpack to more than the budget for entries without a record, with a program behind them.
+TEST_F(Signatures, MarkAZipWhoseMessagesTheBudgetLeftUnread) {
+    CenterSends("X-EXT-SET-G2", "zipnr");
+    const standin::ZipEntry first{"first.exe", "MZ"};
+    // Each is cut at the 510 KiB read of an entry: 128 of them stay within the budget, 129 spend it.
+    const standin::ZipEntry filler{"m.eml", "Subject: s\r\n\r\n" + std::string(530'000, 'w')};
+    const standin::ZipEntry carrier{"n.eml", MailAbout("program", {FilePart("evil.exe", "MZ")})};
+    const struct {
+        int fillers;
+        const char* zipExtension;
+        const char* names;
+    } cases[] = {
+        {128, "zip", "a.zip|first.exe|evil.exe|"},
+        {129, "zipnr", "a.zip|first.exe|"},
+    };
+    for (const auto& c : cases) {
+        std::vector<standin::ZipEntry> entries{first};
+        entries.insert(entries.end(), c.fillers, filler);
+        entries.push_back(carrier);
+        const std::string zip = MakeZip(entries);
+        const std::string signature = Parse(FilePart("a.zip", zip));
+        EXPECT_EQ(ValuesOf(signature, "x-name"), c.names) << c.fillers;
+        EXPECT_THAT(ValuesOf(signature, "x-attachment"),
+                    testing::StartsWith("size=" + std::to_string(zip.size()) + ",ext=" + c.zipExtension + "|"));
+    }
+}
+
 }  // namespace
 }  // namespace test
