@@ -1,3 +1,6 @@
+#include <pthread.h>
+
+#include <functional>
 #include <sstream>
 
 #include "standins/downloads/zip_builder.hpp"
@@ -262,6 +265,62 @@ TEST_F(Signatures, StayBoundedOnHostileMail) {
         bomb = FilePart("z.zip", MakeZip(std::vector<standin::ZipEntry>(20, {"m.eml", bomb})));
     }
     EXPECT_THAT(Parse(MailAbout("bomb", {bomb, TextPart("http://after.test/ ")})), HasSubstr("after.test"));
+}
+
+// What a host may give its threads. The sanitizers put room of their own around every frame.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kSmallStack = 1 << 20;
+#else
+constexpr size_t kSmallStack = 256 << 10;
+#endif
+
+// Runs `work` on a thread of its own with a stack of `stackBytes`.
+void RunOnStackOf(size_t stackBytes, std::function<void()> work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stackBytes);
+    pthread_t thread;
+    const auto run = [](void* work) -> void* {
+        (*static_cast<std::function<void()>*>(work))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// Messages attached one inside the other, the last with a program, each message `levels` multiparts deep.
+std::string AttachedInParts(int messages, int levels, int levelsOfTheLast) {
+    std::string mail = FilePart("core.exe", "1");
+    for (int message = messages; message >= 0; --message) {
+        const int depth = message == messages ? levelsOfTheLast : levels;
+        for (int level = depth; level > 0; --level) {
+            mail = Multipart({mail}, "m" + std::to_string(message) + "l" + std::to_string(level));
+        }
+        if (message > 0) mail = "Content-Type: text/plain; name=m.eml\r\n\r\n" + mail;
+    }
+    return mail;
+}
+
+TEST_F(Signatures, ReadAttachedMessagesAsDeepAsTheirPartsGoOnASmallStack) {
+    const struct {
+        int messages;
+        int levels;
+        int levelsOfTheLast;
+        bool seen;
+    } cases[] = {
+        {5, 60, 60, true},
+        {51, 100, 100, true},
+        {52, 1, 1, false},
+        {1, 100, 101, false},
+    };
+    const Engine engine = Start();
+    for (const auto& c : cases) {
+        const std::string mail = AttachedInParts(c.messages, c.levels, c.levelsOfTheLast);
+        std::string names;
+        RunOnStackOf(kSmallStack, [&] { names = ValuesOf(SignatureOf(engine, Mail(engine, mail)), "x-name"); });
+        EXPECT_EQ(names, c.seen ? "core.exe|" : "") << c.messages << " messages, " << c.levelsOfTheLast << " levels";
+    }
 }
 
 // The digest lines of the first attachment record with that extension.
