@@ -267,11 +267,15 @@ TEST_F(Signatures, StayBoundedOnHostileMail) {
     EXPECT_THAT(Parse(MailAbout("bomb", {bomb, TextPart("http://after.test/ ")})), HasSubstr("after.test"));
 }
 
-// What a host may give its threads. The sanitizers put room of their own around every frame.
+// What a host may give its threads, and the parts of the deepest mail. The sanitizers make every frame many times as
+// large, and would take minutes over 100 parts in each message: 32 still fill the levels that call each other
+// directly, and the stack that they take, in every one.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kSmallStack = 1 << 20;
+constexpr size_t kSmallStack = 4 << 20;
+constexpr int kDeepestParts = 32;
 #else
 constexpr size_t kSmallStack = 256 << 10;
+constexpr int kDeepestParts = 100;
 #endif
 
 // Runs `work` on a thread of its own with a stack of `stackBytes`.
@@ -310,7 +314,7 @@ TEST_F(Signatures, ReadAttachedMessagesAsDeepAsTheirPartsGoOnASmallStack) {
         bool seen;
     } cases[] = {
         {5, 60, 60, true},
-        {51, 100, 100, true},
+        {51, kDeepestParts, kDeepestParts, true},
         {52, 1, 1, false},
         {1, 100, 101, false},
     };
