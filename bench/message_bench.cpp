@@ -346,6 +346,26 @@ std::string OrdinaryAsNamesSharingAHash(size_t scale) {
     return AsMail(zip, scale);
 }
 
+// Zipped messages that spend the budget of bytes without records, and then one with a program attached.
+std::string ProgramBehindMessages(size_t scale) {
+    std::vector<standin::ZipEntry> entries(129, {"m.eml", "Subject: s\r\n\r\n" + Repeat("word ", 106'000)});
+    entries.push_back({"n.eml", MailAbout("program", {FilePart("evil.exe", "MZ")})});
+    return MailAbout("a", std::vector(scale, FilePart("a.zip", standin::MakeZip(entries))));
+}
+
+// At twice the scale, as deep as messages and parts go together: 51 attached messages, one inside the other, each 100
+// parts deep; at the first, 25. Every level reads all that it holds, so twice as deep costs four times as much.
+std::string DeepMessages5100(size_t scale) {
+    std::string mail = FilePart("core.exe", "1");
+    for (int message = static_cast<int>(51 * scale / 2); message >= 0; --message) {
+        for (int level = message == 0 ? 99 : 100; level > 0; --level) {
+            mail = test::Multipart({mail}, "m" + std::to_string(message) + "l" + std::to_string(level));
+        }
+        if (message > 0) mail = "Content-Type: text/plain; name=m.eml\r\n\r\n" + mail;
+    }
+    return test::Multipart({mail}, "top");
+}
+
 std::string ZipBomb(size_t scale) {
     std::string bomb = TextPart(Repeat("word ", 100'000));
     for (int level = 0; level < 5; ++level) {
@@ -452,6 +472,8 @@ HOSTILE(ZipNamesSharingAHash);
 HOSTILE(OrdinaryAsNamesSharingAHash);
 HOSTILE(UnderWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
+HOSTILE(ProgramBehindMessages);
+HOSTILE(DeepMessages5100);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

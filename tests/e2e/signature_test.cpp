@@ -1,3 +1,6 @@
+#include <pthread.h>
+
+#include <functional>
 #include <sstream>
 
 #include "standins/downloads/zip_builder.hpp"
@@ -264,6 +267,66 @@ TEST_F(Signatures, StayBoundedOnHostileMail) {
     EXPECT_THAT(Parse(MailAbout("bomb", {bomb, TextPart("http://after.test/ ")})), HasSubstr("after.test"));
 }
 
+// What a host may give its threads, and the parts of the deepest mail. The sanitizers make every frame many times as
+// large, and would take minutes over 100 parts in each message: 32 still fill the levels that call each other
+// directly, and the stack that they take, in every one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kSmallStack = 4 << 20;
+constexpr int kDeepestParts = 32;
+#else
+constexpr size_t kSmallStack = 256 << 10;
+constexpr int kDeepestParts = 100;
+#endif
+
+// Runs `work` on a thread of its own with a stack of `stackBytes`.
+void RunOnStackOf(size_t stackBytes, std::function<void()> work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stackBytes);
+    pthread_t thread;
+    const auto run = [](void* work) -> void* {
+        (*static_cast<std::function<void()>*>(work))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// Messages attached one inside the other, the last with a program, each message `levels` multiparts deep.
+std::string AttachedInParts(int messages, int levels, int levelsOfTheLast) {
+    std::string mail = FilePart("core.exe", "1");
+    for (int message = messages; message >= 0; --message) {
+        const int depth = message == messages ? levelsOfTheLast : levels;
+        for (int level = depth; level > 0; --level) {
+            mail = Multipart({mail}, "m" + std::to_string(message) + "l" + std::to_string(level));
+        }
+        if (message > 0) mail = "Content-Type: text/plain; name=m.eml\r\n\r\n" + mail;
+    }
+    return mail;
+}
+
+TEST_F(Signatures, ReadAttachedMessagesAsDeepAsTheirPartsGoOnASmallStack) {
+    const struct {
+        int messages;
+        int levels;
+        int levelsOfTheLast;
+        bool seen;
+    } cases[] = {
+        {5, 60, 60, true},
+        {51, kDeepestParts, kDeepestParts, true},
+        {52, 1, 1, false},
+        {1, 100, 101, false},
+    };
+    const Engine engine = Start();
+    for (const auto& c : cases) {
+        const std::string mail = AttachedInParts(c.messages, c.levels, c.levelsOfTheLast);
+        std::string names;
+        RunOnStackOf(kSmallStack, [&] { names = ValuesOf(SignatureOf(engine, Mail(engine, mail)), "x-name"); });
+        EXPECT_EQ(names, c.seen ? "core.exe|" : "") << c.messages << " messages, " << c.levelsOfTheLast << " levels";
+    }
+}
+
 // The digest lines of the first attachment record with that extension.
 std::string DigestsOf(const std::string& signature, const std::string& extension) {
     const size_t record = signature.find(",ext=" + extension + "\r\n");
@@ -284,6 +347,33 @@ TEST_F(Signatures, DigestEveryRecordedEntryHoweverMuchCameBeforeIt) {
     EXPECT_THAT(alone, testing::AllOf(testing::StartsWith("x-fullchksum: hash=" + standin::ValueHash(program.content)),
                                       HasSubstr("x-fullchksum256: "), HasSubstr("x-att-body: ")));
     EXPECT_EQ(DigestsOf(Parse(FilePart("a.zip", MakeZip(entries))), "exe"), alone);
+}
+
+// Messages that unpack to more than the budget for entries without a record, with a program behind them.
+TEST_F(Signatures, MarkAZipWhoseMessagesTheBudgetLeftUnread) {
+    CenterSends("X-EXT-SET-G2", "zipnr");
+    const standin::ZipEntry first{"first.exe", "MZ"};
+    // Each is cut at the 510 KiB read of an entry: 128 of them stay within the budget, 129 spend it.
+    const standin::ZipEntry filler{"m.eml", "Subject: s\r\n\r\n" + std::string(530'000, 'w')};
+    const standin::ZipEntry carrier{"n.eml", MailAbout("program", {FilePart("evil.exe", "MZ")})};
+    const struct {
+        int fillers;
+        const char* zipExtension;
+        const char* names;
+    } cases[] = {
+        {128, "zip", "a.zip|first.exe|evil.exe|"},
+        {129, "zipnr", "a.zip|first.exe|"},
+    };
+    for (const auto& c : cases) {
+        std::vector<standin::ZipEntry> entries{first};
+        entries.insert(entries.end(), c.fillers, filler);
+        entries.push_back(carrier);
+        const std::string zip = MakeZip(entries);
+        const std::string signature = Parse(FilePart("a.zip", zip));
+        EXPECT_EQ(ValuesOf(signature, "x-name"), c.names) << c.fillers;
+        EXPECT_THAT(ValuesOf(signature, "x-attachment"),
+                    testing::StartsWith("size=" + std::to_string(zip.size()) + ",ext=" + c.zipExtension + "|"));
+    }
 }
 
 }  // namespace

@@ -18,8 +18,6 @@ public:
 
     // Where the body began behind the latest header; 0 until the message's own header is complete.
     size_t BodyStart() const { return bodyStart_; }
-    // How deep the parser is in the message; 1 in its own body.
-    int OpenEntities() const { return root_.OpenEntities(); }
 
     void OnBodyStart(ptrdiff_t position) override { bodyStart_ = static_cast<size_t>(position); }
     void OnHeaders(const MimeEntity& entity, ptrdiff_t /*position*/) override { decoder_.SetEncoding(entity.headers); }

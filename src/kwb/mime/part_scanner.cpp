@@ -4,58 +4,68 @@
 
 namespace kwb {
 
+using Action = PartWalk::Action;
+
 KWBRecursiveMimePartScanner::KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level,
                                                          bool stopAfterHeaders)
-    : KWBBaseMimeEvents(stopAfterHeaders), parser_(parser), role_(role), level_(level) {}
+    : KWBBaseMimeEvents(stopAfterHeaders),
+      parser_(parser),
+      role_(role),
+      level_(level),
+      ownWalk_(std::make_unique<PartWalk>()),
+      walk_(*ownWalk_) {}
+
+KWBRecursiveMimePartScanner::KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level, PartWalk& walk)
+    : parser_(parser), role_(role), level_(level), walk_(walk) {}
+
+// Children go one at a time, so that a deep chain takes no stack.
+KWBRecursiveMimePartScanner::~KWBRecursiveMimePartScanner() {
+    while (child_) child_ = std::move(child_->child_);
+}
 
 void KWBRecursiveMimePartScanner::OnHeaders(ptrdiff_t bodyOffset) {
-    parser_.OnBodyStart(bodyOffset);
+    walk_.Do(Action::BodyStart, *this, bodyOffset);
     const ContentType& type = Entity().contentType;
     if (type.IsEmbeddedMessageType()) {
-        parser_.OnEmbeddedMessage();
+        walk_.Do(Action::EmbeddedMessage, *this);
         embeddedDecoder_.SetEncoding(Entity().headers);
-        OpenChild(Role::Message, kMaxEmbeddedMessageLevel);
+        walk_.Open(*this, Role::Message, kMaxEmbeddedMessageLevel);
         return;
     }
     if (role_ == Role::Message || !type.IsMultipart()) ReportBegin(bodyOffset);
-    if (type.IsEmbeddedHeadersType()) parser_.OnEmbeddedMessage();
+    if (type.IsEmbeddedHeadersType()) walk_.Do(Action::EmbeddedMessage, *this);
 }
 
 void KWBRecursiveMimePartScanner::ReportBegin(ptrdiff_t bodyOffset) {
-    parser_.OnHeaders(Entity(), bodyOffset);
+    walk_.Do(Action::Headers, *this, bodyOffset);
     begun_ = true;
-    if (role_ == Role::Message) {
-        parser_.OnMessageBegin(Entity(), bodyOffset);
-    } else {
-        parser_.OnPartBegin(Entity(), bodyOffset);
-    }
+    walk_.Do(role_ == Role::Message ? Action::MessageBegin : Action::PartBegin, *this, bodyOffset);
 }
 
+// The child is looked for when the step comes: it may be waiting to be opened.
 void KWBRecursiveMimePartScanner::OnBody(std::string_view data, ptrdiff_t offset) {
-    if (child_) {
-        child_->ProcessData(embeddedDecoder_.Decode(data));
+    if (Entity().contentType.IsEmbeddedMessageType()) {
+        walk_.Do(Action::FeedChild, *this, offset, embeddedDecoder_.Decode(data), /*kept=*/true);
     } else if (begun_) {
-        parser_.OnBodyData(data, offset);
+        walk_.Do(Action::BodyData, *this, offset, data);
     }
 }
 
-void KWBRecursiveMimePartScanner::OnFirstBoundary(ptrdiff_t offset) { parser_.OnPreambleEnd(Entity(), offset); }
+void KWBRecursiveMimePartScanner::OnFirstBoundary(ptrdiff_t offset) { walk_.Do(Action::PreambleEnd, *this, offset); }
 
 void KWBRecursiveMimePartScanner::OnPartBegin(ptrdiff_t offset) {
-    OpenChild(Role::Part, kMaxPartLevel);
-    parser_.OnMultipartPartBegin(Entity(), offset);
+    walk_.Open(*this, Role::Part, kMaxPartLevel);
+    walk_.Do(Action::MultipartPartBegin, *this, offset);
 }
 
-void KWBRecursiveMimePartScanner::OnPartData(std::string_view data) {
-    if (child_) child_->ProcessData(data);
-}
+void KWBRecursiveMimePartScanner::OnPartData(std::string_view data) { walk_.Do(Action::FeedChild, *this, 0, data); }
 
 void KWBRecursiveMimePartScanner::OnPartEnd(ptrdiff_t offset) {
-    if (child_) CloseChild();
-    parser_.OnMultipartPartEnd(Entity(), offset);
+    CloseChild();
+    walk_.Do(Action::MultipartPartEnd, *this, offset);
 }
 
-void KWBRecursiveMimePartScanner::OnLastBoundary(ptrdiff_t offset) { parser_.OnEpilogue(Entity(), offset); }
+void KWBRecursiveMimePartScanner::OnLastBoundary(ptrdiff_t offset) { walk_.Do(Action::Epilogue, *this, offset); }
 
 void KWBRecursiveMimePartScanner::Reset() {
     KWBBaseMimeEvents::Reset();
@@ -63,21 +73,22 @@ void KWBRecursiveMimePartScanner::Reset() {
     child_.reset();
 }
 
+// What this scanner asked for before has been done by now, so the child is there if it was opened.
 void KWBRecursiveMimePartScanner::Finish() {
     if (child_) {
         CloseChild();
     } else if (std::exchange(begun_, false)) {
-        role_ == Role::Message ? parser_.OnMessageEnd() : parser_.OnPartEnd();
+        walk_.Do(role_ == Role::Message ? Action::MessageEnd : Action::PartEnd, *this);
     }
 }
 
-void KWBRecursiveMimePartScanner::OpenChild(Role role, int maxLevel) {
-    if (level_ < maxLevel) child_ = std::make_unique<KWBRecursiveMimePartScanner>(parser_, role, ++level_);
+void KWBRecursiveMimePartScanner::CreateChild(Role role, int maxLevel) {
+    if (level_ < maxLevel) child_.reset(new KWBRecursiveMimePartScanner(parser_, role, ++level_, walk_));
 }
 
 void KWBRecursiveMimePartScanner::CloseChild() {
-    child_->End();
-    child_.reset();
+    walk_.Do(Action::EndChild, *this);
+    walk_.Do(Action::DropChild, *this);
 }
 
 }  // namespace kwb

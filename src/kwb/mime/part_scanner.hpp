@@ -5,6 +5,7 @@
 #include "kwb/mime/chunk_decoder.hpp"
 #include "kwb/mime/mime_events.hpp"
 #include "kwb/mime/mime_parser_events.hpp"
+#include "kwb/mime/part_walk.hpp"
 
 namespace kwb {
 
@@ -12,20 +13,24 @@ namespace kwb {
 // they find to one parser.
 //
 // A scanner's level grows with each child it opens, and the child starts from there: the limits bound depth and
-// siblings together. What lies beyond them is dropped silently.
+// siblings together. What lies beyond them is dropped silently. The levels share one PartWalk, so that how deep they
+// go costs heap, not stack.
 class KWBRecursiveMimePartScanner final : public KWBBaseMimeEvents {
 public:
-    enum class Role { Message, Part };
+    using Role = MimeRole;
 
     static constexpr int kMaxPartLevel = 100;
     static constexpr int kMaxEmbeddedMessageLevel = 51;
 
+    // The root of a message, with a walk of its own.
     KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level, bool stopAfterHeaders = false);
-
-    // This entity and those that are open inside it.
-    int OpenEntities() const { return child_ ? child_->OpenEntities() + 1 : 1; }
+    ~KWBRecursiveMimePartScanner() override;
 
 private:
+    friend class PartWalk;
+
+    KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level, PartWalk& walk);
+
     void OnHeaders(ptrdiff_t bodyOffset) override;
     void OnBody(std::string_view data, ptrdiff_t offset) override;
     void OnFirstBoundary(ptrdiff_t offset) override;
@@ -37,7 +42,7 @@ private:
     void Finish() override;
 
     void ReportBegin(ptrdiff_t bodyOffset);
-    void OpenChild(Role role, int maxLevel);
+    void CreateChild(Role role, int maxLevel);
     void CloseChild();
 
     IMimeParser& parser_;
@@ -45,6 +50,8 @@ private:
     int level_;
     bool begun_ = false;
     KWBChunkDecoder embeddedDecoder_;
+    std::unique_ptr<PartWalk> ownWalk_;  // the root's
+    PartWalk& walk_;
     std::unique_ptr<KWBRecursiveMimePartScanner> child_;
 };
 

@@ -43,6 +43,7 @@ bool AttachmentReader::Begin(FileName file) {
     if (!attachment_) return false;
     attachment_->info.topLevel = true;
     sawEntry_ = false;
+    skippedEntry_ = false;
 
     if (!scanner_) scanner_ = MakeScanner(*this, context_);
     scanner_->ScanFile(context_.archivesOpened < kMaxArchivesOpened ? attachment_->info.name : "");
@@ -60,7 +61,9 @@ void AttachmentReader::OnAttachmentData(std::string_view bytes) {
 void AttachmentReader::OnAttachmentEnd() {
     CAttachmentInfo& info = attachment_->info;
     if (info.isArchive) scanner_->Scan();
-    if (info.isArchive && !sawEntry_) {
+    // An archive that the budget cut short is marked like one that could not be read at all, so that the Center
+    // learns that it was not seen whole. The records of the entries read before stay.
+    if (info.isArchive && (!sawEntry_ || skippedEntry_)) {
         info.isArchive = false;
         info.extension = kUnreadableZip;
         info.group = GroupOf(kUnreadableZip);
@@ -76,8 +79,11 @@ bool AttachmentReader::OnEntryBegin(std::string_view name) {
         ++closedInnerZips_;
     }
     entry_ = CreateAttachment(std::move(file));
+    if (entry_ && !GetsRecord(*entry_) && context_.unrecordedBytes >= kMaxUnrecordedBytes) {
+        entry_.reset();
+        skippedEntry_ = true;
+    }
     if (entry_ && !entry_->info.name.empty()) Start(*entry_);
-    if (entry_ && !entry_->IsRecorded() && context_.unrecordedBytes >= kMaxUnrecordedBytes) Close(entry_);
 
     // Only an entry that is read gets an end, at which the scan can be stopped.
     return entry_ || !WantsMoreEntries();
@@ -97,6 +103,10 @@ std::optional<AttachmentReader::OpenFile> AttachmentReader::CreateAttachment(Fil
     const int32_t group = GroupOf(file.extension);
     if (group == 0 && !IsContainer(file.extension)) return std::nullopt;
     return OpenFile{.info = {.name = std::move(file.name), .extension = std::move(file.extension), .group = group}};
+}
+
+bool AttachmentReader::GetsRecord(const OpenFile& file) const {
+    return !file.IsMessage() && !file.info.name.empty() && context_.signature.attachments.size() < kMaxAttachments;
 }
 
 // The record takes its place now, ahead of those for the entries inside it.

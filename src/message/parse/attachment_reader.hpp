@@ -21,10 +21,15 @@ namespace VORNSDK {
 // that would get no record of their own (messages, and files past the signature's list) are skipped. An entry that
 // gets a record is always read, so that no sender can spend its digests elsewhere: there are at most kMaxAttachments
 // records, and the scanner cuts each entry at its size limit.
+//
+// Neither bound hides a record. A zip attachment whose entries the budget skipped ends as "zipnr", like one that could
+// not be read, and keeps the records of the entries read before. Each zip opened took a record or found the list
+// full, so once kMaxArchivesOpened are open no further record can be made.
 class AttachmentReader final : private kwb::IArchiveScannerClient {
 public:
     static constexpr uint32_t kMaxArchivesOpened = 1000;
     static constexpr uint64_t kMaxUnrecordedBytes = 64 << 20;
+    static_assert(kMaxArchivesOpened >= kMaxAttachments);
 
     // Gives a parser for an attached message, or none when that lies too deep.
     using NestedParserFactory = std::function<std::unique_ptr<kwb::KWBMimeParser>()>;
@@ -56,6 +61,8 @@ private:
     bool OnEntryEnd() override;
 
     std::optional<OpenFile> CreateAttachment(FileName file) const;
+    // Whether Start() will give the file a place in the signature.
+    bool GetsRecord(const OpenFile& file) const;
     void Start(OpenFile& file);
     static void AddAttachmentData(OpenFile& file, std::string_view bytes);
     void Close(std::optional<OpenFile>& file);
@@ -69,6 +76,7 @@ private:
     std::optional<OpenFile> attachment_;
     std::optional<OpenFile> entry_;
     bool sawEntry_ = false;
+    bool skippedEntry_ = false;  // the budget left an entry of the attachment unread
     uint32_t closedInnerZips_ = 0;
 };
 

@@ -8,9 +8,8 @@
 namespace VORNSDK {
 namespace {
 
-// Each level of either kind takes stack, and goes over the bytes inside it once more.
+// Attached messages are bounded like embedded ones. Each level goes over the bytes inside it once more.
 constexpr int kMaxNestedMessages = kwb::KWBRecursiveMimePartScanner::kMaxEmbeddedMessageLevel;
-constexpr int kMaxNestedEntities = 200;
 
 // Later text parts mostly repeat the first ones in another form.
 constexpr uint32_t kMaxSampledParts = 2;
@@ -108,9 +107,8 @@ void CMyMimeParser::EndEntity() {
 std::unique_ptr<kwb::KWBMimeParser> CMyMimeParser::MakeNestedParser() const {
     const bool archived = attachments_.IsInArchiveEntry() || nesting_.source == ImageSource::ArchivedMessage;
     const Nesting nesting{.messages = nesting_.messages + 1,
-                          .entities = nesting_.entities + OpenEntities(),
                           .source = archived ? ImageSource::ArchivedMessage : ImageSource::AttachedMessage};
-    if (nesting.messages > kMaxNestedMessages || nesting.entities > kMaxNestedEntities) return nullptr;
+    if (nesting.messages > kMaxNestedMessages) return nullptr;
     return std::unique_ptr<CMyMimeParser>(new CMyMimeParser(context_, nullptr, nesting));
 }
 

@@ -29,7 +29,6 @@ private:
     // How deep an attached message lies.
     struct Nesting {
         int messages = 0;
-        int entities = 0;  // the multiparts and embedded messages on the way count too
         ImageSource source = ImageSource::Message;
     };
 

@@ -140,5 +140,53 @@ TEST(MimeParser, DropsWhatLiesBeyondTheLevelLimits) {
     EXPECT_EQ(Events(Repeat(kEmbedded, 52) + "\nx"), Repeat("@", 52));
 }
 
+// A multipart `depth` levels deep, with leaves before and after each deeper part and some levels embedded as messages,
+// and the events that it gives. `level` counts as the scanners count: siblings and embedded messages raise it too.
+struct Tree {
+    std::string text;
+    std::string events;
+};
+
+Tree DeepMultipart(std::mt19937& random, int depth, int level, bool isMessage, int& boundaries) {
+    const std::string boundary = "b" + std::to_string(boundaries++);
+    const bool embedded = !isMessage && random() % 4 == 0;
+    Tree tree{.text = "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n",
+              .events = embedded    ? "@M(mixed)^"
+                        : isMessage ? "M(mixed)^"
+                                    : "^"};
+    const int deeper = depth > 0 ? static_cast<int>(random() % 2) : -1;
+    const int parts = std::max(deeper, 0) + 1 + static_cast<int>(random() % 2);
+    for (int part = 0, counter = embedded ? level + 1 : level; part < parts; ++part) {
+        ++counter;
+        Tree child;
+        if (part == deeper) {
+            child = DeepMultipart(random, depth - 1, counter, false, boundaries);
+        } else {
+            const std::string text = "x" + std::to_string(random() % 100);
+            child = {"\n" + text, "P()" + text + "P."};
+        }
+        tree.text += "--" + boundary + "\n" + child.text + "\n";
+        tree.events += "[" + child.events + "]";
+    }
+    tree.text += "--" + boundary + "--\n";
+    tree.events += embedded || isMessage ? "$M." : "$";
+    if (embedded) tree.text = kEmbedded + tree.text;
+    return tree;
+}
+
+TEST(MimeParser, KeepsTheOrderOfEventsInPartsNestedDeeperThanTheLevelsThatCallEachOther) {
+    constexpr int kDepth = 22;  // at most four levels each, to stay below the limit of parts
+    static_assert(kDepth > PartWalk::kDirectLevels && 4 * kDepth < KWBRecursiveMimePartScanner::kMaxPartLevel);
+    std::mt19937 random(7);
+    for (int round = 0; round < 3; ++round) {
+        int boundaries = 0;
+        const Tree tree = DeepMultipart(random, kDepth, 0, true, boundaries);
+        ASSERT_EQ(Events(tree.text), tree.events);
+        for (const auto& chunks : test::Chunkings(tree.text)) {
+            ASSERT_EQ(Recorder().Parse(chunks).log, tree.events) << testing::PrintToString(chunks);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kwb

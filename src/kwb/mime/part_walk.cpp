@@ -1,0 +1,162 @@
+#include "kwb/mime/part_walk.hpp"
+
+#include <functional>
+#include <utility>
+
+#include "kwb/mime/part_scanner.hpp"
+
+namespace kwb {
+namespace {
+
+bool Holds(std::string_view outer, std::string_view inner) {
+    const std::less_equal<const char*> notAfter;
+    return notAfter(outer.data(), inner.data()) && notAfter(inner.data() + inner.size(), outer.data() + outer.size());
+}
+
+}  // namespace
+
+std::string_view PartWalk::Level::DataOf(const Step& step) const {
+    return step.copiedAt ? std::string_view(bytes).substr(*step.copiedAt, step.data.size()) : step.data;
+}
+
+void PartWalk::Level::Clear() {
+    steps.clear();
+    bytes.clear();
+    next = 0;
+}
+
+void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, std::string_view data,
+                  bool kept) {
+    Submit(Step{.action = action, .scanner = &scanner, .offset = offset, .data = data}, kept);
+}
+
+void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel) {
+    Submit(Step{.action = Action::OpenChild, .scanner = &scanner, .childRole = childRole, .maxLevel = maxLevel}, true);
+}
+
+void PartWalk::Submit(const Step& step, bool kept) {
+    if (!running_) return RunFrom(step);
+    const bool nothingWaits = levels_[asked_].steps.empty();
+    if (nothingWaits && (!RunsAScanner(step.action) || direct_ < kDirectLevels)) {
+        return Execute(step, step.data, Lasts(step.data, kept));
+    }
+    Ask(step, kept);
+}
+
+// Data inside an input that lasts lasts too. Other data, such as the end of a line that began in an earlier chunk, may
+// be gone when the scanner is called again.
+bool PartWalk::Lasts(std::string_view data, bool kept) const {
+    return kept || data.empty() || (inputLasts_ && Holds(input_, data));
+}
+
+void PartWalk::Ask(Step step, bool kept) {
+    Level& level = levels_[asked_];
+    if (!Lasts(step.data, kept)) {
+        step.copiedAt = level.bytes.size();
+        level.bytes.append(step.data);
+    }
+    level.steps.push_back(step);
+}
+
+// The steps asked for while one is done form the next level, and are all done before the rest of its own level. The
+// host's chunk outlasts the walk, and the carry of the root scanner is not touched while it runs.
+void PartWalk::RunFrom(const Step& first) {
+    if (levels_.empty()) levels_.emplace_back();
+    // Only a walk that an exception left leaves steps behind.
+    struct Stop {
+        PartWalk& walk;
+        ~Stop() {
+            if (walk.asked_ != 0 || !walk.levels_[0].steps.empty()) {
+                for (Level& level : walk.levels_) level.Clear();
+            }
+            walk.running_ = false;
+            walk.asked_ = 0;
+            walk.direct_ = 0;
+            walk.input_ = {};
+            walk.inputLasts_ = false;
+        }
+    } stop{*this};
+    running_ = true;
+    Execute(first, first.data, /*dataLasts=*/true);
+
+    while (true) {
+        if (!levels_[asked_].steps.empty()) {
+            if (++asked_ == levels_.size()) levels_.emplace_back();
+        }
+        if (asked_ == 0) return;
+        Level& level = levels_[asked_ - 1];
+        if (level.IsDone()) {
+            level.Clear();
+            --asked_;
+            continue;
+        }
+        const Step& step = level.steps[level.next++];
+        Execute(step, level.DataOf(step), /*dataLasts=*/true);
+    }
+}
+
+void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) {
+    KWBRecursiveMimePartScanner& scanner = *step.scanner;
+    IMimeParser& parser = scanner.parser_;
+    const MimeEntity& entity = scanner.Entity();
+    if (RunsAScanner(step.action)) {
+        if (!scanner.child_) return;
+        const std::string_view input = std::exchange(input_, data);
+        const bool inputLasts = std::exchange(inputLasts_, dataLasts);
+        ++direct_;
+        step.action == Action::FeedChild ? scanner.child_->ProcessData(data) : scanner.child_->End();
+        --direct_;
+        input_ = input;
+        inputLasts_ = inputLasts;
+        return;
+    }
+    switch (step.action) {
+        case Action::FeedChild:
+        case Action::EndChild:
+            break;
+        case Action::DropChild:
+            scanner.child_.reset();
+            break;
+        case Action::OpenChild:
+            scanner.CreateChild(step.childRole, step.maxLevel);
+            break;
+        case Action::BodyStart:
+            parser.OnBodyStart(step.offset);
+            break;
+        case Action::EmbeddedMessage:
+            parser.OnEmbeddedMessage();
+            break;
+        case Action::Headers:
+            parser.OnHeaders(entity, step.offset);
+            break;
+        case Action::MessageBegin:
+            parser.OnMessageBegin(entity, step.offset);
+            break;
+        case Action::PartBegin:
+            parser.OnPartBegin(entity, step.offset);
+            break;
+        case Action::MessageEnd:
+            parser.OnMessageEnd();
+            break;
+        case Action::PartEnd:
+            parser.OnPartEnd();
+            break;
+        case Action::PreambleEnd:
+            parser.OnPreambleEnd(entity, step.offset);
+            break;
+        case Action::MultipartPartBegin:
+            parser.OnMultipartPartBegin(entity, step.offset);
+            break;
+        case Action::MultipartPartEnd:
+            parser.OnMultipartPartEnd(entity, step.offset);
+            break;
+        case Action::Epilogue:
+            parser.OnEpilogue(entity, step.offset);
+            break;
+        case Action::BodyData:
+            parser.OnBodyData(data, step.offset);
+            break;
+    }
+}
+
+}  // namespace kwb

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kwb {
+
+class KWBRecursiveMimePartScanner;
+
+// What a scanner's entity is: the root, or an embedded message, or else a part.
+enum class MimeRole { Message, Part };
+
+// Carries out what the scanners of one message ask of their children and of the parser, in the order that a call per
+// level would give, but with most levels held in a list on the heap. Parts may nest as deep as the scanner allows,
+// whatever stack the host's thread has: a few levels call each other directly, for speed, and the levels below them
+// wait in the list.
+//
+// A step waits while an earlier one does, and so does a step that would call one more level than kDirectLevels deep.
+// Anything else is done at once.
+class PartWalk {
+public:
+    static constexpr int kDirectLevels = 16;
+
+    enum class Action {
+        FeedChild,
+        EndChild,
+        DropChild,
+        OpenChild,
+        BodyStart,
+        EmbeddedMessage,
+        Headers,
+        MessageBegin,
+        PartBegin,
+        MessageEnd,
+        PartEnd,
+        PreambleEnd,
+        MultipartPartBegin,
+        MultipartPartEnd,
+        Epilogue,
+        BodyData,
+    };
+
+    // `data` need only live during the call, unless it is `kept`: then it stays as it is until the scanner is called
+    // again, and is not copied.
+    void Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset = 0, std::string_view data = {},
+            bool kept = false);
+    void Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel);
+
+private:
+    struct Step {
+        Action action;
+        KWBRecursiveMimePartScanner* scanner;
+        ptrdiff_t offset = 0;
+        MimeRole childRole = MimeRole::Part;  // for OpenChild
+        int maxLevel = 0;                     // for OpenChild
+        std::string_view data;                // for FeedChild and BodyData
+        std::optional<size_t> copiedAt;       // where the bytes of its level hold a copy of the data
+    };
+
+    // Steps that wait, and how many of them have been done. Levels are cleared, not freed, so that a walk that has
+    // been as deep once needs no allocation.
+    struct Level {
+        std::vector<Step> steps;
+        std::string bytes;  // the data of the steps that would not live long enough
+        size_t next = 0;
+
+        bool IsDone() const { return next == steps.size(); }
+        std::string_view DataOf(const Step& step) const;
+        void Clear();
+    };
+
+    static bool RunsAScanner(Action action) { return action == Action::FeedChild || action == Action::EndChild; }
+    void Submit(const Step& step, bool kept);
+    bool Lasts(std::string_view data, bool kept) const;
+    void Ask(Step step, bool kept);
+    void RunFrom(const Step& step);
+    void Execute(const Step& step, std::string_view data, bool dataLasts);
+
+    bool running_ = false;
+    // Steps asked for now go to levels_[asked_]; those below it wait, the last of them the one whose step is being
+    // done.
+    size_t asked_ = 0;
+    std::vector<Level> levels_;
+    int direct_ = 0;  // scanners at work that were called directly, one inside the other
+    // What the innermost scanner at work was given, and whether that lives until the steps asked for now are done.
+    std::string_view input_;
+    bool inputLasts_ = false;
+};
+
+}  // namespace kwb
