@@ -155,6 +155,9 @@ TEST(Fgrep, ASetCostsAboutThirteenBytesForEachByteOfItsPatternsWhileItIsBuiltAnd
 
 // Patterns that share no beginning need a state for each of their bytes, and one for the root.
 TEST(Fgrep, ASetThatNeedsMoreStatesThanTheBudgetIsRefusedWithATrace) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
+#endif
     test::TraceReader trace;
     const struct {
         size_t states;
