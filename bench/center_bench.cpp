@@ -5,6 +5,9 @@
 #include "rules/store/family_traits.hpp"
 #include "rules/store/rule_fetcher.hpp"
 #include "tests/support/reply_footprint.hpp"
+#include "url/cache/cache_exception.hpp"
+#include "url/cache/websec_cache.hpp"
+#include "url/engine/classify_reply.hpp"
 
 namespace {
 
@@ -46,5 +49,34 @@ void ShortItems(benchmark::State& state, bool list) {
 }
 BENCHMARK_CAPTURE(ShortItems, rule_set_list, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShortItems, cache_delta, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// With the default cache, a parent keyed example.com is charged 127 bytes with its list of children, and each of
+// these children 59: 286,717 of them are the most that fit its budget of 16,916,480 bytes.
+constexpr size_t kMostKeptShortChildren = (16916480 - 127) / 59;
+
+// Target: a family adds at most twice the size of its answer and 16 MB; one too large for the cache is refused as it is
+// read, and adds hardly more than its answer.
+void ShortChildren(benchmark::State& state, size_t count) {
+    const std::string answer = test::ShortChildFamilyAnswer(count);
+    for (auto _ : state) {
+        size_t kept = 0;
+        state.counters["added_MB"] = test::ReplyFootprintMegabytes(answer, "", [&](VORNSDK::CSession& session) {
+            VORNSDK::CStatsCollector stats;
+            VORNSDK::CWebSecCache cache(session.GetSettings()->Config().webSec.cache, stats);
+            VORNSDK::ClassifyUrlReply reply(cache.FamilyBudget());
+            session.Exchange(VORNSDK::BodilessRequestOP(VORNSDK::OpCode::ClassifyUrl), &reply);
+            try {
+                kept = cache.Insert(reply.Take())->GetChildCount();
+            } catch (const VORNSDK::CWebSecCacheException&) {
+            }
+        });
+        state.counters["children_kept"] = static_cast<double>(kept);
+    }
+    state.counters["reply_MB"] = static_cast<double>(answer.size()) / (1 << 20);
+}
+BENCHMARK_CAPTURE(ShortChildren, too_large, (kShortItemMegabytes << 20) / 12)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShortChildren, largest_kept, kMostKeptShortChildren)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

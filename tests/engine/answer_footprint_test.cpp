@@ -6,12 +6,29 @@
 #include "rules/store/family_traits.hpp"
 #include "rules/store/rule_fetcher.hpp"
 #include "tests/support/reply_footprint.hpp"
+#include "url/cache/cache_exception.hpp"
+#include "url/cache/websec_cache.hpp"
+#include "url/engine/classify_reply.hpp"
 
 namespace VORNSDK {
 namespace {
 
 constexpr size_t kMegabytes = 12;
 constexpr size_t kMostAddedSlackMegabytes = 16;
+
+// 1 when the cache that the engine's settings give refuses the family of the answer as too large.
+size_t RefusedAsTooLarge(CSession& session) {
+    CStatsCollector stats;
+    CWebSecCache cache(session.GetSettings()->Config().webSec.cache, stats);
+    ClassifyUrlReply reply(cache.FamilyBudget());
+    session.Exchange(BodilessRequestOP(OpCode::ClassifyUrl), &reply);
+    try {
+        cache.Insert(reply.Take());
+    } catch (const CWebSecCacheException& error) {
+        return error.Code() == CacheError::OutOfMemory;
+    }
+    return 0;
+}
 
 TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
 #ifdef __SANITIZE_THREAD__
@@ -46,6 +63,7 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
              for (size_t i = 0; i < kBytes / 2; ++i) out.Text16("");
          }),
          kBytes / 2, [](CSession& session) { return session.GetIpRepCacheDelta("").items.size(); }},
+        {"a URL family of short children", test::ShortChildFamilyAnswer(kBytes / 12), 1, RefusedAsTooLarge},
     };
     for (const auto& c : cases) {
         size_t seen = 0;

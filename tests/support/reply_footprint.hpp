@@ -34,6 +34,16 @@ inline std::string ShortItemDeltaAnswer(size_t count, bool keyFirst) {
     });
 }
 
+// An answer to a ClassifyUrl request: a family whose children are the shortest there are, twelve bytes each, and all
+// keyed as their parent is.
+inline std::string ShortChildFamilyAnswer(size_t count) {
+    return OperationAnswer([&](standin::Writer& out) {
+        out.U8(1).U16(0).U32(count).U32(0);              // full, reserved, children, rules
+        out.U8(0).Text16("example.com").U32(60).U32(0);  // no categories, key, time to live, refresh value
+        for (size_t i = 0; i < count; ++i) out.U8(1).U8(0).Text16("").U16(80).Text16("").U32(0);
+    });
+}
+
 // An answer to a rule-set list request whose keys are one set and `empty` empty entries.
 inline std::string EmptyEntryListAnswer(size_t empty) {
     return OperationAnswer(

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "kwb/base/trace.hpp"
 #include "kwb/text/fgrep_automaton.hpp"
 
 namespace kwb {
+
 void CFgrepCompiler::Compile(std::string_view text) {
     const FgrepAutomaton::Lines lines(text);
     size_t shortest = std::numeric_limits<size_t>::max();
@@ -13,7 +15,14 @@ void CFgrepCompiler::Compile(std::string_view text) {
         shortest = std::min(shortest, lines[index].size());
         longest_ = std::max(longest_, lines[index].size());
     }
-    automaton_ = shortest == 0 ? nullptr : std::make_shared<const FgrepAutomaton>(lines);
+    automaton_ = nullptr;
+    if (shortest == 0) return;
+    try {
+        automaton_ = std::make_shared<const FgrepAutomaton>(lines);
+    } catch (const FgrepAutomaton::TooLarge& error) {
+        KwbTrace("CFgrepCompiler::Compile() - %zu patterns need %zu states, more than %zu: the set is refused",
+                 lines.size(), error.stateCount, FgrepAutomaton::kMaxStates);
+    }
 }
 
 void CFgrepCompiler::AddPattern(std::string_view pattern) { patternText_.append(pattern).append("\n"); }

@@ -16,7 +16,8 @@ class FgrepAutomaton;
 class CFgrepCompiler : public CRefCountNumber {
 public:
     // Each line of `text` is a pattern whose index is its line number; a repeated line keeps its first. A CR before
-    // the LF belongs to the pattern. An empty line, or an empty text, gives a set that never matches.
+    // the LF belongs to the pattern. An empty line, or an empty text, gives a set that never matches, and so does a set
+    // that needs more than FgrepAutomaton::kMaxStates, which is refused with a trace.
     void Compile(std::string_view text);
 
     // Collects pattern lines one by one. They take effect with CompileOwnText(), which does nothing while there are

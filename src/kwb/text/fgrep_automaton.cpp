@@ -140,6 +140,7 @@ private:
             distinct += rank == 0 || common != pattern.size() || common != previous.size();
             previous = pattern;
         }
+        if (stateCount > kMaxStates) throw TooLarge(stateCount);
         automaton_.rowCount_ =
             static_cast<uint32_t>(std::clamp<size_t>(tableEntries / automaton_.classCount_, 1, stateCount));
         automaton_.rows_.resize(size_t{automaton_.rowCount_} * automaton_.classCount_);
@@ -199,6 +200,9 @@ private:
     std::vector<uint32_t> order_;   // the numbers of the patterns, sorted
     std::deque<Range> ranges_;      // of the states whose children are still to be made, in their order
 };
+
+FgrepAutomaton::TooLarge::TooLarge(size_t stateCount)
+    : std::length_error("fixed-string set too large"), stateCount(stateCount) {}
 
 FgrepAutomaton::FgrepAutomaton(std::span<const std::string_view> patterns, size_t tableEntries) {
     Builder(*this, patterns).Build(tableEntries);

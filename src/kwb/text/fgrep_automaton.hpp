@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,15 @@ namespace kwb {
 class FgrepAutomaton {
 public:
     static constexpr size_t kDefaultTableEntries = 2 << 20;
+    // Caps the states at 208 MiB, the root included: 16 MiB of long patterns that share little, the worst shape. The
+    // states are counted before any is made, so a set that needs more costs only its sorted copy.
+    static constexpr size_t kMaxStates = size_t{16} << 20;
+
+    // A set that needs more than kMaxStates.
+    struct TooLarge : std::length_error {
+        explicit TooLarge(size_t stateCount);
+        size_t stateCount;
+    };
 
     // The lines of one text, each up to its line feed, found without copying them.
     class Lines {
@@ -33,7 +43,7 @@ public:
         std::vector<uint32_t> starts_;  // and one behind the end of the last line
     };
 
-    // No pattern may be empty. Of equal patterns, the first counts.
+    // No pattern may be empty. Of equal patterns, the first counts. Throws TooLarge.
     explicit FgrepAutomaton(std::span<const std::string_view> patterns, size_t tableEntries = kDefaultTableEntries);
     explicit FgrepAutomaton(const Lines& patterns, size_t tableEntries = kDefaultTableEntries);
 

@@ -10,6 +10,8 @@
 namespace VORNSDK {
 namespace {
 
+constexpr char kOutOfMemory[] = "CWebSecCache::Insert() out of memory";
+
 void TraceRecord(const char* what, const CUrlCatParent& parent) {
     if (kwb::IsTracing()) kwb::KwbTrace("%s: %s%s", what, parent.GetKey().c_str(), FormatRecordContent(parent).c_str());
 }
@@ -29,6 +31,11 @@ void CWebSecCache::Insert(const ParentRef& parent) {
 
 ParentRef CWebSecCache::Insert(const CenterRecord& record) {
     const std::lock_guard lock(changeMutex_);
+    if (record.isTooLarge) {
+        // It lacks its members, so it must not answer even while a save drops what is inserted.
+        Store(record.content.parent);
+        throw CWebSecCacheException(CacheError::OutOfMemory, kOutOfMemory);
+    }
     const ParentRef held = record.isFullEntry ? nullptr : entries_.Peek(record.content.parent->GetKey());
     const ParentRef parent = held ? Merge(record.content, *held) : record.content.parent;
     Store(parent);
@@ -78,8 +85,7 @@ void CWebSecCache::Store(const ParentRef& parent) {
     if (saving_ || (maxEntries_ == 0 && maxMemory_ == 0)) return;
     if (const ParentRef replaced = entries_.Use(parent->GetKey())) Discharge(*replaced);
     kwb::CScopeExit dropReplaced([&] { entries_.Erase(parent->GetKey()); });
-    if (!MakeRoom(*parent))
-        throw CWebSecCacheException(CacheError::OutOfMemory, "CWebSecCache::Insert() out of memory");
+    if (!MakeRoom(*parent)) throw CWebSecCacheException(CacheError::OutOfMemory, kOutOfMemory);
     entries_.Put(parent);
     dropReplaced.Dismiss();
     Account(*parent, Change::Added);

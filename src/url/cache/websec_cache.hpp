@@ -28,7 +28,11 @@ public:
     // made; the key then has no entry.
     void Insert(const ParentRef& parent);
     // Likewise, but an update is merged with the entry that it updates. Returns the outcome, even if it was dropped.
+    // A record that was too large for FamilyBudget() is refused as one that was built would be.
     ParentRef Insert(const CenterRecord& record);
+
+    // What the largest family may be charged, for reading the Center's answers; kNoFamilyBudget without a budget.
+    uint64_t FamilyBudget() const { return maxMemory_; }
 
     // Both leave an unknown key alone.
     void MarkDeleted(std::string_view key);

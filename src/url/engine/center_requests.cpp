@@ -8,6 +8,7 @@
 #include "kwb/base/scopes.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/net/url_masking.hpp"
+#include "url/engine/classify_reply.hpp"
 #include "url/engine/family_source.hpp"
 #include "vornsdk/exceptions.hpp"
 #include "wire/primitives.hpp"
@@ -78,7 +79,7 @@ private:
 class FamilySource::CCURLWrapperClassifyUrlRequest final : public IExchangeCompletion {
 public:
     CCURLWrapperClassifyUrlRequest(FamilySource& source, const UrlRequest& request)
-        : source_(source), request_(request) {}
+        : source_(source), request_(request), reply_(source.cache_.FamilyBudget()) {}
 
     CProtocolResponseOP* Reply() override { return &reply_; }
     CenterRecord TakeRecord() { return reply_.Take(); }
@@ -97,7 +98,7 @@ public:
 private:
     FamilySource& source_;
     const KeptUrlRequest request_;
-    ValueResponseOP<CenterRecord> reply_{ReadCenterRecord};
+    ClassifyUrlReply reply_;
 };
 
 void FamilySource::Start() {

@@ -31,20 +31,56 @@ std::string ReadChildKey(QVStream& stream, std::string_view parentKey) {
     return key + ReadString16(stream);
 }
 
+// Whether a full entry stays within the budget that it is read with, judged on what it is charged: its parent and
+// lists, and each child as it is read. Past the budget its members are no longer kept.
+class FamilyReading {
+public:
+    FamilyReading(uint64_t budget, uint64_t ownSize) : budget_(budget), charged_(ownSize) {}
+
+    // Every child's key holds the parent's, so `count` of them are charged at least this much.
+    void Expect(int32_t count, std::string_view parentKey) {
+        if (count <= 0) return;
+        const uint64_t leastEach = kChildWithoutKeyOrCategories + 2 * parentKey.size() + kOperationSize;
+        Judge(charged_ + uint64_t(count) * leastEach);
+    }
+
+    void Charge(uint64_t size) { Judge(charged_ += size); }
+
+    bool Keeps() const { return !tooLarge_; }
+
+private:
+    static constexpr uint64_t kChildWithoutKeyOrCategories = 33;
+
+    void Judge(uint64_t size) { tooLarge_ = tooLarge_ || (budget_ != kNoFamilyBudget && size > budget_); }
+
+    const uint64_t budget_;
+    uint64_t charged_;
+    bool tooLarge_ = false;
+};
+
 void ReadChildren(QVStream& stream, int32_t count, std::string_view parentKey, FamilyMembers& members,
-                  std::vector<UpdateOperation>& operations) {
+                  std::vector<UpdateOperation>& operations, FamilyReading& reading) {
     ChildList children;
     for (; count > 0; --count) {
-        operations.push_back(ReadOperation(stream));
+        const UpdateOperation operation = ReadOperation(stream);
         Categories categories = ReadCategories(stream);
-        children.push_back(kwb::MakeRef<CUrlCatChild>(ReadChildKey(stream, parentKey), std::move(categories)));
+        auto child = kwb::MakeRef<CUrlCatChild>(ReadChildKey(stream, parentKey), std::move(categories));
         ReadNetUInt32(stream);  // Reserved.
-        members.extraSize += children.back()->GetMemorySize() + kOperationSize;
+        members.extraSize += child->GetMemorySize() + kOperationSize;
+        reading.Charge(child->GetMemorySize() + kOperationSize);
+        if (!reading.Keeps()) {
+            ChildList().swap(children);
+            std::vector<UpdateOperation>().swap(operations);
+            continue;
+        }
+        operations.push_back(operation);
+        children.push_back(std::move(child));
     }
-    members.children = std::make_shared<CUrlCatChildren>(std::move(children));
+    if (reading.Keeps()) members.children = std::make_shared<CUrlCatChildren>(std::move(children));
 }
 
-void ReadRules(QVStream& stream, int32_t count, FamilyMembers& members, std::vector<UpdateOperation>& operations) {
+void ReadRules(QVStream& stream, int32_t count, FamilyMembers& members, std::vector<UpdateOperation>& operations,
+               const FamilyReading& reading) {
     const auto rules = std::make_shared<CPCRERuleInstance>();
     for (; count > 0; --count) {
         const UpdateOperation operation = ReadOperation(stream);
@@ -53,17 +89,18 @@ void ReadRules(QVStream& stream, int32_t count, FamilyMembers& members, std::vec
         rule.pattern = ReadString16(stream);
         rule.text = ReadString16(stream);
         ReadNetUInt32(stream);  // Reserved.
+        if (!reading.Keeps()) continue;
         if (auto act = CPCRERuleAct::Load(rule)) {
             rules->AddRuleAct(std::move(act));
             operations.push_back(operation);
         }
     }
-    members.rules = rules;
+    if (reading.Keeps()) members.rules = rules;
 }
 
 }  // namespace
 
-CenterRecord ReadCenterRecord(QVStream& stream) {
+CenterRecord ReadCenterRecord(QVStream& stream, uint64_t budget) {
     CenterRecord record{.isFullEntry = ReadNetByte(stream) != 0};
     ReadNetInt16(stream);  // Reserved.
     const int32_t childCount = ReadNetInt32(stream);
@@ -76,8 +113,19 @@ CenterRecord ReadCenterRecord(QVStream& stream) {
 
     CUrlParentUpdates& content = record.content;
     FamilyMembers members;
-    if (childCount > 0 || !record.isFullEntry) ReadChildren(stream, childCount, key, members, content.childOperations);
-    if (ruleCount > 0 || !record.isFullEntry) ReadRules(stream, ruleCount, members, content.ruleOperations);
+    const uint64_t lists = kMemberListSize * ((childCount > 0) + (ruleCount > 0));
+    const uint64_t ownSize = CUrlCatParent(key, categories, validity).GetMemorySize() + lists;
+    FamilyReading reading(record.isFullEntry ? budget : kNoFamilyBudget, ownSize);
+    reading.Expect(childCount, key);
+    if (childCount > 0 || !record.isFullEntry) {
+        ReadChildren(stream, childCount, key, members, content.childOperations, reading);
+    }
+    if (ruleCount > 0 || !record.isFullEntry) ReadRules(stream, ruleCount, members, content.ruleOperations, reading);
+    if (!reading.Keeps()) {
+        // Charged as the whole family would be, with the lists of the members that it is not given.
+        members.extraSize += lists;
+        record.isTooLarge = true;
+    }
     content.parent =
         kwb::MakeRef<CUrlCatParent>(std::move(key), std::move(categories), validity, RecordFlags{}, std::move(members));
     return record;

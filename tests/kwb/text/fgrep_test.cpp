@@ -8,6 +8,7 @@
 #include "kwb/base/ascii.hpp"
 #include "kwb/text/fgrep_automaton.hpp"
 #include "tests/support/resident_memory.hpp"
+#include "tests/support/trace_reader.hpp"
 
 namespace kwb {
 namespace {
@@ -150,6 +151,28 @@ TEST(Fgrep, ASetCostsAboutThirteenBytesForEachByteOfItsPatternsWhileItIsBuiltAnd
     compiler.Compile(patterns);
     EXPECT_LT(test::PeakResidentMegabytes() - before, kMostPerByte * kMegabytes);
     EXPECT_TRUE(compiler.Contains(patterns.substr(64, 63)));
+}
+
+// Patterns that share no beginning need a state for each of their bytes, and one for the root.
+TEST(Fgrep, ASetThatNeedsMoreStatesThanTheBudgetIsRefusedWithATrace) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
+#endif
+    test::TraceReader trace;
+    const struct {
+        size_t states;
+        bool kept;
+    } cases[] = {{FgrepAutomaton::kMaxStates, true}, {FgrepAutomaton::kMaxStates + 1, false}};
+    for (const auto& c : cases) {
+        const std::string pattern(c.states - 1 - 5, 'q');
+        CFgrepCompiler compiler;
+        compiler.Compile("short\n" + pattern + "\n");
+        EXPECT_EQ(compiler.Contains("a short text"), c.kept) << c.states;
+        EXPECT_EQ(compiler.Contains(pattern), c.kept) << c.states;
+    }
+    EXPECT_TRUE(
+        trace.WaitFor("CFgrepCompiler::Compile() - 2 patterns need 16777217 states, more than 16777216: the "
+                      "set is refused"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "tests/url/records.hpp"
 #include "url/cache/cache_exception.hpp"
+#include "wire/protocol_stream.hpp"
+#include "wire/reqio_exception.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -21,6 +23,33 @@ std::string Keys(CWebSecCache& cache) {
 }
 
 ParentRef Accounting(char letter, size_t bytes) { return Parent({.key = std::string((bytes - 73) / 2, letter)}); }
+
+// A parent keyed "k" is charged 75 bytes, each child "a.k" 39 and 4 for its operation, the list of children 32.
+TEST(WebSecCache, RefusesAFamilyReadPastItsBudgetAsOneThatWasBuilt) {
+    const standin::UrlFamily family = {.key = "k", .children = {{"a"}, {"b"}, {"c"}}};
+    constexpr uint32_t kCharged = 75 + 3 * (39 + 4) + 32;
+    for (const uint32_t budget : {kCharged, kCharged - 1}) {
+        CStatsCollector stats;
+        CWebSecCache cache({.maxMemory = budget}, stats);
+        cache.Insert(Parent({.key = "k"}));
+
+        CProtocolStream stream(family.Encode());
+        const CenterRecord record = ReadCenterRecord(stream, cache.FamilyBudget());
+        EXPECT_EQ(record.content.parent->GetMemorySize(), kCharged);
+        if (budget == kCharged) {
+            EXPECT_EQ(cache.Insert(record)->GetChildCount(), 3);
+            continue;
+        }
+        EXPECT_EQ(record.content.parent->Children(), nullptr) << "its children are not kept";
+        EXPECT_THROW(cache.Insert(record), CWebSecCacheException);
+        EXPECT_EQ(cache.Find("k"), nullptr) << "the entry that it was to replace is gone";
+
+        std::string cut = family.Encode();
+        cut.pop_back();
+        CProtocolStream shortStream(cut);
+        EXPECT_THROW(ReadCenterRecord(shortStream, budget), reqio_exception) << "it is read to its end";
+    }
+}
 
 TEST(WebSecCache, EvictsTheLeastRecentlyUsedInBatches) {
     const struct {
