@@ -19,16 +19,15 @@
 namespace kwb {
 namespace {
 
+// The file that a reader reads, opened before it and closed after it.
+struct HeldFile {
+    const CHandle file;
+};
+
 // A reader of the file at `path`, which holds it open as the extractor holds its spool.
-class OpenedZip {
+class OpenedZip : private HeldFile, public ZipReader {
 public:
-    explicit OpenedZip(const std::string& path) : file_(OpenRegularFile(path)), reader_(file_.Get()) {}
-
-    ZipReader* operator->() { return &reader_; }
-
-private:
-    const CHandle file_;
-    ZipReader reader_;
+    explicit OpenedZip(const std::string& path) : HeldFile{OpenRegularFile(path)}, ZipReader(file.Get()) {}
 };
 
 std::unique_ptr<OpenedZip> OpenZip(const std::string& path) { return std::make_unique<OpenedZip>(path); }
