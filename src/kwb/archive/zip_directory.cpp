@@ -50,13 +50,24 @@ bool ApplyZip64Field(std::string_view record, std::string_view extra, ZipDirecto
     if (size == kUnknown32 && !take(size, 8)) return false;
     if (entry.compressedSize == kUnknown32 && !take(entry.compressedSize, 8)) return false;
     if (entry.localOffset == kUnknown32 && !take(entry.localOffset, 8)) return false;
-    if (disk == 0xffff && !take(disk, 4)) return false;
+    // A field of 24 bytes has no room for the disk; libzip then takes disk 0 and checks the rest as a longer field.
+    if (disk == 0xffff && !take(disk, 4)) disk = 0;
     if (at == field->size()) return true;
     if (field->size() != 24 && field->size() != 28) return false;
     return ReadLittleEndian<uint64_t>(*field, 0) == size &&
            ReadLittleEndian<uint64_t>(*field, 8) == entry.compressedSize &&
            ReadLittleEndian<uint64_t>(*field, 16) == entry.localOffset &&
            (field->size() == 24 || ReadLittleEndian<uint32_t>(*field, 24) == disk);
+}
+
+// An entry encrypted with AES must say how in a field of seven bytes: a version of 1 or 2, the vendor "AE", a key
+// length of 1 to 3, and the method that compressed it.
+bool IsAesField(std::string_view extra) {
+    const std::optional<std::string_view> field = FindExtraField(extra, kAesField);
+    if (!field || field->size() != 7) return false;
+    const uint16_t version = ReadLittleEndian<uint16_t>(*field, 0);
+    const auto keyLength = static_cast<uint8_t>((*field)[4]);
+    return (version == 1 || version == 2) && field->substr(2, 2) == "AE" && keyLength >= 1 && keyLength <= 3;
 }
 
 // Reads the entry at the start of `bytes`, or returns 0 where libzip refuses it.
@@ -80,9 +91,7 @@ size_t ReadEntry(std::string_view bytes, ZipDirectoryEntry& entry) {
     entry.compressedSize = ReadLittleEndian<uint32_t>(bytes, kCompressedSizeAt);
     entry.localOffset = ReadLittleEndian<uint32_t>(bytes, kLocalOffsetAt);
     if (!ApplyZip64Field(bytes, entry.extraFields, entry) || entry.localOffset > INT64_MAX) return 0;
-    if (ReadLittleEndian<uint16_t>(bytes, kMethodAt) == kAesMethod && !FindExtraField(entry.extraFields, kAesField)) {
-        return 0;
-    }
+    if (ReadLittleEndian<uint16_t>(bytes, kMethodAt) == kAesMethod && !IsAesField(entry.extraFields)) return 0;
     return size;
 }
 
