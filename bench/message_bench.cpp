@@ -286,6 +286,11 @@ std::string UnderExtraFieldBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipOfDirectoryExtraFields(1, 1000)), scale, 3);
 }
 
+// A thousand zips whose local headers share one block of extra fields, each refused as soon as the first is weighed.
+std::string OverlappingLocalHeaders1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", test::ZipOfOverlappingLocalHeaders(1000, 8192)), scale, 3);
+}
+
 std::string ZipExtraFieldsWeighed(size_t scale) { return AsMail(ExtraFieldsWeighed(), scale); }
 std::string ZipExtraFieldsListed(size_t scale) { return AsMail(ExtraFieldsListed(), scale); }
 std::string ZipEntriesSharingAStream(size_t scale) { return AsMail(EntriesSharingAStream(), scale); }
@@ -413,6 +418,7 @@ HOSTILE(ZipNamesSharingAHash);
 HOSTILE(OrdinaryAsNamesSharingAHash);
 HOSTILE(UnderWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
+HOSTILE(OverlappingLocalHeaders1000);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

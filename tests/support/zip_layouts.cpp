@@ -129,6 +129,22 @@ std::string ZipOfDirectoryExtraFields(size_t entries, size_t fields) {
     return zip + DirectoryOf(DirectoryRecord(member, 0, EmptyExtraFields(fields, false)), entries, zip.size());
 }
 
+std::string ZipOfOverlappingLocalHeaders(size_t headers, size_t fields) {
+    constexpr size_t kHeaderSize = 30;
+    const size_t extraEnd = kHeaderSize * headers + 4 * fields;
+    std::string zip, directory;
+    for (size_t at = 0; at < kHeaderSize * headers; at += kHeaderSize) {
+        zip += "PK\x03\x04" + std::string(22, '\0');
+        kwb::AppendLittleEndian<uint16_t>(zip, 0);
+        kwb::AppendLittleEndian<uint16_t>(zip, static_cast<uint16_t>(extraEnd - at - kHeaderSize));
+        directory += "PK\x01\x02" + std::string(38, '\0');
+        kwb::AppendLittleEndian<uint32_t>(directory, static_cast<uint32_t>(at));
+    }
+    zip += EmptyExtraFields(fields, false);
+    for (int copy = 0; copy < 2; ++copy) zip += directory + ZipEndRecord(headers, directory.size(), zip.size());
+    return zip;
+}
+
 std::string ZipSharingOneStream(size_t entries, size_t blocks) {
     std::string stream;
     for (size_t i = 0; i < blocks; ++i) stream += std::string("\0\0\0\xff\xff", 5);

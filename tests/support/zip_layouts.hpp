@@ -30,6 +30,10 @@ std::string ZipWeighingExtraFields(size_t entries, size_t fields);
 // A directory of `entries` entries with `fields` empty extra fields each, all pointing at one local header.
 std::string ZipOfDirectoryExtraFields(size_t entries, size_t fields);
 
+// `headers` local headers in a row, each with an extra-field block that runs over those behind it and then over
+// `fields` empty fields, and two directories behind them whose entries point at one header each.
+std::string ZipOfOverlappingLocalHeaders(size_t headers, size_t fields);
+
 // `entries` entries that all point at one local header, whose deflate stream holds `blocks` empty stored blocks.
 std::string ZipSharingOneStream(size_t entries, size_t blocks);
 

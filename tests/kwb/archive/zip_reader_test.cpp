@@ -205,6 +205,14 @@ std::string WithFirstEndRecordOnDisk1(std::string zip) {
     return zip;
 }
 
+// The same archive with an extra field in its last directory record that runs past its block.
+std::string WithLastDirectoryDamaged(std::string zip) {
+    const size_t record = zip.rfind("PK\x01\x02");
+    const size_t extraAt = record + 46 + ReadLittleEndian<uint16_t>(zip, record + 28);
+    zip[extraAt + 2] = '\x7f';
+    return zip;
+}
+
 // A zip64 record and its locator.
 std::string Zip64EndRecord(uint64_t entries, uint64_t directorySize, uint64_t directoryOffset) {
     std::string record = "PK\x06\x06";
@@ -253,7 +261,11 @@ TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
          WithFirstEndRecordOnDisk1(test::ZipWeighingExtraFields(1, 1000)), ZipOpenCost::Ordinary, 1},
         {"extra fields, one zip64 directory over its own record",
          WithFirstDirectoryOverItsZip64Record(test::ZipWeighingExtraFields(1, 1000)), ZipOpenCost::Ordinary, 1},
+        {"extra fields, one directory that libzip reads but does not take",
+         WithLastDirectoryDamaged(test::ZipWeighingExtraFields(1, 1100)), ZipOpenCost::Ordinary, 1},
         {"extra fields in the directory", test::ZipOfDirectoryExtraFields(1, 1000), ZipOpenCost::Ordinary, 1},
+        {"local headers over one block of extra fields", test::ZipOfOverlappingLocalHeaders(1000, 8192),
+         ZipOpenCost::Weighing, 0},
         {"extra fields in the directory, past the allowance", test::ZipOfDirectoryExtraFields(1, 1100),
          ZipOpenCost::ExtraFields, 0},
         {"entries sharing a stream", test::ZipSharingOneStream(100, 100), ZipOpenCost::Ordinary, 100},
