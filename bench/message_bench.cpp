@@ -273,6 +273,10 @@ const std::string& EntriesSharingAStream() {
     static const std::string zip = test::ZipSharingOneStream(1000, 400'000);
     return zip;
 }
+const std::string& DirectoriesReadPastTheirEnd() {
+    static const std::string zip = test::ZipOfDirectoriesReadPastTheirEnd(20'000, 2900);
+    return zip;
+}
 const std::string& NamesSharingAHash() {
     static const std::string zip = test::ZipOfNamesSharingAHash(15);
     return zip;
@@ -295,6 +299,10 @@ std::string ZipExtraFieldsWeighed(size_t scale) { return AsMail(ExtraFieldsWeigh
 std::string ZipExtraFieldsListed(size_t scale) { return AsMail(ExtraFieldsListed(), scale); }
 std::string ZipEntriesSharingAStream(size_t scale) { return AsMail(EntriesSharingAStream(), scale); }
 std::string ZipNamesSharingAHash(size_t scale) { return AsMail(NamesSharingAHash(), scale); }
+std::string ZipDirectoriesReadPastTheirEnd(size_t scale) { return AsMail(DirectoriesReadPastTheirEnd(), scale); }
+std::string OrdinaryAsDirectoriesReadPastTheirEnd(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(DirectoriesReadPastTheirEnd()), scale);
+}
 std::string OrdinaryAsExtraFieldsWeighed(size_t scale) {
     return AsMail(OrdinaryZipAsLarge(ExtraFieldsWeighed()), scale);
 }
@@ -416,6 +424,8 @@ HOSTILE(ZipEntriesSharingAStream);
 HOSTILE(OrdinaryAsEntriesSharingAStream);
 HOSTILE(ZipNamesSharingAHash);
 HOSTILE(OrdinaryAsNamesSharingAHash);
+HOSTILE(ZipDirectoriesReadPastTheirEnd);
+HOSTILE(OrdinaryAsDirectoriesReadPastTheirEnd);
 HOSTILE(UnderWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
 HOSTILE(OverlappingLocalHeaders1000);

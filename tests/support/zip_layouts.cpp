@@ -145,6 +145,16 @@ std::string ZipOfOverlappingLocalHeaders(size_t headers, size_t fields) {
     return zip;
 }
 
+std::string ZipOfDirectoriesReadPastTheirEnd(size_t entries, size_t overruns) {
+    std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(entries, {"a.txt", "MZ", false}));
+    const size_t offset = ZipDirectoryOffset(zip);
+    const size_t size = zip.size() - kEndRecordSize - offset;
+    const size_t first = ZipDirectoryRecords(zip)[0].size();
+    zip += ZipEndRecord(entries - 1, size - first, offset + first);
+    for (size_t i = 0; i < overruns; ++i) zip += ZipEndRecord(1, 45, offset);
+    return zip;
+}
+
 std::string ZipSharingOneStream(size_t entries, size_t blocks) {
     std::string stream;
     for (size_t i = 0; i < blocks; ++i) stream += std::string("\0\0\0\xff\xff", 5);

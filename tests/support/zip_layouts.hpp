@@ -34,6 +34,11 @@ std::string ZipOfDirectoryExtraFields(size_t entries, size_t fields);
 // `fields` empty fields, and two directories behind them whose entries point at one header each.
 std::string ZipOfOverlappingLocalHeaders(size_t headers, size_t fields);
 
+// An archive of `entries` entries whose directory lies before the tail, with a second end record that names it
+// without its first entry, and `overruns` more behind that name it as one entry in 45 bytes: libzip reads each of those
+// from the file, on past its end up to the end of the directory.
+std::string ZipOfDirectoriesReadPastTheirEnd(size_t entries, size_t overruns);
+
 // `entries` entries that all point at one local header, whose deflate stream holds `blocks` empty stored blocks.
 std::string ZipSharingOneStream(size_t entries, size_t blocks);
 

@@ -1,5 +1,7 @@
 #include "kwb/archive/zip_directory.hpp"
 
+#include <algorithm>
+
 #include "kwb/archive/zip_names.hpp"
 #include "kwb/base/little_endian.hpp"
 
@@ -119,20 +121,30 @@ std::optional<std::string_view> FindExtraField(std::string_view block, uint16_t 
     return std::nullopt;
 }
 
+// libzip reads a directory that lies in the tail that it searched from there, and one before it from the file, where an
+// entry may run past the directory's end. Its count of the bytes left then wraps, and it reads on, entry after entry,
+// until one fails, only to refuse the directory at the end.
 ZipDirectoryReading ReadZipDirectory(std::string_view archive, const ZipDirectorySpan& directory) {
     ZipDirectoryReading reading;
     if (directory.offset > archive.size() || directory.size > archive.size() - directory.offset) return reading;
-    const std::string_view bytes = archive.substr(directory.offset, directory.size);
-    while (reading.bytesRead < bytes.size()) {
+    const bool fromFile = directory.offset < archive.size() - std::min(archive.size(), kZipTailSize);
+    const std::string_view bytes = archive.substr(directory.offset, fromFile ? archive.npos : directory.size);
+    uint64_t left = directory.size;
+    uint64_t counted = directory.entries;
+    while (left > 0) {
+        if (reading.entries.size() == counted) {
+            // A record that cannot count them all may count 65,536 entries fewer.
+            if (directory.zip64 || left < kEntrySize) break;
+            counted += kInfoZipEntryWrap;
+        }
         ZipDirectoryEntry entry;
         const size_t size = ReadEntry(bytes.substr(reading.bytesRead), entry);
         if (size == 0) return reading;
         reading.entries.push_back(entry);
         reading.bytesRead += size;
+        left -= size;
     }
-    const uint64_t count = reading.entries.size();
-    reading.whole = count == directory.entries || (!directory.zip64 && count > directory.entries &&
-                                                   (count - directory.entries) % kInfoZipEntryWrap == 0);
+    reading.whole = left == 0 && reading.entries.size() == counted;
     return reading;
 }
 
