@@ -294,6 +294,9 @@ std::string UnderExtraFieldBound1000(size_t scale) {
 std::string OverlappingLocalHeaders1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipOfOverlappingLocalHeaders(1000, 8192)), scale, 3);
 }
+std::string OrdinaryAsOverlappingLocalHeaders1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", OrdinaryZipAsLarge(test::ZipOfOverlappingLocalHeaders(1000, 8192))), scale, 3);
+}
 
 std::string ZipExtraFieldsWeighed(size_t scale) { return AsMail(ExtraFieldsWeighed(), scale); }
 std::string ZipExtraFieldsListed(size_t scale) { return AsMail(ExtraFieldsListed(), scale); }
@@ -429,6 +432,7 @@ HOSTILE(OrdinaryAsDirectoriesReadPastTheirEnd);
 HOSTILE(UnderWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
 HOSTILE(OverlappingLocalHeaders1000);
+HOSTILE(OrdinaryAsOverlappingLocalHeaders1000);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);
