@@ -39,6 +39,10 @@ std::string ZipOfOverlappingLocalHeaders(size_t headers, size_t fields);
 // from the file, on past its end up to the end of the directory.
 std::string ZipOfDirectoriesReadPastTheirEnd(size_t entries, size_t overruns);
 
+// One local header with `fields` empty extra fields and three bytes that end its block wrongly, and `directories`
+// directories of one entry that point at it, each named by an end record of its own.
+std::string ZipOfDirectoriesOverARefusedHeader(size_t directories, size_t fields);
+
 // `entries` entries that all point at one local header, whose deflate stream holds `blocks` empty stored blocks.
 std::string ZipSharingOneStream(size_t entries, size_t blocks);
 

@@ -99,16 +99,32 @@ size_t ReadEntry(std::string_view bytes, ZipDirectoryEntry& entry) {
 
 }  // namespace
 
-std::optional<uint32_t> CountExtraFields(std::string_view block) {
-    uint32_t count = 0;
+namespace {
+
+// The fields that libzip makes a node of before it takes or refuses a block.
+struct ExtraFieldParse {
+    uint32_t fields = 0;
+    bool taken = false;
+};
+
+ExtraFieldParse ParseExtraFields(std::string_view block) {
+    ExtraFieldParse parse;
     size_t at = 0;
-    for (; block.size() - at >= 4; ++count) {
+    for (; block.size() - at >= 4; ++parse.fields) {
         const size_t size = ReadLittleEndian<uint16_t>(block, at + 2);
-        if (block.size() - at - 4 < size) return std::nullopt;
+        if (block.size() - at - 4 < size) return parse;
         at += 4 + size;
     }
-    if (block.substr(at).find_first_not_of('\0') != std::string_view::npos) return std::nullopt;
-    return count;
+    parse.taken = block.substr(at).find_first_not_of('\0') == std::string_view::npos;
+    return parse;
+}
+
+}  // namespace
+
+std::optional<uint32_t> CountExtraFields(std::string_view block) {
+    const ExtraFieldParse parse = ParseExtraFields(block);
+    if (!parse.taken) return std::nullopt;
+    return parse.fields;
 }
 
 std::optional<std::string_view> FindExtraField(std::string_view block, uint16_t id) {
@@ -155,9 +171,9 @@ std::optional<ZipLocalHeader> ReadLocalHeader(std::string_view archive, uint64_t
     const size_t nameSize = ReadLittleEndian<uint16_t>(header, kLocalNameSizeAt);
     const size_t extraSize = ReadLittleEndian<uint16_t>(header, kLocalExtraSizeAt);
     if (header.size() < kLocalSize + nameSize + extraSize) return std::nullopt;
-    const std::optional<uint32_t> fields = CountExtraFields(header.substr(kLocalSize + nameSize, extraSize));
-    if (!fields) return std::nullopt;
-    return ZipLocalHeader{.size = kLocalSize + nameSize + extraSize, .extraFieldCount = *fields};
+    const ExtraFieldParse parse = ParseExtraFields(header.substr(kLocalSize + nameSize, extraSize));
+    return ZipLocalHeader{
+        .size = kLocalSize + nameSize + extraSize, .extraFieldCount = parse.fields, .refused = !parse.taken};
 }
 
 }  // namespace kwb

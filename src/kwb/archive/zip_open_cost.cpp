@@ -19,6 +19,9 @@ struct LocalCheck {
     uint64_t mergedFields = 0;
 };
 
+// Making and freeing a node of an extra field takes about as long as 25 fields compared.
+constexpr uint64_t kWorkPerNode = 25;
+
 // Entries that share a local header have it read once here. Past `limit` the rest is not looked at: a header's extra
 // fields take this no longer to count than libzip takes to merge them.
 LocalCheck CheckAgainstLocalHeaders(std::string_view archive, const ZipDirectoryReading& directory, uint64_t limit) {
@@ -35,6 +38,12 @@ LocalCheck CheckAgainstLocalHeaders(std::string_view archive, const ZipDirectory
         const std::optional<ZipLocalHeader>& header = *read;
         if (!header) continue;
         const uint64_t fields = header->extraFieldCount;
+        // libzip gives up on the directory at a header that it refuses, once it has made a node of each field before
+        // the fault and freed it.
+        if (header->refused) {
+            check.work += header->size + kWorkPerNode * fields;
+            break;
+        }
         check.work += header->size + fields * (entry.extraFieldCount + fields);
         check.mergedFields += fields;
         if (check.work > limit) break;
