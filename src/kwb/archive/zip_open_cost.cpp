@@ -22,8 +22,8 @@ struct LocalCheck {
 // Making and freeing a node of an extra field takes about as long as 25 fields compared.
 constexpr uint64_t kWorkPerNode = 25;
 
-// Entries that share a local header have it read once here. Past `limit` the rest is not looked at: a header's extra
-// fields take this no longer to count than libzip takes to merge them.
+// Entries that share a local header have it read once here. It stops past `limit`, so that counting the fields of
+// headers, which takes no longer than libzip's merging of them, stays within the bound as well.
 LocalCheck CheckAgainstLocalHeaders(std::string_view archive, const ZipDirectoryReading& directory, uint64_t limit) {
     std::vector<uint64_t> offsets;
     for (const ZipDirectoryEntry& entry : directory.entries) offsets.push_back(entry.localOffset);
