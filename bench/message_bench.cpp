@@ -311,6 +311,14 @@ const std::string& EntriesSharingAStream() {
     static const std::string zip = test::ZipSharingOneStream(1000, 400'000);
     return zip;
 }
+const std::string& DirectoriesReadPastTheirEnd() {
+    static const std::string zip = test::ZipOfDirectoriesReadPastTheirEnd(20'000, 2900);
+    return zip;
+}
+const std::string& DirectoriesOverARefusedHeader() {
+    static const std::string zip = test::ZipOfDirectoriesOverARefusedHeader(2900, 16'382);
+    return zip;
+}
 const std::string& NamesSharingAHash() {
     static const std::string zip = test::ZipOfNamesSharingAHash(15);
     return zip;
@@ -324,10 +332,26 @@ std::string UnderExtraFieldBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipOfDirectoryExtraFields(1, 1000)), scale, 3);
 }
 
+// A thousand zips whose local headers share one block of extra fields, each refused as soon as the first is weighed.
+std::string OverlappingLocalHeaders1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", test::ZipOfOverlappingLocalHeaders(1000, 7800)), scale, 3);
+}
+std::string OrdinaryAsOverlappingLocalHeaders1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", OrdinaryZipAsLarge(test::ZipOfOverlappingLocalHeaders(1000, 7800))), scale, 3);
+}
+
 std::string ZipExtraFieldsWeighed(size_t scale) { return AsMail(ExtraFieldsWeighed(), scale); }
 std::string ZipExtraFieldsListed(size_t scale) { return AsMail(ExtraFieldsListed(), scale); }
 std::string ZipEntriesSharingAStream(size_t scale) { return AsMail(EntriesSharingAStream(), scale); }
 std::string ZipNamesSharingAHash(size_t scale) { return AsMail(NamesSharingAHash(), scale); }
+std::string ZipDirectoriesReadPastTheirEnd(size_t scale) { return AsMail(DirectoriesReadPastTheirEnd(), scale); }
+std::string ZipDirectoriesOverARefusedHeader(size_t scale) { return AsMail(DirectoriesOverARefusedHeader(), scale); }
+std::string OrdinaryAsDirectoriesOverARefusedHeader(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(DirectoriesOverARefusedHeader()), scale);
+}
+std::string OrdinaryAsDirectoriesReadPastTheirEnd(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(DirectoriesReadPastTheirEnd()), scale);
+}
 std::string OrdinaryAsExtraFieldsWeighed(size_t scale) {
     return AsMail(OrdinaryZipAsLarge(ExtraFieldsWeighed()), scale);
 }
@@ -470,10 +494,16 @@ HOSTILE(ZipEntriesSharingAStream);
 HOSTILE(OrdinaryAsEntriesSharingAStream);
 HOSTILE(ZipNamesSharingAHash);
 HOSTILE(OrdinaryAsNamesSharingAHash);
+HOSTILE(ZipDirectoriesReadPastTheirEnd);
+HOSTILE(OrdinaryAsDirectoriesReadPastTheirEnd);
+HOSTILE(ZipDirectoriesOverARefusedHeader);
+HOSTILE(OrdinaryAsDirectoriesOverARefusedHeader);
 HOSTILE(UnderWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
 HOSTILE(ProgramBehindMessages);
 HOSTILE(DeepMessages5100);
+HOSTILE(OverlappingLocalHeaders1000);
+HOSTILE(OrdinaryAsOverlappingLocalHeaders1000);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

@@ -129,6 +129,47 @@ std::string ZipOfDirectoryExtraFields(size_t entries, size_t fields) {
     return zip + DirectoryOf(DirectoryRecord(member, 0, EmptyExtraFields(fields, false)), entries, zip.size());
 }
 
+std::string ZipOfOverlappingLocalHeaders(size_t headers, size_t fields) {
+    // Each header's block starts with a field that holds the headers behind it.
+    constexpr size_t kHeaderSize = 30 + 4;
+    std::string zip, directory;
+    for (size_t index = 0; index < headers; ++index) {
+        const size_t jump = (headers - 1 - index) * kHeaderSize;
+        directory += "PK\x01\x02" + std::string(38, '\0');
+        kwb::AppendLittleEndian<uint32_t>(directory, static_cast<uint32_t>(zip.size()));
+        zip += "PK\x03\x04" + std::string(22, '\0');
+        kwb::AppendLittleEndian<uint16_t>(zip, 0);
+        kwb::AppendLittleEndian<uint16_t>(zip, static_cast<uint16_t>(4 + jump + 4 * fields));
+        kwb::AppendLittleEndian<uint16_t>(zip, 0xcafe);
+        kwb::AppendLittleEndian<uint16_t>(zip, static_cast<uint16_t>(jump));
+    }
+    zip += EmptyExtraFields(fields, false);
+    for (int copy = 0; copy < 2; ++copy) zip += directory + ZipEndRecord(headers, directory.size(), zip.size());
+    return zip;
+}
+
+std::string ZipOfDirectoriesReadPastTheirEnd(size_t entries, size_t overruns) {
+    std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(entries, {"a.txt", "MZ", false}));
+    const size_t offset = ZipDirectoryOffset(zip);
+    const size_t size = zip.size() - kEndRecordSize - offset;
+    const size_t first = ZipDirectoryRecords(zip)[0].size();
+    zip += ZipEndRecord(entries - 1, size - first, offset + first);
+    for (size_t i = 0; i < overruns; ++i) zip += ZipEndRecord(1, 45, offset);
+    return zip;
+}
+
+std::string ZipOfDirectoriesOverARefusedHeader(size_t directories, size_t fields) {
+    const Member member = Stored("a.exe", "MZ");
+    std::string zip = LocalHeader(member, EmptyExtraFields(fields, false) + "xxx");
+    const std::string record = DirectoryRecord(member, 0);
+    std::string ends;
+    for (size_t i = 0; i < directories; ++i) {
+        ends += ZipEndRecord(1, record.size(), zip.size());
+        zip += record;
+    }
+    return zip + ends;
+}
+
 std::string ZipSharingOneStream(size_t entries, size_t blocks) {
     std::string stream;
     for (size_t i = 0; i < blocks; ++i) stream += std::string("\0\0\0\xff\xff", 5);

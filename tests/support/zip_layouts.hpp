@@ -30,6 +30,19 @@ std::string ZipWeighingExtraFields(size_t entries, size_t fields);
 // A directory of `entries` entries with `fields` empty extra fields each, all pointing at one local header.
 std::string ZipOfDirectoryExtraFields(size_t entries, size_t fields);
 
+// `headers` local headers in a row, each with an extra-field block that runs over those behind it and then over
+// `fields` empty fields, and two directories behind them whose entries point at one header each.
+std::string ZipOfOverlappingLocalHeaders(size_t headers, size_t fields);
+
+// An archive of `entries` entries whose directory lies before the tail, with a second end record that names it
+// without its first entry, and `overruns` more behind that name it as one entry in 45 bytes: libzip reads each of those
+// from the file, on past its end up to the end of the directory.
+std::string ZipOfDirectoriesReadPastTheirEnd(size_t entries, size_t overruns);
+
+// One local header with `fields` empty extra fields and three bytes that end its block wrongly, and `directories`
+// directories of one entry that point at it, each named by an end record of its own.
+std::string ZipOfDirectoriesOverARefusedHeader(size_t directories, size_t fields);
+
 // `entries` entries that all point at one local header, whose deflate stream holds `blocks` empty stored blocks.
 std::string ZipSharingOneStream(size_t entries, size_t blocks);
 

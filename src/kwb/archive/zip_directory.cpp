@@ -1,5 +1,7 @@
 #include "kwb/archive/zip_directory.hpp"
 
+#include <algorithm>
+
 #include "kwb/archive/zip_names.hpp"
 #include "kwb/base/little_endian.hpp"
 
@@ -50,13 +52,24 @@ bool ApplyZip64Field(std::string_view record, std::string_view extra, ZipDirecto
     if (size == kUnknown32 && !take(size, 8)) return false;
     if (entry.compressedSize == kUnknown32 && !take(entry.compressedSize, 8)) return false;
     if (entry.localOffset == kUnknown32 && !take(entry.localOffset, 8)) return false;
-    if (disk == 0xffff && !take(disk, 4)) return false;
+    // A field of 24 bytes has no room for the disk; libzip then takes disk 0 and checks the rest as a longer field.
+    if (disk == 0xffff && !take(disk, 4)) disk = 0;
     if (at == field->size()) return true;
     if (field->size() != 24 && field->size() != 28) return false;
     return ReadLittleEndian<uint64_t>(*field, 0) == size &&
            ReadLittleEndian<uint64_t>(*field, 8) == entry.compressedSize &&
            ReadLittleEndian<uint64_t>(*field, 16) == entry.localOffset &&
            (field->size() == 24 || ReadLittleEndian<uint32_t>(*field, 24) == disk);
+}
+
+// An entry encrypted with AES must say how in a field of seven bytes: a version of 1 or 2, the vendor "AE", a key
+// length of 1 to 3, and the method that compressed it.
+bool IsAesField(std::string_view extra) {
+    const std::optional<std::string_view> field = FindExtraField(extra, kAesField);
+    if (!field || field->size() != 7) return false;
+    const uint16_t version = ReadLittleEndian<uint16_t>(*field, 0);
+    const auto keyLength = static_cast<uint8_t>((*field)[4]);
+    return (version == 1 || version == 2) && field->substr(2, 2) == "AE" && keyLength >= 1 && keyLength <= 3;
 }
 
 // Reads the entry at the start of `bytes`, or returns 0 where libzip refuses it.
@@ -80,24 +93,38 @@ size_t ReadEntry(std::string_view bytes, ZipDirectoryEntry& entry) {
     entry.compressedSize = ReadLittleEndian<uint32_t>(bytes, kCompressedSizeAt);
     entry.localOffset = ReadLittleEndian<uint32_t>(bytes, kLocalOffsetAt);
     if (!ApplyZip64Field(bytes, entry.extraFields, entry) || entry.localOffset > INT64_MAX) return 0;
-    if (ReadLittleEndian<uint16_t>(bytes, kMethodAt) == kAesMethod && !FindExtraField(entry.extraFields, kAesField)) {
-        return 0;
-    }
+    if (ReadLittleEndian<uint16_t>(bytes, kMethodAt) == kAesMethod && !IsAesField(entry.extraFields)) return 0;
     return size;
 }
 
 }  // namespace
 
-std::optional<uint32_t> CountExtraFields(std::string_view block) {
-    uint32_t count = 0;
+namespace {
+
+// The fields that libzip makes a node of before it takes or refuses a block.
+struct ExtraFieldParse {
+    uint32_t fields = 0;
+    bool taken = false;
+};
+
+ExtraFieldParse ParseExtraFields(std::string_view block) {
+    ExtraFieldParse parse;
     size_t at = 0;
-    for (; block.size() - at >= 4; ++count) {
+    for (; block.size() - at >= 4; ++parse.fields) {
         const size_t size = ReadLittleEndian<uint16_t>(block, at + 2);
-        if (block.size() - at - 4 < size) return std::nullopt;
+        if (block.size() - at - 4 < size) return parse;
         at += 4 + size;
     }
-    if (block.substr(at).find_first_not_of('\0') != std::string_view::npos) return std::nullopt;
-    return count;
+    parse.taken = block.substr(at).find_first_not_of('\0') == std::string_view::npos;
+    return parse;
+}
+
+}  // namespace
+
+std::optional<uint32_t> CountExtraFields(std::string_view block) {
+    const ExtraFieldParse parse = ParseExtraFields(block);
+    if (!parse.taken) return std::nullopt;
+    return parse.fields;
 }
 
 std::optional<std::string_view> FindExtraField(std::string_view block, uint16_t id) {
@@ -110,20 +137,30 @@ std::optional<std::string_view> FindExtraField(std::string_view block, uint16_t 
     return std::nullopt;
 }
 
+// libzip reads a directory that lies in the tail that it searched from there, and one before it from the file, where an
+// entry may run past the directory's end. Its count of the bytes left then wraps, and it reads on, entry after entry,
+// until one fails, only to refuse the directory at the end.
 ZipDirectoryReading ReadZipDirectory(std::string_view archive, const ZipDirectorySpan& directory) {
     ZipDirectoryReading reading;
     if (directory.offset > archive.size() || directory.size > archive.size() - directory.offset) return reading;
-    const std::string_view bytes = archive.substr(directory.offset, directory.size);
-    while (reading.bytesRead < bytes.size()) {
+    const bool fromFile = directory.offset < archive.size() - std::min(archive.size(), kZipTailSize);
+    const std::string_view bytes = archive.substr(directory.offset, fromFile ? archive.npos : directory.size);
+    uint64_t left = directory.size;
+    uint64_t counted = directory.entries;
+    while (left > 0) {
+        if (reading.entries.size() == counted) {
+            // A record that cannot count them all may count 65,536 entries fewer.
+            if (directory.zip64 || left < kEntrySize) break;
+            counted += kInfoZipEntryWrap;
+        }
         ZipDirectoryEntry entry;
         const size_t size = ReadEntry(bytes.substr(reading.bytesRead), entry);
         if (size == 0) return reading;
         reading.entries.push_back(entry);
         reading.bytesRead += size;
+        left -= size;
     }
-    const uint64_t count = reading.entries.size();
-    reading.whole = count == directory.entries || (!directory.zip64 && count > directory.entries &&
-                                                   (count - directory.entries) % kInfoZipEntryWrap == 0);
+    reading.whole = left == 0 && reading.entries.size() == counted;
     return reading;
 }
 
@@ -134,9 +171,9 @@ std::optional<ZipLocalHeader> ReadLocalHeader(std::string_view archive, uint64_t
     const size_t nameSize = ReadLittleEndian<uint16_t>(header, kLocalNameSizeAt);
     const size_t extraSize = ReadLittleEndian<uint16_t>(header, kLocalExtraSizeAt);
     if (header.size() < kLocalSize + nameSize + extraSize) return std::nullopt;
-    const std::optional<uint32_t> fields = CountExtraFields(header.substr(kLocalSize + nameSize, extraSize));
-    if (!fields) return std::nullopt;
-    return ZipLocalHeader{.size = kLocalSize + nameSize + extraSize, .extraFieldCount = *fields};
+    const ExtraFieldParse parse = ParseExtraFields(header.substr(kLocalSize + nameSize, extraSize));
+    return ZipLocalHeader{
+        .size = kLocalSize + nameSize + extraSize, .extraFieldCount = parse.fields, .refused = !parse.taken};
 }
 
 }  // namespace kwb

@@ -38,10 +38,11 @@ std::optional<uint32_t> CountExtraFields(std::string_view block);
 std::optional<std::string_view> FindExtraField(std::string_view block, uint16_t id);
 
 // The local header at `offset`: its length and the fields of its extra-field block. Nothing where libzip would find
-// none.
+// none. A header whose block libzip refuses still costs it the fields before the fault.
 struct ZipLocalHeader {
     uint64_t size = 0;
     uint32_t extraFieldCount = 0;
+    bool refused = false;
 };
 std::optional<ZipLocalHeader> ReadLocalHeader(std::string_view archive, uint64_t offset);
 

@@ -112,13 +112,22 @@ bool IsOnOneDisk(std::string_view archive, size_t end) {
 
 bool IsZip64(const Directory& directory) { return directory.records.size() > 1; }
 
+// libzip wants the directory of a zip64 record to end before that record, but measures from where the tail that it
+// searched begins, so in an archive longer than that tail a directory may reach further.
+bool EndsBeforeZip64Record(std::string_view archive, const Directory& directory) {
+    const uint64_t tailStart = archive.size() - std::min(archive.size(), kZipTailSize);
+    return EndsBefore(directory, tailStart + directory.records[1].begin);
+}
+
 // What libzip checks of a record before it reads the directory that it names: that its comment ends with the
 // archive, that the directory lies on this disk and ends before the record, and that a zip64 record counts no more
 // entries than the directory has room for.
 bool IsReadable(std::string_view archive, size_t end, const Directory& directory) {
     const size_t commentSize = ReadLittleEndian<uint16_t>(archive, end + kEndCommentSizeAt);
     if (commentSize > archive.size() - end - kEnd.size || !IsOnOneDisk(archive, end)) return false;
-    return EndsBefore(directory, end) && (!IsZip64(directory) || directory.entries <= RoomFor(directory));
+    if (!EndsBefore(directory, end)) return false;
+    return !IsZip64(directory) ||
+           (EndsBeforeZip64Record(archive, directory) && directory.entries <= RoomFor(directory));
 }
 
 // Of a directory that it reads, libzip then refuses one that does not start with an entry or counts more entries than

@@ -19,22 +19,34 @@ struct LocalCheck {
     uint64_t mergedFields = 0;
 };
 
-// Entries that share a local header have it read once here.
-LocalCheck CheckAgainstLocalHeaders(std::string_view archive, const ZipDirectoryReading& directory) {
+// Making and freeing a node of an extra field takes about as long as 25 fields compared.
+constexpr uint64_t kWorkPerNode = 25;
+
+// Entries that share a local header have it read once here. It stops past `limit`, so that counting the fields of
+// headers, which takes no longer than libzip's merging of them, stays within the bound as well.
+LocalCheck CheckAgainstLocalHeaders(std::string_view archive, const ZipDirectoryReading& directory, uint64_t limit) {
     std::vector<uint64_t> offsets;
     for (const ZipDirectoryEntry& entry : directory.entries) offsets.push_back(entry.localOffset);
     std::ranges::sort(offsets);
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    std::vector<std::optional<ZipLocalHeader>> headers;
-    for (const uint64_t offset : offsets) headers.push_back(ReadLocalHeader(archive, offset));
+    std::vector<std::optional<std::optional<ZipLocalHeader>>> headers(offsets.size());
 
     LocalCheck check;
     for (const ZipDirectoryEntry& entry : directory.entries) {
-        const auto& header = headers[std::ranges::lower_bound(offsets, entry.localOffset) - offsets.begin()];
+        auto& read = headers[std::ranges::lower_bound(offsets, entry.localOffset) - offsets.begin()];
+        if (!read) read = ReadLocalHeader(archive, entry.localOffset);
+        const std::optional<ZipLocalHeader>& header = *read;
         if (!header) continue;
         const uint64_t fields = header->extraFieldCount;
+        // libzip gives up on the directory at a header that it refuses, once it has made a node of each field before
+        // the fault and freed it.
+        if (header->refused) {
+            check.work += header->size + kWorkPerNode * fields;
+            break;
+        }
         check.work += header->size + fields * (entry.extraFieldCount + fields);
         check.mergedFields += fields;
+        if (check.work > limit) break;
     }
     return check;
 }
@@ -78,7 +90,10 @@ public:
     }
     bool IsTooMuchFor(std::string_view archive) const {
         const uint64_t checking = checked_ > 1 ? checks_ + (checked_ - 1) * mostWork_ : 0;
-        return bytes_ + checking > kZipWeighingAllowance + kZipWeighingPerByte * archive.size();
+        return bytes_ + checking > LimitFor(archive);
+    }
+    static uint64_t LimitFor(std::string_view archive) {
+        return kZipWeighingAllowance + kZipWeighingPerByte * archive.size();
     }
 
 private:
@@ -88,27 +103,49 @@ private:
     uint64_t checked_ = 0;
 };
 
+bool HasTooManyExtraFields(const ZipDirectoryReading& directory, uint64_t mergedFields) {
+    return ExtraFieldsOf(directory) + mergedFields >
+           Allowed(kZipExtraFieldAllowance, kZipExtraFieldsPerEntry, directory);
+}
+
+// What listing a directory costs libzip when it keeps it.
+ZipOpenCost CostOfListing(std::string_view archive, const ZipDirectoryReading& directory) {
+    if (HasTooManyExtraFields(directory, 0)) return ZipOpenCost::ExtraFields;
+    if (!directory.whole) return ZipOpenCost::Ordinary;
+    if (HasTooManyNameComparisons(directory)) return ZipOpenCost::NameComparisons;
+    if (ReadsDataTooOften(archive, directory)) return ZipOpenCost::DataReads;
+    return ZipOpenCost::Ordinary;
+}
+
 }  // namespace
 
 ZipOpenCost WeighZipOpening(std::string_view archive, const EndRecordSurvey& survey) {
-    const bool weighs = survey.read.size() > 1;
     Weighing weighing;
-    for (const ZipDirectorySpan& span : survey.read) {
-        const ZipDirectoryReading directory = ReadZipDirectory(archive, span);
-        uint64_t fields = ExtraFieldsOf(directory);
-        if (weighs) weighing.Read(directory);
-        if (weighs && directory.whole) {
-            const LocalCheck check = CheckAgainstLocalHeaders(archive, directory);
-            weighing.Check(check);
-            fields += check.mergedFields;
-        }
+    const auto check = [&](const ZipDirectoryReading& directory) {
+        const LocalCheck local = CheckAgainstLocalHeaders(archive, directory, Weighing::LimitFor(archive));
+        weighing.Check(local);
         if (weighing.IsTooMuchFor(archive)) return ZipOpenCost::Weighing;
-        if (fields > Allowed(kZipExtraFieldAllowance, kZipExtraFieldsPerEntry, directory)) {
-            return ZipOpenCost::ExtraFields;
-        }
+        return HasTooManyExtraFields(directory, local.mergedFields) ? ZipOpenCost::ExtraFields : ZipOpenCost::Ordinary;
+    };
+    // libzip checks the first directory that it takes only once it meets a second.
+    std::optional<ZipDirectoryReading> unchecked;
+    size_t taken = 0;
+    for (const ZipDirectorySpan& span : survey.read) {
+        ZipDirectoryReading directory = ReadZipDirectory(archive, span);
+        if (survey.read.size() > 1) weighing.Read(directory);
+        if (weighing.IsTooMuchFor(archive)) return ZipOpenCost::Weighing;
+        if (const ZipOpenCost cost = CostOfListing(archive, directory); cost != ZipOpenCost::Ordinary) return cost;
         if (!directory.whole) continue;
-        if (HasTooManyNameComparisons(directory)) return ZipOpenCost::NameComparisons;
-        if (ReadsDataTooOften(archive, directory)) return ZipOpenCost::DataReads;
+        if (++taken == 1) {
+            unchecked = std::move(directory);
+            continue;
+        }
+        if (unchecked) {
+            const ZipOpenCost cost = check(*unchecked);
+            unchecked.reset();
+            if (cost != ZipOpenCost::Ordinary) return cost;
+        }
+        if (const ZipOpenCost cost = check(directory); cost != ZipOpenCost::Ordinary) return cost;
     }
     return ZipOpenCost::Ordinary;
 }

@@ -19,6 +19,7 @@
 namespace kwb {
 namespace {
 
+// The file that a reader reads, opened before it and closed after it.
 struct HeldFile {
     const CHandle file;
 };
@@ -204,6 +205,43 @@ std::string WithFirstEndRecordOnDisk1(std::string zip) {
     return zip;
 }
 
+// The same archive with an extra field in its last directory record that runs past its block.
+std::string WithLastDirectoryDamaged(std::string zip) {
+    const size_t record = zip.rfind("PK\x01\x02");
+    const size_t extraAt = record + 46 + ReadLittleEndian<uint16_t>(zip, record + 28);
+    zip[extraAt + 2] = '\x7f';
+    return zip;
+}
+
+// A zip64 record and its locator.
+std::string Zip64EndRecord(uint64_t entries, uint64_t directorySize, uint64_t directoryOffset) {
+    std::string record = "PK\x06\x06";
+    AppendLittleEndian<uint64_t>(record, 44);
+    record.append(12, '\0');
+    for (const uint64_t value : {entries, entries, directorySize, directoryOffset}) {
+        AppendLittleEndian<uint64_t>(record, value);
+    }
+    return record;
+}
+std::string Zip64Locator(uint64_t zip64EndOffset) {
+    std::string locator = "PK\x06\x07" + std::string(4, '\0');
+    AppendLittleEndian<uint64_t>(locator, zip64EndOffset);
+    AppendLittleEndian<uint32_t>(locator, 1);
+    return locator;
+}
+
+// The same archive with its first directory, of one entry, named by a zip64 record that the comment of that entry
+// holds, so that the directory runs over the record, which libzip refuses unread.
+std::string WithFirstDirectoryOverItsZip64Record(const std::string& zip) {
+    const size_t offset = zip.find("PK\x01\x02");
+    const std::string record = test::ZipDirectoryRecords(zip.substr(0, zip.find("PK\x05\x06") + 22))[0];
+    const size_t size = record.size() + 56 + 20;
+    std::string commented = record;
+    commented.replace(32, 2, std::string("\x4c\0", 2));
+    commented += Zip64EndRecord(1, size, offset) + Zip64Locator(offset + record.size());
+    return test::WithZipDirectory(zip.substr(0, offset) + commented + test::ZipEndRecord(1, size, offset), {record});
+}
+
 // Shapes that cost libzip seconds and hundreds of megabytes for a few kilobytes are refused before it opens them, and
 // those below the bounds are listed as libzip lists them, holding no more memory than a few times their size.
 TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
@@ -221,7 +259,19 @@ TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
         {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(1, 1000), ZipOpenCost::Weighing, 0},
         {"extra fields, one directory on another disk",
          WithFirstEndRecordOnDisk1(test::ZipWeighingExtraFields(1, 1000)), ZipOpenCost::Ordinary, 1},
+        {"extra fields, one zip64 directory over its own record",
+         WithFirstDirectoryOverItsZip64Record(test::ZipWeighingExtraFields(1, 1000)), ZipOpenCost::Ordinary, 1},
+        {"extra fields, one directory that libzip reads but does not take",
+         WithLastDirectoryDamaged(test::ZipWeighingExtraFields(1, 1100)), ZipOpenCost::Ordinary, 1},
         {"extra fields in the directory", test::ZipOfDirectoryExtraFields(1, 1000), ZipOpenCost::Ordinary, 1},
+        {"directories read past their end", test::ZipOfDirectoriesReadPastTheirEnd(2000, 8), ZipOpenCost::Ordinary,
+         2000},
+        {"directories read past their end, again and again", test::ZipOfDirectoriesReadPastTheirEnd(2000, 30),
+         ZipOpenCost::Weighing, 0},
+        {"directories over a local header that libzip refuses", test::ZipOfDirectoriesOverARefusedHeader(20, 16'382),
+         ZipOpenCost::Weighing, 0},
+        {"local headers over one block of extra fields", test::ZipOfOverlappingLocalHeaders(1000, 7800),
+         ZipOpenCost::Weighing, 0},
         {"extra fields in the directory, past the allowance", test::ZipOfDirectoryExtraFields(1, 1100),
          ZipOpenCost::ExtraFields, 0},
         {"entries sharing a stream", test::ZipSharingOneStream(100, 100), ZipOpenCost::Ordinary, 100},
@@ -248,6 +298,64 @@ TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
         EXPECT_EQ(listed.size(), c.listed);
         EXPECT_EQ(LibzipLists(path), listed);
         EXPECT_LT(held, 8 * c.zip.size() + (256 << 10));
+    }
+}
+
+// An archive of one entry whose directory record has these method, sizes, disk and offset fields, and this extra field.
+std::string WithEntryFields(uint16_t method, bool unknownPlaces, const std::string& extra) {
+    const std::string zip = standin::MakeZip({{"evil.exe", "MZ evil", false}});
+    std::string record = test::ZipDirectoryRecords(zip)[0], field;
+    AppendLittleEndian<uint16_t>(field, method);
+    record.replace(10, 2, field);
+    if (unknownPlaces) {
+        for (const size_t at : {20, 24, 42}) record.replace(at, 4, "\xff\xff\xff\xff");
+        record.replace(34, 2, "\xff\xff");
+    }
+    field.clear();
+    AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(extra.size()));
+    record.replace(30, 2, field).append(extra);
+    return test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {record});
+}
+
+std::string ExtraField(uint16_t id, const std::string& data) {
+    std::string field;
+    AppendLittleEndian<uint16_t>(field, id);
+    AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(data.size()));
+    return field + data;
+}
+
+// The real sizes and offset of that entry in a zip64 field, followed by this much of a disk number.
+std::string Zip64Places(size_t diskBytes) {
+    std::string data;
+    for (const uint64_t value : {7, 7, 0}) AppendLittleEndian<uint64_t>(data, value);
+    return ExtraField(0x0001, data + std::string(diskBytes, '\0'));
+}
+
+// Directories whose entries libzip reads, or refuses, only for what their extra fields say. What the bounds weigh must
+// be the directories that libzip takes.
+TEST(ReadZipDirectory, TakesTheEntriesThatLibzipTakes) {
+    const struct {
+        const char* shape;
+        std::string zip;
+    } cases[] = {
+        {"zip64 field with the disk", WithEntryFields(0, true, Zip64Places(4))},
+        {"zip64 field without room for the disk", WithEntryFields(0, true, Zip64Places(0))},
+        {"zip64 field short of the disk", WithEntryFields(0, true, Zip64Places(2))},
+        {"AES field", WithEntryFields(99, false, ExtraField(0x9901, std::string("\1\0AE\3\0\0", 7)))},
+        {"AES field of another version",
+         WithEntryFields(99, false, ExtraField(0x9901, std::string("\3\0AE\3\0\0", 7)))},
+        {"AES field of another vendor", WithEntryFields(99, false, ExtraField(0x9901, std::string("\1\0AX\3\0\0", 7)))},
+        {"AES field of another key length",
+         WithEntryFields(99, false, ExtraField(0x9901, std::string("\1\0AE\4\0\0", 7)))},
+        {"AES field too long", WithEntryFields(99, false, ExtraField(0x9901, std::string("\1\0AE\3\0\0\0", 8)))},
+    };
+    const test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const EndRecordSurvey survey = SurveyEndRecords(c.zip);
+        ASSERT_EQ(survey.read.size(), 1u);
+        const std::optional<std::vector<std::string>> listed = LibzipLists(folder.Write("test.zip", c.zip));
+        EXPECT_EQ(ReadZipDirectory(c.zip, survey.read[0]).whole, listed.has_value());
     }
 }
 
