@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "rules/meta/meta_rule_compiler.hpp"
 #include "tests/rules/registry.hpp"
 
@@ -147,6 +150,41 @@ TEST(MetaRule, AChainOfReferencesCostsAboutItsLength) {
     for (int i = kRules - 1; i >= 0; --i) ASSERT_TRUE(hits.EvaluateRule("M" + std::to_string(i))) << i;
     // Three commands a rule, each run about once: 6,000 or so. Without the kept numbers, some six million.
     EXPECT_LT(hits.MetaCommandsRun(), 4u * 3 * kRules);
+}
+
+// Each rule of a chain names the one before it, and rules above the chain name its top. The rules above and those of
+// the chain are evaluated in turn from the bottom up, so that every rule above meets a chain of which one more rule
+// has been decided since the last.
+TEST(MetaRule, DecidingARuleOfAChainCostsLittleWhenItsNumberWasAlreadyItsOutcome) {
+    constexpr int kRules = 2'000;
+    const auto name = [](int i) { return "M" + std::to_string(i); };
+    const struct {
+        const char* shape;
+        std::function<std::string(const std::string&)> namesTheOneBefore;
+        std::function<bool(int)> chainHits;
+        bool topHits;
+    } cases[] = {
+        {"and", [](const std::string& m) { return "(" + m + " && X)"; }, [](int) { return true; }, true},
+        {"twice", [](const std::string& m) { return "(" + m + " || " + m + ")"; }, [](int) { return true; }, true},
+        {"not", [](const std::string& m) { return "(!" + m + ")"; }, [](int i) { return i % 2 == 0; }, false},
+        {"compare", [](const std::string& m) { return "(" + m + " > 0.5)"; }, [](int) { return true; }, true},
+    };
+    for (const auto& c : cases) {
+        const auto engine = RegistryOf({BasicRule("X")});
+        AddMeta(*engine, BasicRule(name(0)), "(X)");
+        for (int i = 1; i < kRules; ++i) AddMeta(*engine, BasicRule(name(i)), c.namesTheOneBefore(name(i - 1)));
+        for (int i = 0; i < kRules; ++i)
+            AddMeta(*engine, BasicRule("T" + std::to_string(i)), "(" + name(kRules - 1) + " && X)");
+        CSecondEngineInstance hits(engine);
+        hits.AddMatch("X", kBoth);
+        for (int i = 0; i < kRules; ++i) {
+            ASSERT_EQ(hits.EvaluateRule("T" + std::to_string(i)), c.topHits) << c.shape << i;
+            ASSERT_EQ(hits.EvaluateRule(name(i)), c.chainHits(i)) << c.shape << i;
+        }
+        // At most three commands a rule, each run about twice. Computing the chain again after each decision would
+        // take some six million.
+        EXPECT_LT(hits.MetaCommandsRun(), 4u * 3 * 2 * kRules) << c.shape;
+    }
 }
 
 TEST(MetaRuleCompiler, CompilesSeveralLines) {
