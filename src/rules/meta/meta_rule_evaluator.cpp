@@ -91,7 +91,8 @@ void MetaRuleEvaluator::OutcomeChanged(RuleId id, Outcome before, Outcome after,
     if (knownCount_ == 0) return;
     // Once decided, a meta rule gives 0 or 1 in place of its number. Most meta rules compare or combine, so their
     // number already was that, and the numbers above them still hold: rules that each name the next would otherwise be
-    // computed again, all the way up, each time one below them is decided.
+    // computed again, all the way up, each time one below them is decided. An open rule whose number is not known gave
+    // it to no number that is.
     const bool open = before == Outcome::Open && rules[id].commands;
     const bool wasKnown = open && id < known_.size() && known_[id];
     const float gave = wasKnown ? numbers_[id] : before == Outcome::Hit;
