@@ -87,8 +87,18 @@ void MetaRuleEvaluator::Remember(RuleId id, float number) {
     known_[id] = true;
 }
 
-void MetaRuleEvaluator::OutcomeChanged(RuleId id, const RuleCollection& rules) {
+void MetaRuleEvaluator::OutcomeChanged(RuleId id, Outcome before, Outcome after, const RuleCollection& rules) {
     if (knownCount_ == 0) return;
+    // Once decided, a meta rule gives 0 or 1 in place of its number. Most meta rules compare or combine, so their
+    // number already was that, and the numbers above them still hold: rules that each name the next would otherwise be
+    // computed again, all the way up, each time one below them is decided. An open rule whose number is not known gave
+    // it to no number that is.
+    const bool open = before == Outcome::Open && rules[id].commands;
+    const bool wasKnown = open && id < known_.size() && known_[id];
+    const float gave = wasKnown ? numbers_[id] : before == Outcome::Hit;
+    if (wasKnown) Forget(id);
+    if (gave == (after == Outcome::Hit) || (open && !wasKnown)) return;
+
     if (referrerStart_.empty()) ListReferrers(rules);
     // A number is known only while the numbers of the open meta rules it took are known, so the walk may stop at
     // every rule whose number is not.
@@ -99,11 +109,15 @@ void MetaRuleEvaluator::OutcomeChanged(RuleId id, const RuleCollection& rules) {
         for (uint32_t i = referrerStart_[rule]; i < referrerStart_[rule + 1]; ++i) {
             const RuleId referrer = referrers_[i];
             if (referrer >= known_.size() || !known_[referrer]) continue;
-            known_[referrer] = false;
-            --knownCount_;
+            Forget(referrer);
             changed.push_back(referrer);
         }
     }
+}
+
+void MetaRuleEvaluator::Forget(RuleId id) {
+    known_[id] = false;
+    --knownCount_;
 }
 
 void MetaRuleEvaluator::ListReferrers(const RuleCollection& rules) {

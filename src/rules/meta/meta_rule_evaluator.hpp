@@ -19,8 +19,9 @@ public:
     // outcome is still open contributes its own number. An operator that lacks operands is skipped.
     float Evaluate(RuleId id, const RuleCollection& rules, std::span<const Outcome> outcomes);
 
-    // To be called whenever the outcome of `id` changes: forgets the numbers that depend on it.
-    void OutcomeChanged(RuleId id, const RuleCollection& rules);
+    // To be called whenever the outcome of `id` changes from `before` to `after`: forgets the numbers that took
+    // another value from it than it now gives.
+    void OutcomeChanged(RuleId id, Outcome before, Outcome after, const RuleCollection& rules);
 
     // The commands run so far, a measure of the message's cost.
     uint64_t CommandsRun() const { return commandsRun_; }
@@ -37,6 +38,7 @@ private:
     void Apply(MetaRuleNode::Kind op);
     void Return();
     void Remember(RuleId id, float number);
+    void Forget(RuleId id);
     void ListReferrers(const RuleCollection& rules);
 
     std::vector<Call> calls_;

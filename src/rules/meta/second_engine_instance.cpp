@@ -42,10 +42,11 @@ std::vector<const RuleRecord*> CSecondEngineInstance::HitRules() const {
 }
 
 void CSecondEngineInstance::Record(RuleId id, Outcome outcome) {
-    if (outcomes_[id] == outcome) return;
-    if (outcomes_[id] == Outcome::Open) decided_.push_back(id);
+    const Outcome before = outcomes_[id];
+    if (before == outcome) return;
+    if (before == Outcome::Open) decided_.push_back(id);
     outcomes_[id] = outcome;
-    evaluator_.OutcomeChanged(id, engine_->Rules());
+    evaluator_.OutcomeChanged(id, before, outcome, engine_->Rules());
 }
 
 }  // namespace VORNSDK

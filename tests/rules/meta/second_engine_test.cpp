@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+
 #include "rules/meta/meta_rule_compiler.hpp"
 #include "tests/rules/registry.hpp"
 
@@ -133,6 +138,97 @@ TEST(MetaRule, ANumberKeptForTheMessageFollowsTheOutcomesItWasComputedFrom) {
     EXPECT_EQ(test::HitNames(hits), "A,SUM,");
 }
 
+// The numbers of open meta rules straight from their commands, computed afresh for every evaluation.
+class PlainMetaRules {
+public:
+    explicit PlainMetaRules(const secondengine::RuleCollection& rules)
+        : rules_(rules), outcomes_(rules.size(), secondengine::Outcome::Open) {}
+
+    void Hit(secondengine::RuleId id) { outcomes_[id] = secondengine::Outcome::Hit; }
+
+    bool Evaluate(secondengine::RuleId id) {
+        numbers_.clear();
+        const bool hit = NumberOf(id) != 0;
+        outcomes_[id] = hit ? secondengine::Outcome::Hit : secondengine::Outcome::Missed;
+        return hit;
+    }
+
+private:
+    using Kind = secondengine::MetaRuleNode::Kind;
+
+    // Within one evaluation no outcome changes, so a number computed once holds for all of it.
+    float NumberOf(secondengine::RuleId id) {
+        if (const auto known = numbers_.find(id); known != numbers_.end()) return known->second;
+        std::vector<float> values;
+        for (const secondengine::MetaRuleNode& node : *rules_[id].commands) {
+            if (node.kind == Kind::Operand) {
+                const bool open = outcomes_[node.operand] == secondengine::Outcome::Open;
+                values.push_back(open && rules_[node.operand].commands
+                                     ? NumberOf(node.operand)
+                                     : outcomes_[node.operand] == secondengine::Outcome::Hit);
+            } else if (node.kind == Kind::Constant) {
+                values.push_back(node.constant);
+            } else if (node.kind == Kind::Not) {
+                if (!values.empty()) values.back() = values.back() == 0;
+            } else if (values.size() >= 2) {
+                const float b = values.back();
+                values.pop_back();
+                const float a = values.back();
+                values.back() = node.kind == Kind::Or        ? (a != 0 || b != 0)
+                                : node.kind == Kind::And     ? (a != 0 && b != 0)
+                                : node.kind == Kind::Less    ? a < b
+                                : node.kind == Kind::Greater ? a > b
+                                : node.kind == Kind::Plus    ? a + b
+                                                             : a - b;
+            }
+        }
+        const float number = values.empty() ? 0 : values.back();
+        numbers_[id] = number;
+        return number;
+    }
+
+    const secondengine::RuleCollection& rules_;
+    std::vector<secondengine::Outcome> outcomes_;
+    std::map<secondengine::RuleId, float> numbers_;
+};
+
+// Rules of every operator over earlier rules, hits and evaluations in a random order, some of them twice.
+TEST(MetaRule, KeptNumbersGiveWhatComputingAfreshGives) {
+    const char* const operators[] = {" && ", " || ", " + ", " - ", " < ", " > "};
+    const char* const leaves[] = {"B0", "B1", "B2", "B3", "0.5", "2"};
+    std::mt19937 random(7);
+    const auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+    for (int round = 0; round < 200; ++round) {
+        const auto engine = RegistryOf({BasicRule("B0"), BasicRule("B1"), BasicRule("B2"), BasicRule("B3")});
+        std::vector<std::string> metas;
+        for (int m = 0; m < 12; ++m) {
+            const auto operand = [&] {
+                const std::string name = !metas.empty() && pick(3) != 0 ? metas[pick(metas.size())] : leaves[pick(6)];
+                return pick(4) == 0 ? "!" + name : name;
+            };
+            std::string expression = operand();
+            for (size_t more = pick(3); more > 0; --more) expression += operators[pick(6)] + operand();
+            if (AddMeta(*engine, BasicRule("M" + std::to_string(m)), "(" + expression + ")")) {
+                metas.push_back("M" + std::to_string(m));
+            }
+        }
+        if (metas.empty()) continue;
+        CSecondEngineInstance hits(engine);
+        PlainMetaRules plain(engine->Rules());
+        for (int step = 0; step < 30; ++step) {
+            if (pick(4) == 0) {
+                const std::string basic = "B" + std::to_string(pick(4));
+                hits.AddMatch(basic, kBoth);
+                plain.Hit(*engine->Rules().Find(basic));
+            } else {
+                const std::string& meta = metas[pick(metas.size())];
+                ASSERT_EQ(hits.EvaluateRule(meta), plain.Evaluate(*engine->Rules().Find(meta)))
+                    << "round " << round << ", step " << step << ", " << meta;
+            }
+        }
+    }
+}
+
 // Each rule names the one registered before it, and they are evaluated from the last registered to the first, so that
 // every evaluation meets the rules below it still open.
 TEST(MetaRule, AChainOfReferencesCostsAboutItsLength) {
@@ -147,6 +243,41 @@ TEST(MetaRule, AChainOfReferencesCostsAboutItsLength) {
     for (int i = kRules - 1; i >= 0; --i) ASSERT_TRUE(hits.EvaluateRule("M" + std::to_string(i))) << i;
     // Three commands a rule, each run about once: 6,000 or so. Without the kept numbers, some six million.
     EXPECT_LT(hits.MetaCommandsRun(), 4u * 3 * kRules);
+}
+
+// Each rule of a chain names the one before it, and rules above the chain name its top. The rules above and those of
+// the chain are evaluated in turn from the bottom up, so that every rule above meets a chain of which one more rule
+// has been decided since the last.
+TEST(MetaRule, DecidingARuleOfAChainCostsLittleWhenItsNumberWasAlreadyItsOutcome) {
+    constexpr int kRules = 2'000;
+    const auto name = [](int i) { return "M" + std::to_string(i); };
+    const struct {
+        const char* shape;
+        std::function<std::string(const std::string&)> namesTheOneBefore;
+        std::function<bool(int)> chainHits;
+        bool topHits;
+    } cases[] = {
+        {"and", [](const std::string& m) { return "(" + m + " && X)"; }, [](int) { return true; }, true},
+        {"twice", [](const std::string& m) { return "(" + m + " || " + m + ")"; }, [](int) { return true; }, true},
+        {"not", [](const std::string& m) { return "(!" + m + ")"; }, [](int i) { return i % 2 == 0; }, false},
+        {"compare", [](const std::string& m) { return "(" + m + " > 0.5)"; }, [](int) { return true; }, true},
+    };
+    for (const auto& c : cases) {
+        const auto engine = RegistryOf({BasicRule("X")});
+        AddMeta(*engine, BasicRule(name(0)), "(X)");
+        for (int i = 1; i < kRules; ++i) AddMeta(*engine, BasicRule(name(i)), c.namesTheOneBefore(name(i - 1)));
+        for (int i = 0; i < kRules; ++i)
+            AddMeta(*engine, BasicRule("T" + std::to_string(i)), "(" + name(kRules - 1) + " && X)");
+        CSecondEngineInstance hits(engine);
+        hits.AddMatch("X", kBoth);
+        for (int i = 0; i < kRules; ++i) {
+            ASSERT_EQ(hits.EvaluateRule("T" + std::to_string(i)), c.topHits) << c.shape << i;
+            ASSERT_EQ(hits.EvaluateRule(name(i)), c.chainHits(i)) << c.shape << i;
+        }
+        // At most three commands a rule, each run about twice. Computing the chain again after each decision would
+        // take some six million.
+        EXPECT_LT(hits.MetaCommandsRun(), 4u * 3 * 2 * kRules) << c.shape;
+    }
 }
 
 TEST(MetaRuleCompiler, CompilesSeveralLines) {
