@@ -7,6 +7,7 @@ namespace test {
 namespace {
 
 using standin::Feature;
+using standin::MakeZip;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -139,6 +140,28 @@ TEST_F(Images, OfManyAttachedMessagesAreDecodedOnlyUpToTenOrToTheBudgetOfPixels)
         for (size_t at = 0; (at = description.find("img:", at)) != description.npos; ++at) ++lines;
         EXPECT_EQ(lines, decoded);
     }
+}
+
+// A message opens 1,000 zips at most, those of attached messages included, and reads no message in a further one.
+// The first thousand come as a tree, as one multipart is read only up to its hundredth part.
+TEST_F(Images, OfZippedMessagesAreReadInTheFirstThousandZipsAlone) {
+    const auto zippedMessageWith = [&](const std::string& name) {
+        return FilePart("m.zip", MakeZip({{"m.eml", MailAbout("inner", {FilePart(name, page, "image/png")})}}));
+    };
+    // Nine times `part`, then `last`.
+    const auto tenEndingIn = [](const std::string& part, const std::string& last, const std::string& boundary) {
+        std::vector<std::string> parts(9, part);
+        parts.push_back(last);
+        return Multipart(parts, boundary);
+    };
+    const std::string zip = FilePart("a.zip", MakeZip({{"a.txt", "text"}}));
+    const std::string ten = tenEndingIn(zip, zip, "leaves");
+    const std::string hundred = tenEndingIn(ten, ten, "branches");
+    const std::string thousand = tenEndingIn(
+        hundred, tenEndingIn(ten, tenEndingIn(zip, zippedMessageWith("last.png"), "last"), "branches"), "trunk");
+    EXPECT_TRUE(Classify(Start("ImageQueryMode=1"), MailAbout("zips", {thousand, zippedMessageWith("beyond.png")})));
+    EXPECT_THAT(Sent("description"), HasSubstr("img:last.png,"));
+    EXPECT_THAT(Sent("description"), Not(HasSubstr("beyond.png")));
 }
 
 }  // namespace
