@@ -11,6 +11,8 @@ namespace kwb {
 namespace {
 
 constexpr std::string_view kDashes = "--";
+// Where a delimiter line of any level may begin inside a chunk.
+constexpr std::string_view kDashLineStart = "\n--";
 constexpr size_t kTypicalHeaderBytes = 4096;
 // Every level of nesting carries its own copy of a long line, so none may hold on to the room for one.
 constexpr size_t kMaxIdleCarryBytes = 16384;
@@ -28,11 +30,58 @@ void KWBBaseMimeEvents::Reset() {
     headerText_.clear();
     DropCarry();
     run_.reset();
+    runHasDashLine_ = false;
     heldLineEnd_ = {};
 }
 
-void KWBBaseMimeEvents::ProcessData(std::string_view chunk) {
+[[gnu::always_inline]] inline void KWBBaseMimeEvents::DropCarry() {
+    carry_.clear();
+    inLongLine_ = false;
+    if (carry_.capacity() > kMaxIdleCarryBytes) carry_.shrink_to_fit();
+}
+
+[[gnu::always_inline]] inline KWBBaseMimeEvents::LineKind KWBBaseMimeEvents::Classify(std::string_view lineText) const {
+    const std::string& boundary = entity_.contentType.boundary;
+    if (inLongLine_ || !lineText.starts_with(kDashes) || !lineText.substr(kDashes.size()).starts_with(boundary)) {
+        return LineKind::Content;
+    }
+    const std::string_view rest = TrimRight(lineText.substr(kDashes.size() + boundary.size()));
+    if (rest.empty()) return LineKind::Delimiter;
+    return rest == kDashes ? LineKind::ClosingDelimiter : LineKind::Content;
+}
+
+[[gnu::always_inline]] inline void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text) {
+    if (!heldLineEnd_.empty()) OnPartData(heldLineEnd_, PieceShape::Unknown);
+    OnPartData(text, PieceShape::NoLineFeed);
+}
+
+// Inside nested multiparts, every level but the outermost gets its part in pieces that are one line or less, or a
+// run of lines that the level outside has already searched. Both are taken here in a few steps, so that the depth
+// adds little to the cost of a byte. They do exactly what ScanMultipart would do with them.
+[[gnu::always_inline]] inline bool KWBBaseMimeEvents::TakePieceOfLine(std::string_view piece, PieceShape shape) {
+    if (inLongLine_) return false;
+    if (shape == PieceShape::NoLineFeed) {
+        if (carry_.size() + piece.size() > kMaxLineBytes) return false;
+        carry_ += piece;
+        return true;
+    }
+    const bool isLineEnd = piece == "\n" || piece == "\r\n";
+    const bool splitsCrLf = piece.size() == 1 && carry_.ends_with('\r');
+    return isLineEnd && !carry_.empty() && !splitsCrLf && EndCarriedLine(piece);
+}
+
+[[gnu::always_inline]] inline bool KWBBaseMimeEvents::EndCarriedLine(std::string_view lineEnd) {
+    if (Classify(carry_) != LineKind::Content) return false;
+    ReportAfterHeldLineEnd(carry_);
+    heldLineEnd_ = lineEnd.size() == 1 ? "\n" : "\r\n";  // the piece does not outlive the call
+    DropCarry();
+    return true;
+}
+
+void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
+    if (phase_ == Phase::Part && TakePieceOfLine(chunk, shape)) return;
     chunk_ = chunk;
+    shape_ = shape;
     position_ = 0;
     if (phase_ == Phase::Headers) {
         if (!FindRFC822Headers()) return;
@@ -66,12 +115,6 @@ std::optional<std::string_view> KWBBaseMimeEvents::ReadLine() {
     position_ += line.size();
     if (carry_.empty()) return line;
     return carry_ += line;
-}
-
-void KWBBaseMimeEvents::DropCarry() {
-    carry_.clear();
-    inLongLine_ = false;
-    if (carry_.capacity() > kMaxIdleCarryBytes) carry_.shrink_to_fit();
 }
 
 void KWBBaseMimeEvents::ShortenLongLine() {
@@ -115,13 +158,14 @@ void KWBBaseMimeEvents::CompleteHeaders() {
 
 void KWBBaseMimeEvents::ScanMultipart() {
     while (phase_ != Phase::Epilogue) {
-        if (run_) ExtendRun();
+        const bool atDashLine = run_ && ExtendRun();
         const auto line = ReadLine();
         if (!line) break;
         const LineKind kind = Classify(WithoutLineEnd(*line));
         if (phase_ == Phase::Preamble) {
             if (kind == LineKind::Delimiter) BeginFirstPart();
         } else if (kind == LineKind::Content) {
+            runHasDashLine_ = runHasDashLine_ || atDashLine;
             AddPartLine(*line);
         } else {
             EndPart(kind, line->size());
@@ -132,19 +176,8 @@ void KWBBaseMimeEvents::ScanMultipart() {
     ShortenLongLine();
 }
 
-KWBBaseMimeEvents::LineKind KWBBaseMimeEvents::Classify(std::string_view lineText) const {
-    const std::string& boundary = entity_.contentType.boundary;
-    if (inLongLine_ || !lineText.starts_with(kDashes) || !lineText.substr(kDashes.size()).starts_with(boundary)) {
-        return LineKind::Content;
-    }
-    const std::string_view rest = TrimRight(lineText.substr(kDashes.size() + boundary.size()));
-    if (rest.empty()) return LineKind::Delimiter;
-    return rest == kDashes ? LineKind::ClosingDelimiter : LineKind::Content;
-}
-
 void KWBBaseMimeEvents::BeginFirstPart() {
     phase_ = Phase::Part;
-    delimiterStart_ = "\n--" + entity_.contentType.boundary;
     OnFirstBoundary(Offset());
     OnPartBegin(Offset());
 }
@@ -166,15 +199,20 @@ void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
     heldLineEnd_ = lineEnd;
 }
 
-// Takes, in one step, all lines up to the next that begins like a delimiter. Each level of nesting goes over the same
-// bytes again, so this search is what bounds the cost of a deep message.
-void KWBBaseMimeEvents::ExtendRun() {
+// Takes, in one step, all lines up to the next that begins with two dashes, and tells whether it stopped there. The
+// search looks for the delimiters of all levels at once, so that a run without any can go to the next level as one
+// that needs no search.
+bool KWBBaseMimeEvents::ExtendRun() {
     const std::string_view rest = chunk_.substr(position_ - 1);  // from the last line's LF on
-    const void* found = memmem(rest.data(), rest.size(), delimiterStart_.data(), delimiterStart_.size());
+    const void* found = shape_ == PieceShape::Unknown
+                            ? memmem(rest.data(), rest.size(), kDashLineStart.data(), kDashLineStart.size())
+                            : nullptr;
+    const bool atDashLine = found != nullptr;
     if (!found) found = memrchr(rest.data(), '\n', rest.size());
     const std::string_view lines(rest.data() + 1, static_cast<const char*>(found) + 1);
     position_ += lines.size();
     if (!lines.empty()) AddPartLine(lines);
+    return atDashLine;
 }
 
 void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
@@ -192,12 +230,8 @@ void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
 
 void KWBBaseMimeEvents::ReportRun() {
     const auto run = std::exchange(run_, std::nullopt);
-    if (run && !run->empty()) OnPartData(*run);
-}
-
-void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text) {
-    if (!heldLineEnd_.empty()) OnPartData(heldLineEnd_);
-    OnPartData(text);
+    const PieceShape shape = std::exchange(runHasDashLine_, false) ? PieceShape::Unknown : PieceShape::NoDashLine;
+    if (run && !run->empty()) OnPartData(*run, shape);
 }
 
 // Leaving out the last line end and the closing delimiter must not hide a part's last line from the scan.

@@ -46,8 +46,8 @@ void KWBRecursiveMimePartScanner::OnPartBegin(ptrdiff_t offset) {
     parser_.OnMultipartPartBegin(Entity(), offset);
 }
 
-void KWBRecursiveMimePartScanner::OnPartData(std::string_view data) {
-    if (child_) child_->ProcessData(data);
+void KWBRecursiveMimePartScanner::OnPartData(std::string_view data, PieceShape shape) {
+    if (child_) child_->ProcessData(data, shape);
 }
 
 void KWBRecursiveMimePartScanner::OnPartEnd(ptrdiff_t offset) {

@@ -30,7 +30,7 @@ private:
     void OnBody(std::string_view data, ptrdiff_t offset) override;
     void OnFirstBoundary(ptrdiff_t offset) override;
     void OnPartBegin(ptrdiff_t offset) override;
-    void OnPartData(std::string_view data) override;
+    void OnPartData(std::string_view data, PieceShape shape) override;
     void OnPartEnd(ptrdiff_t offset) override;
     void OnLastBoundary(ptrdiff_t offset) override;
     void Reset() override;
