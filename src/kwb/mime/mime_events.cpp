@@ -11,7 +11,7 @@ namespace kwb {
 namespace {
 
 constexpr std::string_view kDashes = "--";
-// Where a delimiter line of any level may begin inside a chunk.
+// Where a delimiter line of any level may begin.
 constexpr std::string_view kDashLineStart = "\n--";
 constexpr size_t kTypicalHeaderBytes = 4096;
 // Every level of nesting carries its own copy of a long line, so none may hold on to the room for one.
@@ -21,6 +21,10 @@ constexpr size_t kMaxIdleCarryBytes = 16384;
 std::string_view LineEndOf(std::string_view line) { return line.ends_with("\r\n") ? "\r\n" : "\n"; }
 
 std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, line.size() - LineEndOf(line).size()); }
+
+const char* Find(std::string_view text, std::string_view what) {
+    return static_cast<const char*>(memmem(text.data(), text.size(), what.data(), what.size()));
+}
 
 }  // namespace
 
@@ -158,14 +162,14 @@ void KWBBaseMimeEvents::CompleteHeaders() {
 
 void KWBBaseMimeEvents::ScanMultipart() {
     while (phase_ != Phase::Epilogue) {
-        const bool atDashLine = run_ && ExtendRun();
+        const bool atDelimiterStart = run_ && ExtendRun();
         const auto line = ReadLine();
         if (!line) break;
         const LineKind kind = Classify(WithoutLineEnd(*line));
         if (phase_ == Phase::Preamble) {
             if (kind == LineKind::Delimiter) BeginFirstPart();
         } else if (kind == LineKind::Content) {
-            runHasDashLine_ = runHasDashLine_ || atDashLine;
+            runHasDashLine_ = runHasDashLine_ || atDelimiterStart;
             AddPartLine(*line);
         } else {
             EndPart(kind, line->size());
@@ -178,6 +182,7 @@ void KWBBaseMimeEvents::ScanMultipart() {
 
 void KWBBaseMimeEvents::BeginFirstPart() {
     phase_ = Phase::Part;
+    delimiterStart_ = "\n--" + entity_.contentType.boundary;
     OnFirstBoundary(Offset());
     OnPartBegin(Offset());
 }
@@ -199,20 +204,33 @@ void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
     heldLineEnd_ = lineEnd;
 }
 
-// Takes, in one step, all lines up to the next that begins with two dashes, and tells whether it stopped there. The
-// search looks for the delimiters of all levels at once, so that a run without any can go to the next level as one
-// that needs no search.
+// Takes, in one step, all lines up to the next that begins like a delimiter line of this level, and tells whether it
+// stopped there. A piece that the level outside has searched holds none.
 bool KWBBaseMimeEvents::ExtendRun() {
     const std::string_view rest = chunk_.substr(position_ - 1);  // from the last line's LF on
-    const void* found = shape_ == PieceShape::Unknown
-                            ? memmem(rest.data(), rest.size(), kDashLineStart.data(), kDashLineStart.size())
-                            : nullptr;
-    const bool atDashLine = found != nullptr;
-    if (!found) found = memrchr(rest.data(), '\n', rest.size());
-    const std::string_view lines(rest.data() + 1, static_cast<const char*>(found) + 1);
+    const char* found = shape_ == PieceShape::Unknown ? FindDelimiterStart(rest) : nullptr;
+    const bool atDelimiterStart = found != nullptr;
+    if (!found) found = static_cast<const char*>(memrchr(rest.data(), '\n', rest.size()));
+    const std::string_view lines(rest.data() + 1, found + 1);
     position_ += lines.size();
     if (!lines.empty()) AddPartLine(lines);
-    return atDashLine;
+    return atDelimiterStart;
+}
+
+// Until the run holds a line that begins with two dashes, looks for such lines, so that a run without one can go to the
+// next level as a piece that it need not search; from then on only for this level's delimiter.
+const char* KWBBaseMimeEvents::FindDelimiterStart(std::string_view rest) {
+    // Two dashes are looked for more slowly than the whole delimiter, so only for a piece that a multipart reads.
+    runHasDashLine_ = runHasDashLine_ || !PartsAreMultipart();
+    if (!runHasDashLine_) {
+        const char* dashLine = Find(rest, kDashLineStart);
+        if (!dashLine) return nullptr;
+        const std::string_view behindDashes(dashLine + kDashLineStart.size(), rest.data() + rest.size());
+        if (behindDashes.starts_with(entity_.contentType.boundary)) return dashLine;
+        runHasDashLine_ = true;
+        rest.remove_prefix(static_cast<size_t>(dashLine + 1 - rest.data()));
+    }
+    return Find(rest, delimiterStart_);
 }
 
 void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {

@@ -40,6 +40,9 @@ public:
     void ProcessData(std::string_view chunk, PieceShape shape = PieceShape::Unknown);
     void End();
 
+    // Reads the parts of a multipart now, rather than a header, a body or what follows the closing delimiter.
+    bool ReadsParts() const { return phase_ == Phase::Preamble || phase_ == Phase::Part; }
+
 protected:
     // Valid from OnHeaders on.
     const MimeEntity& Entity() const { return entity_; }
@@ -56,6 +59,8 @@ protected:
     // These two get the offset of the delimiter line.
     virtual void OnPartEnd(ptrdiff_t offset) = 0;
     virtual void OnLastBoundary(ptrdiff_t offset) = 0;
+    // Whether the current part is itself read as a multipart, which the shape of its pieces spares a search.
+    virtual bool PartsAreMultipart() const { return true; }
 
     virtual void Reset();
     virtual void Finish() {}
@@ -81,6 +86,7 @@ private:
     void BeginFirstPart();
     void AddPartLine(std::string_view line);
     bool ExtendRun();
+    const char* FindDelimiterStart(std::string_view rest);
     void EndPart(LineKind delimiter, size_t lineLength);
     void ReportRun();
     void ReportAfterHeldLineEnd(std::string_view text);
@@ -91,6 +97,7 @@ private:
     bool stopAfterHeaders_;
     bool collectHeaders_ = true;
     std::string headerText_;
+    std::string delimiterStart_;  // LF, two dashes and the boundary
 
     std::string_view chunk_;
     PieceShape shape_ = PieceShape::Unknown;  // of the chunk

@@ -33,6 +33,7 @@ private:
     void OnPartData(std::string_view data, PieceShape shape) override;
     void OnPartEnd(ptrdiff_t offset) override;
     void OnLastBoundary(ptrdiff_t offset) override;
+    bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
     void Reset() override;
     void Finish() override;
 

@@ -65,6 +65,7 @@ private:
         if (shape == PieceShape::Unknown && data != "\n" && data != "\r\n") Searched(data);
         if (child_) child_->ProcessData(data, shape);
     }
+    bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
 };
 
 class Earlier final : public Level<LineByLineMimeEvents, Earlier> {
