@@ -11,6 +11,8 @@ namespace kwb {
 namespace {
 
 constexpr std::string_view kDashes = "--";
+// Where a delimiter line of any level may begin.
+constexpr std::string_view kDashLineStart = "\n--";
 constexpr size_t kTypicalHeaderBytes = 4096;
 // Every level of nesting carries its own copy of a long line, so none may hold on to the room for one.
 constexpr size_t kMaxIdleCarryBytes = 16384;
@@ -20,6 +22,10 @@ std::string_view LineEndOf(std::string_view line) { return line.ends_with("\r\n"
 
 std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, line.size() - LineEndOf(line).size()); }
 
+const char* Find(std::string_view text, std::string_view what) {
+    return static_cast<const char*>(memmem(text.data(), text.size(), what.data(), what.size()));
+}
+
 }  // namespace
 
 void KWBBaseMimeEvents::Reset() {
@@ -28,11 +34,58 @@ void KWBBaseMimeEvents::Reset() {
     headerText_.clear();
     DropCarry();
     run_.reset();
+    runHasDashLine_ = false;
     heldLineEnd_ = {};
 }
 
-void KWBBaseMimeEvents::ProcessData(std::string_view chunk) {
+[[gnu::always_inline]] inline void KWBBaseMimeEvents::DropCarry() {
+    carry_.clear();
+    inLongLine_ = false;
+    if (carry_.capacity() > kMaxIdleCarryBytes) carry_.shrink_to_fit();
+}
+
+[[gnu::always_inline]] inline KWBBaseMimeEvents::LineKind KWBBaseMimeEvents::Classify(std::string_view lineText) const {
+    const std::string& boundary = entity_.contentType.boundary;
+    if (inLongLine_ || !lineText.starts_with(kDashes) || !lineText.substr(kDashes.size()).starts_with(boundary)) {
+        return LineKind::Content;
+    }
+    const std::string_view rest = TrimRight(lineText.substr(kDashes.size() + boundary.size()));
+    if (rest.empty()) return LineKind::Delimiter;
+    return rest == kDashes ? LineKind::ClosingDelimiter : LineKind::Content;
+}
+
+[[gnu::always_inline]] inline void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text) {
+    if (!heldLineEnd_.empty()) OnPartData(heldLineEnd_, PieceShape::Unknown);
+    OnPartData(text, PieceShape::NoLineFeed);
+}
+
+// Inside nested multiparts, every level but the outermost gets its part in pieces that are one line or less, or a
+// run of lines that the level outside has already searched. Both are taken here in a few steps, so that the depth
+// adds little to the cost of a byte. They do exactly what ScanMultipart would do with them.
+[[gnu::always_inline]] inline bool KWBBaseMimeEvents::TakePieceOfLine(std::string_view piece, PieceShape shape) {
+    if (inLongLine_) return false;
+    if (shape == PieceShape::NoLineFeed) {
+        if (carry_.size() + piece.size() > kMaxLineBytes) return false;
+        carry_ += piece;
+        return true;
+    }
+    const bool isLineEnd = piece == "\n" || piece == "\r\n";
+    const bool splitsCrLf = piece.size() == 1 && carry_.ends_with('\r');
+    return isLineEnd && !carry_.empty() && !splitsCrLf && EndCarriedLine(piece);
+}
+
+[[gnu::always_inline]] inline bool KWBBaseMimeEvents::EndCarriedLine(std::string_view lineEnd) {
+    if (Classify(carry_) != LineKind::Content) return false;
+    ReportAfterHeldLineEnd(carry_);
+    heldLineEnd_ = lineEnd.size() == 1 ? "\n" : "\r\n";  // the piece does not outlive the call
+    DropCarry();
+    return true;
+}
+
+void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
+    if (phase_ == Phase::Part && TakePieceOfLine(chunk, shape)) return;
     chunk_ = chunk;
+    shape_ = shape;
     position_ = 0;
     if (phase_ == Phase::Headers) {
         if (!FindRFC822Headers()) return;
@@ -66,12 +119,6 @@ std::optional<std::string_view> KWBBaseMimeEvents::ReadLine() {
     position_ += line.size();
     if (carry_.empty()) return line;
     return carry_ += line;
-}
-
-void KWBBaseMimeEvents::DropCarry() {
-    carry_.clear();
-    inLongLine_ = false;
-    if (carry_.capacity() > kMaxIdleCarryBytes) carry_.shrink_to_fit();
 }
 
 void KWBBaseMimeEvents::ShortenLongLine() {
@@ -115,13 +162,14 @@ void KWBBaseMimeEvents::CompleteHeaders() {
 
 void KWBBaseMimeEvents::ScanMultipart() {
     while (phase_ != Phase::Epilogue) {
-        if (run_) ExtendRun();
+        const bool atDelimiterStart = run_ && ExtendRun();
         const auto line = ReadLine();
         if (!line) break;
         const LineKind kind = Classify(WithoutLineEnd(*line));
         if (phase_ == Phase::Preamble) {
             if (kind == LineKind::Delimiter) BeginFirstPart();
         } else if (kind == LineKind::Content) {
+            runHasDashLine_ = runHasDashLine_ || atDelimiterStart;
             AddPartLine(*line);
         } else {
             EndPart(kind, line->size());
@@ -130,16 +178,6 @@ void KWBBaseMimeEvents::ScanMultipart() {
     }
     ReportRun();
     ShortenLongLine();
-}
-
-KWBBaseMimeEvents::LineKind KWBBaseMimeEvents::Classify(std::string_view lineText) const {
-    const std::string& boundary = entity_.contentType.boundary;
-    if (inLongLine_ || !lineText.starts_with(kDashes) || !lineText.substr(kDashes.size()).starts_with(boundary)) {
-        return LineKind::Content;
-    }
-    const std::string_view rest = TrimRight(lineText.substr(kDashes.size() + boundary.size()));
-    if (rest.empty()) return LineKind::Delimiter;
-    return rest == kDashes ? LineKind::ClosingDelimiter : LineKind::Content;
 }
 
 void KWBBaseMimeEvents::BeginFirstPart() {
@@ -166,15 +204,33 @@ void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
     heldLineEnd_ = lineEnd;
 }
 
-// Takes, in one step, all lines up to the next that begins like a delimiter. Each level of nesting goes over the same
-// bytes again, so this search is what bounds the cost of a deep message.
-void KWBBaseMimeEvents::ExtendRun() {
+// Takes, in one step, all lines up to the next that begins like a delimiter line of this level, and tells whether it
+// stopped there. A piece that the level outside has searched holds none.
+bool KWBBaseMimeEvents::ExtendRun() {
     const std::string_view rest = chunk_.substr(position_ - 1);  // from the last line's LF on
-    const void* found = memmem(rest.data(), rest.size(), delimiterStart_.data(), delimiterStart_.size());
-    if (!found) found = memrchr(rest.data(), '\n', rest.size());
-    const std::string_view lines(rest.data() + 1, static_cast<const char*>(found) + 1);
+    const char* found = shape_ == PieceShape::Unknown ? FindDelimiterStart(rest) : nullptr;
+    const bool atDelimiterStart = found != nullptr;
+    if (!found) found = static_cast<const char*>(memrchr(rest.data(), '\n', rest.size()));
+    const std::string_view lines(rest.data() + 1, found + 1);
     position_ += lines.size();
     if (!lines.empty()) AddPartLine(lines);
+    return atDelimiterStart;
+}
+
+// Until the run holds a line that begins with two dashes, looks for such lines, so that a run without one can go to the
+// next level as a piece that it need not search; from then on only for this level's delimiter.
+const char* KWBBaseMimeEvents::FindDelimiterStart(std::string_view rest) {
+    // Two dashes are looked for more slowly than the whole delimiter, so only for a piece that a multipart reads.
+    runHasDashLine_ = runHasDashLine_ || !PartsAreMultipart();
+    if (!runHasDashLine_) {
+        const char* dashLine = Find(rest, kDashLineStart);
+        if (!dashLine) return nullptr;
+        const std::string_view behindDashes(dashLine + kDashLineStart.size(), rest.data() + rest.size());
+        if (behindDashes.starts_with(entity_.contentType.boundary)) return dashLine;
+        runHasDashLine_ = true;
+        rest.remove_prefix(static_cast<size_t>(dashLine + 1 - rest.data()));
+    }
+    return Find(rest, delimiterStart_);
 }
 
 void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
@@ -192,12 +248,8 @@ void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
 
 void KWBBaseMimeEvents::ReportRun() {
     const auto run = std::exchange(run_, std::nullopt);
-    if (run && !run->empty()) OnPartData(*run);
-}
-
-void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text) {
-    if (!heldLineEnd_.empty()) OnPartData(heldLineEnd_);
-    OnPartData(text);
+    const PieceShape shape = std::exchange(runHasDashLine_, false) ? PieceShape::Unknown : PieceShape::NoDashLine;
+    if (run && !run->empty()) OnPartData(*run, shape);
 }
 
 // Leaving out the last line end and the closing delimiter must not hide a part's last line from the scan.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,13 @@
 #include "kwb/mime/mime_entity.hpp"
 
 namespace kwb {
+
+// What a level already knows of a piece that it hands on, so that the level inside need not look at its bytes again.
+enum class PieceShape : uint8_t {
+    Unknown,
+    NoDashLine,  // no LF in it is followed by two dashes, so it holds no delimiter line of any level
+    NoLineFeed,  // part of one line
+};
 
 // Turns the bytes of one message or part into events: its header, and then either its body or, for a multipart, the
 // begin, data and end of each part. Nothing is decoded, and only the header and one unfinished line are buffered.
@@ -29,8 +37,11 @@ public:
 
     // For each entity: Begin, its chunks (of any size, even empty), End. A new object has already begun.
     void Begin() { Reset(); }
-    void ProcessData(std::string_view chunk);
+    void ProcessData(std::string_view chunk, PieceShape shape = PieceShape::Unknown);
     void End();
+
+    // Reads the parts of a multipart now, rather than a header, a body or what follows the closing delimiter.
+    bool ReadsParts() const { return phase_ == Phase::Preamble || phase_ == Phase::Part; }
 
 protected:
     // Valid from OnHeaders on.
@@ -44,10 +55,12 @@ protected:
     virtual void OnFirstBoundary(ptrdiff_t offset) = 0;
     virtual void OnPartBegin(ptrdiff_t offset) = 0;
     // A part's bytes, in pieces, without the line end that precedes the next delimiter line.
-    virtual void OnPartData(std::string_view data) = 0;
+    virtual void OnPartData(std::string_view data, PieceShape shape) = 0;
     // These two get the offset of the delimiter line.
     virtual void OnPartEnd(ptrdiff_t offset) = 0;
     virtual void OnLastBoundary(ptrdiff_t offset) = 0;
+    // Whether the current part is itself read as a multipart, which the shape of its pieces spares a search.
+    virtual bool PartsAreMultipart() const { return true; }
 
     virtual void Reset();
     virtual void Finish() {}
@@ -65,11 +78,15 @@ private:
     void CollectHeaderLine(std::string_view line);
     void CompleteHeaders();
 
+    bool TakePieceOfLine(std::string_view piece, PieceShape shape);
+    bool EndCarriedLine(std::string_view lineEnd);
+
     void ScanMultipart();
     LineKind Classify(std::string_view lineText) const;
     void BeginFirstPart();
     void AddPartLine(std::string_view line);
-    void ExtendRun();
+    bool ExtendRun();
+    const char* FindDelimiterStart(std::string_view rest);
     void EndPart(LineKind delimiter, size_t lineLength);
     void ReportRun();
     void ReportAfterHeldLineEnd(std::string_view text);
@@ -83,11 +100,13 @@ private:
     std::string delimiterStart_;  // LF, two dashes and the boundary
 
     std::string_view chunk_;
-    size_t position_ = 0;                  // bytes of the chunk that have been read
-    std::string carry_;                    // a line that began in an earlier chunk
-    bool inLongLine_ = false;              // the carry holds only the end of its line
-    std::optional<std::string_view> run_;  // whole lines of the part, in this chunk, that are not reported yet
-    std::string_view heldLineEnd_;         // belongs to the part unless a delimiter line comes next
+    PieceShape shape_ = PieceShape::Unknown;  // of the chunk
+    size_t position_ = 0;                     // bytes of the chunk that have been read
+    std::string carry_;                       // a line that began in an earlier chunk
+    bool inLongLine_ = false;                 // the carry holds only the end of its line
+    std::optional<std::string_view> run_;     // whole lines of the part, in this chunk, that are not reported yet
+    bool runHasDashLine_ = false;
+    std::string_view heldLineEnd_;  // belongs to the part unless a delimiter line comes next
 };
 
 }  // namespace kwb

@@ -58,7 +58,9 @@ void KWBRecursiveMimePartScanner::OnPartBegin(ptrdiff_t offset) {
     walk_.Do(Action::MultipartPartBegin, *this, offset);
 }
 
-void KWBRecursiveMimePartScanner::OnPartData(std::string_view data) { walk_.Do(Action::FeedChild, *this, 0, data); }
+void KWBRecursiveMimePartScanner::OnPartData(std::string_view data, PieceShape shape) {
+    walk_.Feed(*this, data, shape);
+}
 
 void KWBRecursiveMimePartScanner::OnPartEnd(ptrdiff_t offset) {
     CloseChild();

@@ -35,9 +35,10 @@ private:
     void OnBody(std::string_view data, ptrdiff_t offset) override;
     void OnFirstBoundary(ptrdiff_t offset) override;
     void OnPartBegin(ptrdiff_t offset) override;
-    void OnPartData(std::string_view data) override;
+    void OnPartData(std::string_view data, PieceShape shape) override;
     void OnPartEnd(ptrdiff_t offset) override;
     void OnLastBoundary(ptrdiff_t offset) override;
+    bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
     void Reset() override;
     void Finish() override;
 

@@ -30,6 +30,10 @@ void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t
     Submit(Step{.action = action, .scanner = &scanner, .offset = offset, .data = data}, kept);
 }
 
+void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape) {
+    Submit(Step{.action = Action::FeedChild, .scanner = &scanner, .data = data, .shape = shape}, false);
+}
+
 void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel) {
     Submit(Step{.action = Action::OpenChild, .scanner = &scanner, .childRole = childRole, .maxLevel = maxLevel}, true);
 }
@@ -104,7 +108,7 @@ void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) 
         const std::string_view input = std::exchange(input_, data);
         const bool inputLasts = std::exchange(inputLasts_, dataLasts);
         ++direct_;
-        step.action == Action::FeedChild ? scanner.child_->ProcessData(data) : scanner.child_->End();
+        step.action == Action::FeedChild ? scanner.child_->ProcessData(data, step.shape) : scanner.child_->End();
         --direct_;
         input_ = input;
         inputLasts_ = inputLasts;

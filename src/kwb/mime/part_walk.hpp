@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kwb/mime/mime_events.hpp"
+
 namespace kwb {
 
 class KWBRecursiveMimePartScanner;
@@ -48,16 +50,19 @@ public:
     void Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset = 0, std::string_view data = {},
             bool kept = false);
     void Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel);
+    // Hands a piece of the scanner's part to its child, with what is known of the piece's lines.
+    void Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape);
 
 private:
     struct Step {
         Action action;
         KWBRecursiveMimePartScanner* scanner;
         ptrdiff_t offset = 0;
-        MimeRole childRole = MimeRole::Part;  // for OpenChild
-        int maxLevel = 0;                     // for OpenChild
-        std::string_view data;                // for FeedChild and BodyData
-        std::optional<size_t> copiedAt;       // where the bytes of its level hold a copy of the data
+        MimeRole childRole = MimeRole::Part;     // for OpenChild
+        int maxLevel = 0;                        // for OpenChild
+        std::string_view data;                   // for FeedChild and BodyData
+        PieceShape shape = PieceShape::Unknown;  // for FeedChild
+        std::optional<size_t> copiedAt;          // where the bytes of its level hold a copy of the data
     };
 
     // Steps that wait, and how many of them have been done. Levels are cleared, not freed, so that a walk that has

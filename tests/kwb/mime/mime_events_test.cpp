@@ -1,0 +1,163 @@
+#include "kwb/mime/mime_events.hpp"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <random>
+
+#include "tests/kwb/mime/line_by_line_events.hpp"
+#include "tests/support/chunking.hpp"
+
+namespace kwb {
+namespace {
+
+// What all levels of a nest of multiparts report, in order, and how much each level was given to search.
+struct Journal {
+    std::string log;
+    std::vector<size_t> searched;  // by depth: bytes of pieces that the level must read line by line
+};
+
+// One level, which opens another for each of its parts, as the part scanner does.
+template <typename Events, typename Self>
+class Level : public Events {
+public:
+    Level(Journal& journal, size_t depth) : journal_(journal), depth_(depth) {}
+
+protected:
+    void OnHeaders(ptrdiff_t offset) override { Note('H', offset); }
+    void OnBody(std::string_view data, ptrdiff_t offset) override { Note('B', offset, data); }
+    void OnFirstBoundary(ptrdiff_t offset) override { Note('^', offset); }
+    void OnPartBegin(ptrdiff_t offset) override {
+        Note('[', offset);
+        child_ = std::make_unique<Self>(journal_, depth_ + 1);
+    }
+    void OnPartEnd(ptrdiff_t offset) override {
+        Finish();
+        Note(']', offset);
+    }
+    void OnLastBoundary(ptrdiff_t offset) override { Note('$', offset); }
+    void Finish() override {
+        if (child_) child_->End();
+        child_.reset();
+    }
+
+    void Note(char event, ptrdiff_t offset, std::string_view data = {}) {
+        journal_.log += std::to_string(depth_) + event + std::to_string(offset) + "|" + std::string(data) + "|\n";
+    }
+    void Searched(std::string_view data) {
+        if (journal_.searched.size() <= depth_ + 1) journal_.searched.resize(depth_ + 2);
+        journal_.searched[depth_ + 1] += data.size();
+    }
+
+    Journal& journal_;
+    const size_t depth_;
+    std::unique_ptr<Self> child_;
+};
+
+class Current final : public Level<KWBBaseMimeEvents, Current> {
+public:
+    using Level::Level;
+
+private:
+    void OnPartData(std::string_view data, PieceShape shape) override {
+        Note('D', 0, data);
+        // A bare line end is looked at as a whole, never searched.
+        if (shape == PieceShape::Unknown && data != "\n" && data != "\r\n") Searched(data);
+        if (child_) child_->ProcessData(data, shape);
+    }
+    bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
+};
+
+class Earlier final : public Level<LineByLineMimeEvents, Earlier> {
+public:
+    using Level::Level;
+
+private:
+    void OnPartData(std::string_view data) override {
+        Note('D', 0, data);
+        if (child_) child_->ProcessData(data);
+    }
+};
+
+template <typename Top>
+Journal Read(const ::test::Chunks& chunks) {
+    Journal journal;
+    Top top(journal, 0);
+    for (const std::string_view chunk : chunks) top.ProcessData(chunk);
+    top.End();
+    return journal;
+}
+
+void ExpectSameAsLineByLine(const std::string& message, const std::vector<::test::Chunks>& chunkings) {
+    for (const auto& chunks : chunkings) {
+        ASSERT_EQ(Read<Current>(chunks).log, Read<Earlier>(chunks).log) << testing::PrintToString(chunks);
+    }
+    ASSERT_FALSE(chunkings.empty()) << message;
+}
+
+std::string Nest(size_t levels, std::string_view preamble = "") {
+    std::string nest;
+    for (size_t level = 0; level < levels; ++level) {
+        const std::string boundary = "b" + std::to_string(level);
+        nest += "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n";
+        nest += std::string(preamble) + "--" + boundary + "\r\n";
+    }
+    return nest;
+}
+
+// Cuts into blocks of one size, as a stream is read.
+::test::Chunks Blocks(std::string_view text, size_t size) {
+    ::test::Chunks chunks;
+    for (size_t at = 0; at < text.size(); at += size) chunks.push_back(text.substr(at, size));
+    return chunks;
+}
+
+TEST(MimeEvents, HandsOnTheSamePiecesAtEveryDepthAsReadingLineByLine) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 80; ++round) {
+        const std::string message =
+            Nest(1 + random() % 4, round % 2 ? "pre\n" : "") +
+            ::test::RandomText(random,
+                               {"\r\n", "\n", "\n", "\r", "text", "--", "-", "\n--b0\n", "\r\n--b1 \r\n",
+                                "\n--b2--\r\n", "\n--b1--\n", "\r\n--b3\r\n", "\n--b0x\n", "\n\n",
+                                "Content-Type: multipart/mixed; boundary=b4\n\n", "\n--b4\n", "\n--b4--\n"},
+                               40);
+        ExpectSameAsLineByLine(message, ::test::Chunkings(message));
+    }
+}
+
+TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
+    std::string lines;
+    for (int line = 0; line < 60; ++line) lines += line % 7 ? "<p>words, more words</p>\r\n" : "--b3 is no delimiter\n";
+    const std::string longLine(LineByLineMimeEvents::kMaxLineBytes + 100, 'x');
+    const struct {
+        std::string message;
+        std::vector<size_t> blocks;
+    } cases[] = {
+        {Nest(40) + "\r\n" + lines + "\r\n--b39--\r\n" + lines + "--b12\r\n\r\n" + lines, {1, 2, 3, 7, 40, 4096}},
+        {Nest(12) + "\n" + lines + longLine + "\r\n" + lines + longLine + "\r\n--b11\r\n", {4096, 65536}},
+        {Nest(12) + lines + longLine + "\r", {4096, 100000}},
+    };
+    for (const auto& c : cases) {
+        std::vector<::test::Chunks> chunkings{{c.message}};
+        for (const size_t size : c.blocks) chunkings.push_back(Blocks(c.message, size));
+        ExpectSameAsLineByLine(c.message, chunkings);
+    }
+}
+
+// Each level searches only what the level outside could not vouch for, so that the depth adds no search of the text.
+TEST(MimeEvents, SearchesTheTextOfADeepNestAboutOnce) {
+    constexpr size_t kLevels = 99;
+    std::string text;
+    while (text.size() < 300'000) text += "<p>Some words, and http://example.com/link</p>\r\n";
+    const std::string message = Nest(kLevels) + "\r\n" + text;
+
+    const Journal journal = Read<Current>(Blocks(message, 4096));
+    size_t searched = 0;
+    for (const size_t bytes : journal.searched) searched += bytes;
+    EXPECT_LT(searched, message.size());
+    EXPECT_NE(journal.log.find("\n99B0|<p>Some words"), journal.log.npos);  // the innermost level got the text
+}
+
+}  // namespace
+}  // namespace kwb
