@@ -30,8 +30,24 @@ void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t
     Submit(Step{.action = action, .scanner = &scanner, .offset = offset, .data = data}, kept);
 }
 
+// Most pieces go straight down: this spares them the making of a step that nobody has to wait for.
 void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape) {
+    if (running_ && direct_ < kDirectLevels && levels_[asked_].steps.empty()) {
+        return FeedDirectly(scanner, data, Lasts(data, /*kept=*/false), shape);
+    }
     Submit(Step{.action = Action::FeedChild, .scanner = &scanner, .data = data, .shape = shape}, false);
+}
+
+void PartWalk::FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts,
+                            PieceShape shape) {
+    if (!scanner.child_) return;
+    const std::string_view input = std::exchange(input_, data);
+    const bool inputLasts = std::exchange(inputLasts_, dataLasts);
+    ++direct_;
+    scanner.child_->ProcessData(data, shape);
+    --direct_;
+    input_ = input;
+    inputLasts_ = inputLasts;
 }
 
 void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel) {
@@ -103,12 +119,13 @@ void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) 
     KWBRecursiveMimePartScanner& scanner = *step.scanner;
     IMimeParser& parser = scanner.parser_;
     const MimeEntity& entity = scanner.Entity();
-    if (RunsAScanner(step.action)) {
+    if (step.action == Action::FeedChild) return FeedDirectly(scanner, data, dataLasts, step.shape);
+    if (step.action == Action::EndChild) {
         if (!scanner.child_) return;
         const std::string_view input = std::exchange(input_, data);
         const bool inputLasts = std::exchange(inputLasts_, dataLasts);
         ++direct_;
-        step.action == Action::FeedChild ? scanner.child_->ProcessData(data, step.shape) : scanner.child_->End();
+        scanner.child_->End();
         --direct_;
         input_ = input;
         inputLasts_ = inputLasts;

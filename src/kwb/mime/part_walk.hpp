@@ -83,6 +83,7 @@ private:
     void Ask(Step step, bool kept);
     void RunFrom(const Step& step);
     void Execute(const Step& step, std::string_view data, bool dataLasts);
+    void FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, PieceShape shape);
 
     bool running_ = false;
     // Steps asked for now go to levels_[asked_]; those below it wait, the last of them the one whose step is being
