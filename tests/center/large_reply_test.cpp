@@ -38,9 +38,7 @@ TEST_P(LargeReplies, TheLargestRuleSetIsReadAndALongerAnswerRefused) {
 }
 
 TEST_P(LargeReplies, AreHeldOnce) {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
-#endif
+    SKIP_WHERE_MEMORY_IS_SHADOWED();
     const double added =
         test::ReplyFootprintMegabytes(std::string(kMegabytes << 20, 'r'), GetParam(), [](CSession& session) {
             // Its answer is not read, only received.
@@ -50,9 +48,7 @@ TEST_P(LargeReplies, AreHeldOnce) {
 }
 
 TEST_P(LargeReplies, KeepTheDataOfARuleSetWhereItWasReceived) {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
-#endif
+    SKIP_WHERE_MEMORY_IS_SHADOWED();
     size_t received = 0;
     const double added = test::ReplyFootprintMegabytes(
         RuleInstanceAnswer(kMegabytes << 20), GetParam(),

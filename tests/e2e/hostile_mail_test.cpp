@@ -32,9 +32,7 @@ std::string LongLineBehindParts() {
 using HostileMail = EngineFixture;
 
 TEST_F(HostileMail, AddsLittleMemoryWhateverItsShape) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers keep freed memory and shadow every byte written";
-#endif
+    SKIP_WHERE_FREED_MEMORY_IS_KEPT();
     // Each of these messages is 20 MB; what the engine may add while it reads one. Every level of parts may hold
     // the start of a long line, 256 KiB, and the deeper levels a copy of it while they wait their turn.
     const struct {

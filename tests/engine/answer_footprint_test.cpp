@@ -31,12 +31,7 @@ size_t RefusedAsTooLarge(CSession& session) {
 }
 
 TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
-#endif
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer holds on to what is freed, and pads what is allocated";
-#endif
+    SKIP_WHERE_FREED_MEMORY_IS_KEPT();
     constexpr size_t kBytes = kMegabytes << 20;
     const struct {
         const char* shape;

@@ -9,13 +9,6 @@
 namespace VORNSDK {
 namespace {
 
-// The sanitizers keep shadow memory, and AddressSanitizer keeps freed memory aside, which the load makes plenty of.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryIsMeasured = false;
-#else
-constexpr bool kMemoryIsMeasured = true;
-#endif
-
 // A file of the anti-spam cache with one fresh record for each of the values "v0", "v1", ...
 std::string CacheFileOf(size_t records) {
     const auto int32 = [](uint32_t value) {
@@ -43,7 +36,7 @@ TEST(SpamCacheFile, KeepsTheLastRecordsThatFitAndHoldsNoOthersOnTheWay) {
     test::ResetResidentPeak();
     const double before = test::ResidentMegabytes();
     LoadCacheFile(cache, path);
-    if (kMemoryIsMeasured) {
+    if (test::kMemoryIsMeasured) {
         EXPECT_LT(test::PeakResidentMegabytes() - before, 16);
     }
 

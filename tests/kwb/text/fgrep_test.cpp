@@ -130,12 +130,7 @@ TEST(Fgrep, AgreesWithBruteForceWhateverTheSizeOfItsTable) {
 
 // Long patterns that share little but their first letters are the worst shape: nearly every byte is a state of its own.
 TEST(Fgrep, ASetCostsAboutThirteenBytesForEachByteOfItsPatternsWhileItIsBuiltAndAfter) {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
-#endif
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer holds on to what is freed, and pads what is allocated";
-#endif
+    SKIP_WHERE_FREED_MEMORY_IS_KEPT();
     constexpr size_t kMegabytes = 8;
     constexpr double kMostPerByte = 16;
     std::mt19937 random(7);
@@ -155,9 +150,7 @@ TEST(Fgrep, ASetCostsAboutThirteenBytesForEachByteOfItsPatternsWhileItIsBuiltAnd
 
 // Patterns that share no beginning need a state for each of their bytes, and one for the root.
 TEST(Fgrep, ASetThatNeedsMoreStatesThanTheBudgetIsRefusedWithATrace) {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
-#endif
+    SKIP_WHERE_MEMORY_IS_SHADOWED();
     test::TraceReader trace;
     const struct {
         size_t states;

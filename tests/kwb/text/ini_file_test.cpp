@@ -51,9 +51,7 @@ TEST(IniFile, LooksUpWithoutRegardToCase) {
 }
 
 TEST(IniFile, KeepsAFewBytesForEachSectionAndNoneForItsKeys) {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "the shadow memory of ThreadSanitizer grows with every byte written";
-#endif
+    SKIP_WHERE_MEMORY_IS_SHADOWED();
     constexpr size_t kMegabytes = 8;
     const auto filled = [](const auto& line) {
         std::string text;
