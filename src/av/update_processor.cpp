@@ -5,6 +5,7 @@
 #include "av/update_trace.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/scopes.hpp"
+#include "kwb/http/response_parser.hpp"
 #include "kwb/io/file_system.hpp"
 #include "kwb/text/host_numbers.hpp"
 #include "kwb/threads/cancellation.hpp"
@@ -36,7 +37,7 @@ bool CAVEnginePostDownloadProcessor::ProcessContent(std::string_view hitFile) {
 
 void CAVEnginePostDownloadProcessor::ProcessNotDownloaded(int32_t status) {
     if (status == kwb::http::kStatusNotModified) {
-        ProcessContent(kwb::ReadWholeFile(HitFilePath()));
+        ProcessContent(kwb::ReadWholeFile(HitFilePath(), kwb::http::ResponseParser::kMaxBodySize));
         return;
     }
     lastCycleSucceeded_ = false;

@@ -21,7 +21,7 @@ using testing::Not;
 constexpr char kOffer[] = "Subject: offer\r\n\r\nqz cheap pills\r\n";
 constexpr char kAllFourHit[] = "class 4, score 8.5, C1,E1,F1,S1,";
 
-enum class Damage { Cut, Emptied, Noise, Overwritten, Folder };
+enum class Damage { Cut, Emptied, Noise, Overwritten, Sparse, Folder };
 
 struct DamageName {
     Damage damage;
@@ -32,6 +32,7 @@ constexpr DamageName kDamages[] = {
     {Damage::Emptied, "emptied"},
     {Damage::Noise, "filled with noise"},
     {Damage::Overwritten, "five bytes overwritten"},
+    {Damage::Sparse, "grown sparse to a gibibyte"},
     {Damage::Folder, "replaced by a folder"},
 };
 
@@ -59,8 +60,22 @@ void Spoil(const std::string& path, Damage damage) {
             fs::remove(path);
             fs::create_directories(path + "/kept");
             return;
+        case Damage::Sparse:
+            fs::resize_file(path, size_t{1} << 30);
+            return;
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// The most memory that the process has held since the last call, in KiB.
+size_t PeakMemorySinceLastCall() {
+    std::ifstream status("/proc/self/status");
+    size_t peak = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) peak = std::stoul(line.substr(6));
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peak;
 }
 
 std::string Describe(ZSDKClass* result) {
@@ -159,8 +174,13 @@ TEST_F(DamagedFiles, FailToLoadWithATraceAndAreFetchedAgain) {
             const std::string row = subfolder + ", " + damageName;
             Spoil(path, damage);
             const size_t heard = trace.Text().size();
+            const size_t peakBefore = PeakMemorySinceLastCall();
             ZSDKMain* const engine = StartIn(subfolder);
             EXPECT_EQ(Judge(engine), kept.judgedWithoutIt) << row;
+            // A file of that size that was read whole would take all of that memory.
+            if (damage == Damage::Sparse) {
+                EXPECT_LT(PeakMemorySinceLastCall(), peakBefore + 256 * 1024) << row;
+            }
             ZSDKMain_SynchronizePatterns(engine);
             const std::string traced = trace.Text().substr(heard);
 

@@ -15,6 +15,7 @@ namespace {
 
 using testing::ElementsAre;
 
+constexpr uint64_t kRoomy = 1 << 20;
 constexpr char kDiskFull[] = "CFile::Write() - fwrite return less then expected (27)";
 
 std::string FailureOf(const std::function<void()>& action) {
@@ -98,8 +99,17 @@ TEST_F(File, RefusesToReadWhatIsNoPlainFileWithoutWaitingForIt) {
     for (const auto& c : cases) {
         EXPECT_EQ(FailureOf([&] { CFile(c.path, c.mode); }), c.failure) << c.path << ' ' << c.mode;
     }
-    EXPECT_EQ(FailureOf([] { ReadWholeFile("/dev/zero"); }), "fopen failed (22)");
+    EXPECT_EQ(FailureOf([] { ReadWholeFile("/dev/zero", kRoomy); }), "fopen failed (22)");
     CFile("/dev/null", "wb").Write("a writer may name a device");
+}
+
+// A sparse file takes no room on the disk, however large it claims to be, and would all be read.
+TEST_F(File, RefusesAWholeFileLargerThanItsReaderCanHoldBeforeReadingIt) {
+    const std::string path = folder_.Write("f", "12345");
+    EXPECT_EQ(ReadWholeFile(path, 5), "12345");
+    EXPECT_EQ(FailureOf([&] { ReadWholeFile(path, 4); }), "kwb::CFile-ReadAll() - file too large (27)");
+    std::filesystem::resize_file(path, uint64_t{20} << 30);
+    EXPECT_EQ(FailureOf([&] { ReadWholeFile(path, kRoomy); }), "kwb::CFile-ReadAll() - file too large (27)");
 }
 
 TEST_F(File, AppendsAndUpdatesAsFopenWould) {
@@ -137,12 +147,12 @@ TEST_F(File, CopyAndMoveReplaceTheTargetOnlyWhenTheySucceed) {
     const std::string live = folder_.Write("live", "old");
     EXPECT_EQ(FailureOf([&] { CFile::Copy(folder_.Path("absent"), live); }), "copy file failed (2)");
     EXPECT_EQ(FailureOf([&] { CFile::Move(folder_.Path("absent"), live); }), "move file failed (2)");
-    EXPECT_EQ(ReadWholeFile(live), "old");
+    EXPECT_EQ(ReadWholeFile(live, kRoomy), "old");
 
     CFile::Copy(folder_.Write("source", content), live);
-    EXPECT_EQ(ReadWholeFile(live), content);
+    EXPECT_EQ(ReadWholeFile(live, kRoomy), content);
     CFile::Move(folder_.Write("source", ""), live);
-    EXPECT_EQ(ReadWholeFile(live), "");
+    EXPECT_EQ(ReadWholeFile(live, kRoomy), "");
     EXPECT_THAT(folder_.Files(), ElementsAre("live"));
 }
 
