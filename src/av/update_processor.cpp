@@ -47,6 +47,7 @@ void CAVEnginePostDownloadProcessor::ProcessNotDownloaded(int32_t status) {
 }
 
 bool CAVEnginePostDownloadProcessor::BringUpTo(const std::string& targetId) {
+    RecoverFromDeadInstaller();
     const bool fullUpdateDue = IsFullUpdateDue(targetId);
     if (targetId == currentVersion_ && !fullUpdateDue) {
         AV_UPDATE_TRACE("ProcessContent()] Definition files are up to date [%s], not downloading", targetId.c_str());
@@ -67,6 +68,25 @@ bool CAVEnginePostDownloadProcessor::BringUpTo(const std::string& targetId) {
     if (!updated) TraceFailedUpdate();
     hasUpdated_ |= updated;
     return updated;
+}
+
+// A process that died while it installed into the shared folder left its backups there, and live files that may be
+// anything between old and new, which would fail every scan of the engines that go on running. Only an engine that
+// starts looks for them before its first context, so each cycle looks as well. Under the installation lock, backups
+// can only be those of the dead: a live installer removes its own before it lets go.
+void CAVEnginePostDownloadProcessor::RecoverFromDeadInstaller() try {
+    const auto oneAtATime = LockInstallation(folder_);
+    const DefinitionsChangeLock change;
+    if (!DefinitionBackup({.main = folder_ + kMainFileName, .secondary = folder_ + kSecondaryFileName})
+             .RecoverFromInterruptedUpdate()) {
+        return;
+    }
+    engine_.RenewMainContext(*settings_);
+    currentVersion_ = engine_.MainContext()->DefinitionVersion();
+} catch (const kwb::KWBApiExcep&) {
+    // No lock file in the folder, which has been traced.
+} catch (const CException&) {
+    currentVersion_.clear();  // What was restored does not load either; the engine has no main context now.
 }
 
 bool CAVEnginePostDownloadProcessor::FindsInstalled(const std::string& targetId) try {

@@ -44,6 +44,7 @@ private:
     };
 
     bool BringUpTo(const std::string& targetId);
+    void RecoverFromDeadInstaller();
     bool FindsInstalled(const std::string& targetId);
     bool IsInstalledAlready(const std::string& targetId);
     bool IsFullUpdateDue(const std::string& targetId) const;

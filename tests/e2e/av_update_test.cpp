@@ -213,6 +213,23 @@ TEST_F(AVUpdate, HostsStartedAtOnceOnOneFolderAllScan) {
     }
 }
 
+// What an installer in another process leaves when it is killed between the moves of its two files. The engine that
+// runs on finds it at its next check, although its own definitions are current.
+TEST_F(AVUpdate, AnEngineThatRunsOnUndoesWhatAnInstallerThatDiedLeft) {
+    const Engine engine = StartScanning();
+    for (const std::string name : {"antivir-v2.def", "zqengcon-v2.def"})
+        definitions.Write(name + "_bkp", definitions.Read(name));
+    const std::string old = definitions.Read("antivir-v2.def");
+    definitions.Write("antivir-v2.def", std::string("version 101\n") + kThreats + kNewThreat);
+    ASSERT_EQ(Scan(engine, "<alpha>"), kScanFailed);
+
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    EXPECT_EQ(Scan(engine, "<alpha>"), kAlpha);
+    EXPECT_EQ(Version(engine), "100");
+    EXPECT_EQ(definitions.Read("antivir-v2.def"), old);
+    EXPECT_FALSE(std::filesystem::exists(definitions.Path("zqengcon-v2.def_bkp")));
+}
+
 // The child installs one version after another, by increments and by full archives, until it is killed. Each version
 // adds a threat to those of the last.
 TEST_F(AVUpdate, AProcessKilledWhileInstallingLeavesTheOldDefinitionsOrTheNewWhole) {
