@@ -107,7 +107,11 @@ void CFile::CreateUnnamedTemp(const TempNaming& naming) {
         return CHandle(open(directory.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
     };
     CHandle descriptor = openUnnamed();
-    if (!descriptor && errno == ENOENT && RemakeIfGone(directory)) descriptor = openUnnamed();
+    // Another thread may have made the folder again in the meantime; then it is there all the same.
+    if (!descriptor && errno == ENOENT) {
+        RemakeIfGone(directory);
+        descriptor = openUnnamed();
+    }
     if (!descriptor && CannotMakeUnnamedFiles(errno)) {
         if (!RemoveFile(CreateTemp(naming))) {
             const int error = errno;

@@ -4,9 +4,13 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "kwb/io/replacing_file.hpp"
+#include "kwb/platform/temp_folder.hpp"
 #include "tests/support/full_disk.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -110,6 +114,31 @@ TEST_F(File, RefusesAWholeFileLargerThanItsReaderCanHoldBeforeReadingIt) {
     EXPECT_EQ(FailureOf([&] { ReadWholeFile(path, 4); }), "kwb::CFile-ReadAll() - file too large (27)");
     std::filesystem::resize_file(path, uint64_t{20} << 30);
     EXPECT_EQ(FailureOf([&] { ReadWholeFile(path, kRoomy); }), "kwb::CFile-ReadAll() - file too large (27)");
+}
+
+// Every thread that finds the folder gone asks for it again, and only one of them makes it.
+TEST_F(File, ThreadsThatFindTheirFolderGoneAtOnceAllGetTheirFiles) {
+    const std::string folder = folder_.Path("kept/");
+    std::filesystem::create_directory(folder);
+    RemakeWhenGone(folder);
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 50; ++round) {
+        std::filesystem::remove_all(folder);
+        std::atomic<int> waiting = kThreads, failed = 0;
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&] {
+                for (--waiting; waiting > 0;) std::this_thread::yield();
+                try {
+                    CFile().CreateUnnamedTemp({.directory = folder, .suffix = "tmp"});
+                } catch (const CFile::CException&) {
+                    ++failed;
+                }
+            });
+        }
+        threads.clear();
+        ASSERT_EQ(failed, 0) << round;
+    }
 }
 
 TEST_F(File, AppendsAndUpdatesAsFopenWould) {
