@@ -7,6 +7,7 @@
 #include "standins/center/rule_sets.hpp"
 #include "standins/center/scanner_tables.hpp"
 #include "tests/e2e/support/message_fixture.hpp"
+#include "tests/support/resident_memory.hpp"
 #include "tests/support/trace_reader.hpp"
 
 namespace test {
@@ -65,17 +66,6 @@ void Spoil(const std::string& path, Damage damage) {
             return;
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
-// The most memory that the process has held since the last call, in KiB.
-size_t PeakMemorySinceLastCall() {
-    std::ifstream status("/proc/self/status");
-    size_t peak = 0;
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) peak = std::stoul(line.substr(6));
-    }
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return peak;
 }
 
 std::string Describe(ZSDKClass* result) {
@@ -174,12 +164,13 @@ TEST_F(DamagedFiles, FailToLoadWithATraceAndAreFetchedAgain) {
             const std::string row = subfolder + ", " + damageName;
             Spoil(path, damage);
             const size_t heard = trace.Text().size();
-            const size_t peakBefore = PeakMemorySinceLastCall();
+            ResetResidentPeak();
+            const double residentBefore = ResidentMegabytes();
             ZSDKMain* const engine = StartIn(subfolder);
             EXPECT_EQ(Judge(engine), kept.judgedWithoutIt) << row;
             // A file of that size that was read whole would take all of that memory.
             if (damage == Damage::Sparse) {
-                EXPECT_LT(PeakMemorySinceLastCall(), peakBefore + 256 * 1024) << row;
+                EXPECT_LT(PeakResidentMegabytes(), residentBefore + 256) << row;
             }
             ZSDKMain_SynchronizePatterns(engine);
             const std::string traced = trace.Text().substr(heard);
