@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +213,39 @@ TEST_F(AVUpdate, HostsStartedAtOnceOnOneFolderAllScan) {
             }
         }
     }
+}
+
+// Any file that can be opened to read serves as the lock. A link is never followed, so nothing is made where it points,
+// and no update is made without the lock.
+TEST_F(AVUpdate, TheLockFileMayBeAnyFileButALink) {
+    const TempFolder elsewhere;
+    const std::string lock = definitions.Path("antivir-v2-update.lock");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        int updated;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }, 1},
+        {"read-only",
+         [&] {
+             std::filesystem::permissions(definitions.Write("antivir-v2-update.lock", ""),
+                                          std::filesystem::perms(0444));
+         },
+         1},
+        {"dangling link", [&] { std::filesystem::create_symlink(elsewhere.Path("made"), lock); }, 0},
+    };
+    const Engine engine = StartScanning();
+    int version = 100;
+    for (const auto& c : cases) {
+        std::filesystem::remove(lock);
+        c.make();
+        const std::string id = std::to_string(++version);
+        publisher.Publish(FullAVArchive(id, kNewThreat));
+        EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), c.updated) << c.name;
+        EXPECT_EQ(Version(engine), c.updated ? id : std::to_string(version - 1)) << c.name;
+        if (!c.updated) --version;
+    }
+    EXPECT_THAT(elsewhere.Files(), testing::IsEmpty());
 }
 
 // What an installer in another process leaves when it is killed between the moves of its two files. The engine that
