@@ -99,8 +99,7 @@ bool CAVEnginePostDownloadProcessor::FindsInstalled(const std::string& targetId)
 // A process that shares the folder may have brought it to the target. Its files are taken as they are: an increment
 // merged into them once more would spoil them, and installing them again would gain nothing.
 bool CAVEnginePostDownloadProcessor::IsInstalledAlready(const std::string& targetId) try {
-    if (targetId == currentVersion_ || !kwb::IsRegularFile(folder_ + kMainFileName)) return false;
-    if (engine_.InitScanner(*settings_)->DefinitionVersion() != targetId) return false;
+    if (targetId == currentVersion_ || VersionInFolder() != targetId) return false;
     const auto lock = LockEngine();
     engine_.RenewMainContext(*settings_);
     currentVersion_ = targetId;
@@ -108,6 +107,14 @@ bool CAVEnginePostDownloadProcessor::IsInstalledAlready(const std::string& targe
     return true;
 } catch (const CException&) {
     return false;  // Nothing usable in the folder.
+}
+
+// Empty when the folder holds nothing that loads.
+std::string CAVEnginePostDownloadProcessor::VersionInFolder() const try {
+    if (!kwb::IsRegularFile(folder_ + kMainFileName)) return "";
+    return engine_.InitScanner(*settings_)->DefinitionVersion();
+} catch (const CException&) {
+    return "";
 }
 
 bool CAVEnginePostDownloadProcessor::IsFullUpdateDue(const std::string& targetId) const {

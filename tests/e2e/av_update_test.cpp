@@ -215,6 +215,20 @@ TEST_F(AVUpdate, HostsStartedAtOnceOnOneFolderAllScan) {
     }
 }
 
+// Another process has installed version 102 meanwhile, which the increment from 100 does not fit.
+TEST_F(AVUpdate, AnIncrementIsNotMergedIntoAnotherVersionThanItsOwn) {
+    const Engine engine = StartScanning();
+    for (const std::string name : {"antivir-v2.def", "zqengcon-v2.def"}) {
+        std::string content = definitions.Read(name);
+        definitions.Write(name, content.replace(0, content.find('\n'), "version 102") + "Delta 1 1 <delta>\n");
+    }
+    publisher.Publish(FullAVArchive("101", kNewThreat), {IncrementalAVArchive({"100", "101"}, kNewThreat)});
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    EXPECT_TRUE(TookFullArchive("101"));
+    EXPECT_EQ(Scan(engine, "<gamma>"), kGamma);
+    EXPECT_EQ(Scan(engine, "<delta>"), "");
+}
+
 // Any file that can be opened to read serves as the lock. A link is never followed, so nothing is made where it points,
 // and no update is made without the lock.
 TEST_F(AVUpdate, TheLockFileMayBeAnyFileButALink) {
