@@ -59,10 +59,10 @@ void DefinitionBackup::RemoveBackedDefFiles() const {
 // Copies are made main first and removed main last, and a restore moves the main one first. So both copies mean that
 // the live files may be anything between old and new; the secondary one alone, that a restore stopped half-way; the
 // main one alone, that the live files are whole, as the backup or its removal stopped half-way.
-void DefinitionBackup::RecoverFromInterruptedUpdate() const {
+bool DefinitionBackup::RecoverFromInterruptedUpdate() const {
     const bool main = kwb::FileExists(BackupOf(live_.main));
     const bool secondary = kwb::FileExists(BackupOf(live_.secondary));
-    if (!main && !secondary) return;
+    if (!main && !secondary) return false;
     kwb::KwbTraceDiag(kwb::kDiagNotice, "[DefinitionBackup] An update of [%s] was interrupted; recovering.",
                       live_.main.c_str());
     if (main && secondary) {
@@ -72,6 +72,7 @@ void DefinitionBackup::RecoverFromInterruptedUpdate() const {
     } else {
         kwb::RemoveFile(BackupOf(live_.main));
     }
+    return true;
 }
 
 }  // namespace VORNSDK

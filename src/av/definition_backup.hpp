@@ -17,8 +17,9 @@ public:
     // The secondary copy goes first, so that a removal cut short cannot be taken for a restore cut short.
     void RemoveBackedDefFiles() const;
 
-    // Undoes what a process that died during an update left: the live files may then be half old and half new.
-    void RecoverFromInterruptedUpdate() const;
+    // Undoes what a process that died during an update left: the live files may then be half old and half new. True
+    // when there was anything to undo.
+    bool RecoverFromInterruptedUpdate() const;
 
 private:
     const DefinitionFiles live_;

@@ -78,6 +78,13 @@ bool CAVEnginePostDownloadProcessor::DownloadAndMerge(const std::string& targetI
 
 bool CAVEnginePostDownloadProcessor::MergeIncrement(const UpdateEntry& entry, const DefinitionFiles& increment) try {
     AV_UPDATE_TRACE("PerformIncrementalUpdate()] merging version [%s].", entry.version.c_str());
+    // A process that shares the folder may have installed another version since this engine read it. The increment
+    // fits only the version that it was made for, and merged into another would spoil the files.
+    if (const std::string inFolder = VersionInFolder(); inFolder != entry.version) {
+        AV_UPDATE_TRACE("PerformIncrementalUpdate()] The definition folder holds version [%s], not [%s].",
+                        inFolder.c_str(), entry.version.c_str());
+        return false;
+    }
     CAVMainContext* const context = engine_.MainContext();
     if (const int32_t error = context ? context->Merge(increment) : VSE_NOT_INITIALISED) {
         AV_UPDATE_TRACE(

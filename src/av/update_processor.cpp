@@ -5,6 +5,7 @@
 #include "av/update_trace.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/scopes.hpp"
+#include "kwb/http/response_parser.hpp"
 #include "kwb/io/file_system.hpp"
 #include "kwb/text/host_numbers.hpp"
 #include "kwb/threads/cancellation.hpp"
@@ -36,7 +37,7 @@ bool CAVEnginePostDownloadProcessor::ProcessContent(std::string_view hitFile) {
 
 void CAVEnginePostDownloadProcessor::ProcessNotDownloaded(int32_t status) {
     if (status == kwb::http::kStatusNotModified) {
-        ProcessContent(kwb::ReadWholeFile(HitFilePath()));
+        ProcessContent(kwb::ReadWholeFile(HitFilePath(), kwb::http::ResponseParser::kMaxBodySize));
         return;
     }
     lastCycleSucceeded_ = false;
@@ -46,6 +47,7 @@ void CAVEnginePostDownloadProcessor::ProcessNotDownloaded(int32_t status) {
 }
 
 bool CAVEnginePostDownloadProcessor::BringUpTo(const std::string& targetId) {
+    RecoverFromDeadInstaller();
     const bool fullUpdateDue = IsFullUpdateDue(targetId);
     if (targetId == currentVersion_ && !fullUpdateDue) {
         AV_UPDATE_TRACE("ProcessContent()] Definition files are up to date [%s], not downloading", targetId.c_str());
@@ -68,6 +70,25 @@ bool CAVEnginePostDownloadProcessor::BringUpTo(const std::string& targetId) {
     return updated;
 }
 
+// A process that died while it installed into the shared folder left its backups there, and live files that may be
+// anything between old and new, which would fail every scan of the engines that go on running. Only an engine that
+// starts looks for them before its first context, so each cycle looks as well. Under the installation lock, backups
+// can only be those of the dead: a live installer removes its own before it lets go.
+void CAVEnginePostDownloadProcessor::RecoverFromDeadInstaller() try {
+    const auto oneAtATime = LockInstallation(folder_);
+    const DefinitionsChangeLock change;
+    if (!DefinitionBackup({.main = folder_ + kMainFileName, .secondary = folder_ + kSecondaryFileName})
+             .RecoverFromInterruptedUpdate()) {
+        return;
+    }
+    engine_.RenewMainContext(*settings_);
+    currentVersion_ = engine_.MainContext()->DefinitionVersion();
+} catch (const kwb::KWBApiExcep&) {
+    // No lock file in the folder, which has been traced.
+} catch (const CException&) {
+    currentVersion_.clear();  // What was restored does not load either; the engine has no main context now.
+}
+
 bool CAVEnginePostDownloadProcessor::FindsInstalled(const std::string& targetId) try {
     const auto oneAtATime = LockInstallation(folder_);
     return IsInstalledAlready(targetId);
@@ -78,8 +99,7 @@ bool CAVEnginePostDownloadProcessor::FindsInstalled(const std::string& targetId)
 // A process that shares the folder may have brought it to the target. Its files are taken as they are: an increment
 // merged into them once more would spoil them, and installing them again would gain nothing.
 bool CAVEnginePostDownloadProcessor::IsInstalledAlready(const std::string& targetId) try {
-    if (targetId == currentVersion_ || !kwb::IsRegularFile(folder_ + kMainFileName)) return false;
-    if (engine_.InitScanner(*settings_)->DefinitionVersion() != targetId) return false;
+    if (targetId == currentVersion_ || VersionInFolder() != targetId) return false;
     const auto lock = LockEngine();
     engine_.RenewMainContext(*settings_);
     currentVersion_ = targetId;
@@ -87,6 +107,14 @@ bool CAVEnginePostDownloadProcessor::IsInstalledAlready(const std::string& targe
     return true;
 } catch (const CException&) {
     return false;  // Nothing usable in the folder.
+}
+
+// Empty when the folder holds nothing that loads.
+std::string CAVEnginePostDownloadProcessor::VersionInFolder() const try {
+    if (!kwb::IsRegularFile(folder_ + kMainFileName)) return "";
+    return engine_.InitScanner(*settings_)->DefinitionVersion();
+} catch (const CException&) {
+    return "";
 }
 
 bool CAVEnginePostDownloadProcessor::IsFullUpdateDue(const std::string& targetId) const {

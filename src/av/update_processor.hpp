@@ -44,8 +44,10 @@ private:
     };
 
     bool BringUpTo(const std::string& targetId);
+    void RecoverFromDeadInstaller();
     bool FindsInstalled(const std::string& targetId);
     bool IsInstalledAlready(const std::string& targetId);
+    std::string VersionInFolder() const;
     bool IsFullUpdateDue(const std::string& targetId) const;
     std::optional<UpdateIndex> DownloadIndex(const std::string& targetId) const;
     std::optional<kwb::http::KWBStaticContent> Download(const DownloadedFile& file) const;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "center/reply_limits.hpp"
 #include "kwb/base/digest.hpp"
 #include "kwb/base/little_endian.hpp"
 #include "kwb/base/trace.hpp"
@@ -26,6 +27,10 @@ std::string PathOf(const Configuration& config) {
 // end and leaves it unread. A file without it cannot be told from a damaged one: the engine logs in and replaces it.
 using Digest = kwb::KWBSHA256;
 constexpr size_t kDigestSize = std::tuple_size_v<Digest::Bytes>;
+
+// The ticket and the Center's settings come from one answer of the Center, and the file adds a version, an expiry, a
+// line end and the digest to them. A larger file, such as one grown sparse, is refused before it is read.
+constexpr uint64_t kMaxTicketFileSize = kMaxReplySize + 1024;
 
 [[noreturn]] void FailDamaged() { throw std::runtime_error("damaged ticket file"); }
 
@@ -75,7 +80,7 @@ AuthenticationDetails Parse(std::string_view content, const CSettings& settings)
 
 // Nothing, and no trace, for a file of another version.
 std::optional<AuthenticationDetails> Read(const std::string& path, const CSettings& settings) {
-    const std::string content = kwb::ReadWholeFile(path);
+    const std::string content = kwb::ReadWholeFile(path, kMaxTicketFileSize);
     if (content.size() < sizeof kFileVersion) FailDamaged();
     if (kwb::ReadLittleEndian<uint32_t>(content, 0) != kFileVersion) return std::nullopt;
     return Parse(content, settings);

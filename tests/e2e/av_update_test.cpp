@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +213,70 @@ TEST_F(AVUpdate, HostsStartedAtOnceOnOneFolderAllScan) {
             }
         }
     }
+}
+
+// Another process has installed version 102 meanwhile, which the increment from 100 does not fit.
+TEST_F(AVUpdate, AnIncrementIsNotMergedIntoAnotherVersionThanItsOwn) {
+    const Engine engine = StartScanning();
+    for (const std::string name : {"antivir-v2.def", "zqengcon-v2.def"}) {
+        std::string content = definitions.Read(name);
+        definitions.Write(name, content.replace(0, content.find('\n'), "version 102") + "Delta 1 1 <delta>\n");
+    }
+    publisher.Publish(FullAVArchive("101", kNewThreat), {IncrementalAVArchive({"100", "101"}, kNewThreat)});
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    EXPECT_TRUE(TookFullArchive("101"));
+    EXPECT_EQ(Scan(engine, "<gamma>"), kGamma);
+    EXPECT_EQ(Scan(engine, "<delta>"), "");
+}
+
+// Any file that can be opened to read serves as the lock. A link is never followed, so nothing is made where it points,
+// and no update is made without the lock.
+TEST_F(AVUpdate, TheLockFileMayBeAnyFileButALink) {
+    const TempFolder elsewhere;
+    const std::string lock = definitions.Path("antivir-v2-update.lock");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        int updated;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }, 1},
+        {"read-only",
+         [&] {
+             std::filesystem::permissions(definitions.Write("antivir-v2-update.lock", ""),
+                                          std::filesystem::perms(0444));
+         },
+         1},
+        {"dangling link", [&] { std::filesystem::create_symlink(elsewhere.Path("made"), lock); }, 0},
+    };
+    const Engine engine = StartScanning();
+    int version = 100;
+    for (const auto& c : cases) {
+        std::filesystem::remove(lock);
+        c.make();
+        const std::string id = std::to_string(++version);
+        publisher.Publish(FullAVArchive(id, kNewThreat));
+        EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), c.updated) << c.name;
+        EXPECT_EQ(Version(engine), c.updated ? id : std::to_string(version - 1)) << c.name;
+        if (!c.updated) --version;
+    }
+    EXPECT_THAT(elsewhere.Files(), testing::IsEmpty());
+}
+
+// What an installer in another process leaves when it is killed between the moves of its two files. The engine that
+// runs on finds it at its next check, although its own definitions are current.
+TEST_F(AVUpdate, AnEngineThatRunsOnUndoesWhatAnInstallerThatDiedLeft) {
+    const Engine engine = StartScanning();
+    for (const std::string name : {"antivir-v2.def", "zqengcon-v2.def"})
+        definitions.Write(name + "_bkp", definitions.Read(name));
+    const std::string old = definitions.Read("antivir-v2.def");
+    definitions.Write("antivir-v2.def", std::string("version 101\n") + kThreats + kNewThreat);
+    ASSERT_EQ(Scan(engine, "<alpha>"), kScanFailed);
+
+    EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    EXPECT_EQ(Scan(engine, "<alpha>"), kAlpha);
+    EXPECT_EQ(Version(engine), "100");
+    EXPECT_EQ(definitions.Read("antivir-v2.def"), old);
+    EXPECT_FALSE(std::filesystem::exists(definitions.Path("zqengcon-v2.def_bkp")));
 }
 
 // The child installs one version after another, by increments and by full archives, until it is killed. Each version

@@ -7,6 +7,7 @@
 #include "standins/center/rule_sets.hpp"
 #include "standins/center/scanner_tables.hpp"
 #include "tests/e2e/support/message_fixture.hpp"
+#include "tests/support/resident_memory.hpp"
 #include "tests/support/trace_reader.hpp"
 
 namespace test {
@@ -21,7 +22,7 @@ using testing::Not;
 constexpr char kOffer[] = "Subject: offer\r\n\r\nqz cheap pills\r\n";
 constexpr char kAllFourHit[] = "class 4, score 8.5, C1,E1,F1,S1,";
 
-enum class Damage { Cut, Emptied, Noise, Overwritten, Folder };
+enum class Damage { Cut, Emptied, Noise, Overwritten, Sparse, Folder };
 
 struct DamageName {
     Damage damage;
@@ -32,6 +33,7 @@ constexpr DamageName kDamages[] = {
     {Damage::Emptied, "emptied"},
     {Damage::Noise, "filled with noise"},
     {Damage::Overwritten, "five bytes overwritten"},
+    {Damage::Sparse, "grown sparse to a gibibyte"},
     {Damage::Folder, "replaced by a folder"},
 };
 
@@ -58,6 +60,9 @@ void Spoil(const std::string& path, Damage damage) {
         case Damage::Folder:
             fs::remove(path);
             fs::create_directories(path + "/kept");
+            return;
+        case Damage::Sparse:
+            fs::resize_file(path, size_t{1} << 30);
             return;
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
@@ -159,8 +164,14 @@ TEST_F(DamagedFiles, FailToLoadWithATraceAndAreFetchedAgain) {
             const std::string row = subfolder + ", " + damageName;
             Spoil(path, damage);
             const size_t heard = trace.Text().size();
+            ResetResidentPeak();
+            const double residentBefore = ResidentMegabytes();
             ZSDKMain* const engine = StartIn(subfolder);
             EXPECT_EQ(Judge(engine), kept.judgedWithoutIt) << row;
+            // A file of that size that was read whole would take all of that memory.
+            if (damage == Damage::Sparse) {
+                EXPECT_LT(PeakResidentMegabytes(), residentBefore + 256) << row;
+            }
             ZSDKMain_SynchronizePatterns(engine);
             const std::string traced = trace.Text().substr(heard);
 

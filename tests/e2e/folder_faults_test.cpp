@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "standins/center/rule_sets.hpp"
 #include "tests/e2e/support/av_fixture.hpp"
+#include "tests/support/resident_memory.hpp"
 
 namespace test {
 namespace {
@@ -22,7 +24,8 @@ protected:
 };
 
 // What was left in the temporary folder before the engine starts. A FIFO that the engine opened would keep it waiting
-// for good, and a link that its probe followed would empty the file it points at.
+// for good, a link that its probe followed would empty the file it points at, and an index grown sparse to a gibibyte
+// would take that much memory if it were read.
 TEST_F(FolderFaults, AnOddFileInTheFolderCountsAsMissing) {
     const TempFolder elsewhere;
     const std::string outside = elsewhere.Write("precious", "kept");
@@ -34,6 +37,12 @@ TEST_F(FolderFaults, AnOddFileInTheFolderCountsAsMissing) {
         {"drav_findex.dat", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
         {"drav_k1v1f.dat", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, true},
         {"drav_test.tmp", [&](const std::string& path) { ASSERT_EQ(symlink(outside.c_str(), path.c_str()), 0); }, true},
+        {"drav_findex.dat",
+         [](const std::string& path) {
+             std::ofstream(path) << "k1v1: 1,1\r\n";
+             std::filesystem::resize_file(path, size_t{1} << 30);
+         },
+         true},
     };
     for (const auto& c : cases) {
         const TempFolder temp;
@@ -42,8 +51,11 @@ TEST_F(FolderFaults, AnOddFileInTheFolderCountsAsMissing) {
         c.make(temp.Path(c.name));
 
         const size_t fetches = sets.FetchCount();
+        ResetResidentPeak();
+        const double residentBefore = ResidentMegabytes();
         const Engine engine = Start(std::string(kLocalView) + ";TempDir=" + temp.Path());
         ZSDKMain_SynchronizePatterns(engine);
+        EXPECT_LT(PeakResidentMegabytes(), residentBefore + 256) << c.name;
         EXPECT_EQ(sets.FetchCount(), fetches + 1) << c.name;
         if (c.replaceable) {
             EXPECT_EQ(Take(ZSDKMain_GetRulesList(engine)), "F1,") << c.name;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kwb/http/response_parser.hpp"
 #include "kwb/io/file.hpp"
 
 namespace kwb::http {
@@ -15,8 +16,9 @@ public:
 
     virtual bool ProcessContent(std::string_view /*data*/) { return true; }
 
-    // The file is as it is stored, so still scrambled if the downloader scrambles. False rejects it.
-    virtual bool ProcessFile(CFile& file) { return ProcessContent(file.ReadAll()); }
+    // The file is as it is stored, so still scrambled if the downloader scrambles. False rejects it. No download is
+    // longer than ResponseParser::kMaxBodySize, and a stored copy that is, such as one grown sparse, is not read.
+    virtual bool ProcessFile(CFile& file) { return ProcessContent(file.ReadAll(ResponseParser::kMaxBodySize)); }
 
     // A cycle brought no new copy. `status` is 304 when there is none, and 0 when no source answered.
     virtual void ProcessNotDownloaded(int32_t /*status*/) {}

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <limits>
 #include <utility>
 
 #include "kwb/io/file_system.hpp"
@@ -20,6 +21,7 @@ constexpr int kTempNameTries = 4;
 constexpr size_t kReadChunk = 16 * 1024;
 constexpr char kShortWrite[] = "CFile::Write() - fwrite return less then expected";
 constexpr char kWriteWhileClosed[] = "CFile::Write() - fp is NULL";
+constexpr char kTooLarge[] = "kwb::CFile-ReadAll() - file too large";
 
 // All zero for a closed file.
 struct stat StatusOf(int descriptor) {
@@ -105,7 +107,11 @@ void CFile::CreateUnnamedTemp(const TempNaming& naming) {
         return CHandle(open(directory.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
     };
     CHandle descriptor = openUnnamed();
-    if (!descriptor && errno == ENOENT && RemakeIfGone(directory)) descriptor = openUnnamed();
+    // Another thread may have made the folder again in the meantime; then it is there all the same.
+    if (!descriptor && errno == ENOENT) {
+        RemakeIfGone(directory);
+        descriptor = openUnnamed();
+    }
     if (!descriptor && CannotMakeUnnamedFiles(errno)) {
         if (!RemoveFile(CreateTemp(naming))) {
             const int error = errno;
@@ -150,12 +156,20 @@ bool CFile::ReadLine(std::string& line, bool keepEmpty) {
     return byte != EOF && (keepEmpty || !line.empty());
 }
 
-std::string CFile::ReadAll() {
+std::string CFile::ReadAll() { return ReadAll(std::numeric_limits<uint64_t>::max()); }
+
+std::string CFile::ReadAll(uint64_t maxSize) {
     if (!stream_) throw CException("kwb::CFile::ReadAll() - m_pFile is null", -1);
+    // A sparse file may claim gigabytes that take no room on the disk, and would all be read.
+    const auto size = static_cast<uint64_t>(StatusOf(Descriptor()).st_size);
+    if (size > maxSize) throw CException(kTooLarge, EFBIG);
     std::string content;
-    content.reserve(static_cast<size_t>(StatusOf(Descriptor()).st_size));
+    content.reserve(size);
     char chunk[kReadChunk];
-    while (const size_t count = std::fread(chunk, 1, sizeof chunk, stream_.get())) content.append(chunk, count);
+    while (const size_t count = std::fread(chunk, 1, sizeof chunk, stream_.get())) {
+        if (count > maxSize - content.size()) throw CException(kTooLarge, EFBIG);
+        content.append(chunk, count);
+    }
     if (const int flag = std::ferror(stream_.get())) throw CException("kwb::CFile-ReadAll() - fread failed", flag);
     return content;
 }
@@ -204,6 +218,6 @@ void CFile::FailWrite() {
     throw CException(kShortWrite, writeError_);
 }
 
-std::string ReadWholeFile(std::string_view path) { return CFile(path, "rb").ReadAll(); }
+std::string ReadWholeFile(std::string_view path, uint64_t maxSize) { return CFile(path, "rb").ReadAll(maxSize); }
 
 }  // namespace kwb

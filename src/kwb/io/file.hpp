@@ -75,6 +75,10 @@ public:
     // From the current position to the end.
     std::string ReadAll();
 
+    // The same, for a file that can hold no more than `maxSize` bytes: a larger one is refused with EFBIG before any
+    // memory is taken for it, and so is one that grows past it while it is read.
+    std::string ReadAll(uint64_t maxSize);
+
     // Fills `buffer`, or less of it at the end of the file, and returns the number of bytes read.
     size_t ReadSome(std::span<char> buffer);
 
@@ -120,7 +124,7 @@ private:
     int writeError_ = 0;  // the errno of the first write that fell short
 };
 
-// Throws CFile::CException.
-std::string ReadWholeFile(std::string_view path);
+// Throws CFile::CException, also for a file of more than `maxSize` bytes.
+std::string ReadWholeFile(std::string_view path, uint64_t maxSize);
 
 }  // namespace kwb

@@ -54,10 +54,10 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const std::string> ReadSharedFile(std::string_view path) {
+std::shared_ptr<const std::string> ReadSharedFile(std::string_view path, uint64_t maxSize) {
     CFile file(path, "rb");
     const Version version = VersionOf(file);
-    auto content = std::make_shared<const std::string>(file.ReadAll());
+    auto content = std::make_shared<const std::string>(file.ReadAll(maxSize));
     // A file cut or written while it was read would give bytes that it never held together.
     if (VersionOf(file) != version || std::ssize(*content) != version.size)
         throw CFile::CException("file changed while it was read", EAGAIN);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,8 +11,8 @@ namespace kwb {
 // the very bytes that someone still holds is given that content rather than a second copy; so a file written since,
 // in place or by renaming over it, and whatever its times say, gives what it holds now. As nothing is mapped, whatever
 // happens to the file later cannot reach those who hold its content.
-// Throws CFile::CException when the file cannot be opened or read, is no plain file (a directory, a device), or changes
-// while it is read.
-std::shared_ptr<const std::string> ReadSharedFile(std::string_view path);
+// Throws CFile::CException when the file cannot be opened or read, is no plain file (a directory, a device), holds more
+// than `maxSize` bytes, or changes while it is read.
+std::shared_ptr<const std::string> ReadSharedFile(std::string_view path, uint64_t maxSize);
 
 }  // namespace kwb

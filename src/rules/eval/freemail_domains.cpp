@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kwb/http/response_parser.hpp"
 #include "kwb/http/scramble.hpp"
 #include "kwb/io/file.hpp"
 
@@ -13,7 +14,7 @@ constexpr std::string_view kMarker = "freemail_domains";
 }  // namespace
 
 void CFreemailDomains::LoadFromFile(const std::string& path, std::string_view scrambleKey) {
-    Parse(kwb::http::ScrambleXor(kwb::ReadWholeFile(path), scrambleKey));
+    Parse(kwb::http::ScrambleXor(kwb::ReadWholeFile(path, kwb::http::ResponseParser::kMaxBodySize), scrambleKey));
 }
 
 void CFreemailDomains::Parse(std::string_view text) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "center/reply_limits.hpp"
 #include "rules/scanner/tables.hpp"
 
 // The data file of one scanner instance: a header block, then the nine tables in the order of `Tables`, each a count
@@ -13,6 +15,11 @@ namespace VORNSDK::rules::ragel {
 
 // Begins the error text for a data file that does not load; its path follows.
 inline constexpr char kLoadingFailed[] = "loading of ragel rule file failed: ";
+
+// The most that a data file can hold: tables that expand to kMaxRuleDataSize at most, behind the fields of the answer
+// that brought them, which with the tables' counts and padding are short beside the mebibyte that kMaxReplySize adds.
+// A larger file, such as one grown sparse, is refused before it is read.
+inline constexpr uint64_t kMaxDataFileSize = kMaxReplySize;
 
 struct RuleHeaders {
     std::string ruleDataId;

@@ -46,7 +46,7 @@ std::optional<kwb::CHeaderBlock> ReadHeaders(std::string_view file) {
 template <class Load>
 bool LoadFileContent(const std::string& path, Load load) {
     bool loaded = false;
-    LoadRuleFile(path, {kLoadInstance}, [&] { loaded = load(kwb::ReadSharedFile(path)); });
+    LoadRuleFile(path, {kLoadInstance}, [&] { loaded = load(kwb::ReadSharedFile(path, kMaxDataFileSize)); });
     if (loaded) kwb::KwbTrace("%s - Loading %s succeeded... \n", kLoadInstance, path.c_str());
     return loaded;
 }

@@ -15,6 +15,7 @@
 #include "kwb/text/header_block.hpp"
 #include "kwb/threads/cancellation.hpp"
 #include "rules/common/loading.hpp"
+#include "rules/store/rule_fetcher.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -36,6 +37,13 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr size_t kDigestLineSize = kDigestHeader.size() + kDigestHexSize + kLineEnd.size();
 constexpr char kDamagedFile[] = "damaged file";
 
+// What a file can hold, so that one grown sparse to gigabytes is refused before it is read. A data file holds the
+// digest line and the records of one set, which expand to kMaxRuleDataSize at most. An index names each set in force,
+// of which one list of the Center names no more than RuleFetcher::kMaxListedRuleSets, and each that it is dropping.
+constexpr uint64_t kMaxRecordsFileSize = kDigestLineSize + kMaxRuleDataSize;
+constexpr size_t kMaxIndexLineSize = kMaxIndexNameLength + std::string_view(": -2147483648,0\r\n").size();
+constexpr uint64_t kMaxIndexSize = 2 * RuleFetcher::kMaxListedRuleSets * kMaxIndexLineSize;
+
 std::string DigestLine(int32_t scanMode, std::string_view records) {
     kwb::KWBSHA256 digest;
     digest.Update(std::to_string(scanMode) + std::string(kLineEnd));
@@ -52,8 +60,8 @@ bool TakeDigestLine(std::string& text, int32_t scanMode) {
     return true;
 }
 
-std::optional<std::string> ReadIfPossible(const std::string& path) try {
-    return kwb::ReadWholeFile(path);
+std::optional<std::string> ReadIndexIfPossible(const std::string& path) try {
+    return kwb::ReadWholeFile(path, kMaxIndexSize);
 } catch (const kwb::CFile::CException&) {
     return std::nullopt;
 }
@@ -82,7 +90,7 @@ std::string RuleFiles::GetDataFileName(std::string_view name) const {
 }
 
 std::optional<std::vector<IndexLine>> RuleFiles::ReadIndex() const {
-    const auto text = ReadIfPossible(IndexPath());
+    const auto text = ReadIndexIfPossible(IndexPath());
     return text ? std::optional(ParseIndex(*text, traits_)) : std::nullopt;
 }
 
@@ -99,7 +107,7 @@ void RuleFiles::SyncIndexFile(const HeldInstances& held) const {
         kwb::KwbTrace("SyncIndexFile() - starting. file:%s\n", path.c_str());
     }
     const kwb::CProcessLock lock = LockIndex();
-    std::optional<std::string> oldText = ReadIfPossible(path);
+    std::optional<std::string> oldText = ReadIndexIfPossible(path);
 
     std::map<std::string, IndexLine> lines;
     for (const auto& [name, scanMode] : held) lines[name] = {name, scanMode, true};
@@ -147,7 +155,7 @@ bool RuleFiles::WriteRecords(std::string_view name, int32_t scanMode, std::strin
 }
 
 std::string RuleFiles::ReadRecords(std::string_view name, int32_t scanMode) const {
-    std::string text = MakeCipher().Apply(kwb::ReadWholeFile(DataPath(name)));
+    std::string text = MakeCipher().Apply(kwb::ReadWholeFile(DataPath(name), kMaxRecordsFileSize));
     if (!TakeDigestLine(text, scanMode)) throw kwb::CFile::CException(kDamagedFile, EBADMSG);
     return text;
 }

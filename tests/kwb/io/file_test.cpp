@@ -4,9 +4,13 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "kwb/io/replacing_file.hpp"
+#include "kwb/platform/temp_folder.hpp"
 #include "tests/support/full_disk.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -15,6 +19,7 @@ namespace {
 
 using testing::ElementsAre;
 
+constexpr uint64_t kRoomy = 1 << 20;
 constexpr char kDiskFull[] = "CFile::Write() - fwrite return less then expected (27)";
 
 std::string FailureOf(const std::function<void()>& action) {
@@ -98,8 +103,42 @@ TEST_F(File, RefusesToReadWhatIsNoPlainFileWithoutWaitingForIt) {
     for (const auto& c : cases) {
         EXPECT_EQ(FailureOf([&] { CFile(c.path, c.mode); }), c.failure) << c.path << ' ' << c.mode;
     }
-    EXPECT_EQ(FailureOf([] { ReadWholeFile("/dev/zero"); }), "fopen failed (22)");
+    EXPECT_EQ(FailureOf([] { ReadWholeFile("/dev/zero", kRoomy); }), "fopen failed (22)");
     CFile("/dev/null", "wb").Write("a writer may name a device");
+}
+
+// A sparse file takes no room on the disk, however large it claims to be, and would all be read.
+TEST_F(File, RefusesAWholeFileLargerThanItsReaderCanHoldBeforeReadingIt) {
+    const std::string path = folder_.Write("f", "12345");
+    EXPECT_EQ(ReadWholeFile(path, 5), "12345");
+    EXPECT_EQ(FailureOf([&] { ReadWholeFile(path, 4); }), "kwb::CFile-ReadAll() - file too large (27)");
+    std::filesystem::resize_file(path, uint64_t{20} << 30);
+    EXPECT_EQ(FailureOf([&] { ReadWholeFile(path, kRoomy); }), "kwb::CFile-ReadAll() - file too large (27)");
+}
+
+// Every thread that finds the folder gone asks for it again, and only one of them makes it.
+TEST_F(File, ThreadsThatFindTheirFolderGoneAtOnceAllGetTheirFiles) {
+    const std::string folder = folder_.Path("kept/");
+    std::filesystem::create_directory(folder);
+    RemakeWhenGone(folder);
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 50; ++round) {
+        std::filesystem::remove_all(folder);
+        std::atomic<int> waiting = kThreads, failed = 0;
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&] {
+                for (--waiting; waiting > 0;) std::this_thread::yield();
+                try {
+                    CFile().CreateUnnamedTemp({.directory = folder, .suffix = "tmp"});
+                } catch (const CFile::CException&) {
+                    ++failed;
+                }
+            });
+        }
+        threads.clear();
+        ASSERT_EQ(failed, 0) << round;
+    }
 }
 
 TEST_F(File, AppendsAndUpdatesAsFopenWould) {
@@ -137,12 +176,12 @@ TEST_F(File, CopyAndMoveReplaceTheTargetOnlyWhenTheySucceed) {
     const std::string live = folder_.Write("live", "old");
     EXPECT_EQ(FailureOf([&] { CFile::Copy(folder_.Path("absent"), live); }), "copy file failed (2)");
     EXPECT_EQ(FailureOf([&] { CFile::Move(folder_.Path("absent"), live); }), "move file failed (2)");
-    EXPECT_EQ(ReadWholeFile(live), "old");
+    EXPECT_EQ(ReadWholeFile(live, kRoomy), "old");
 
     CFile::Copy(folder_.Write("source", content), live);
-    EXPECT_EQ(ReadWholeFile(live), content);
+    EXPECT_EQ(ReadWholeFile(live, kRoomy), content);
     CFile::Move(folder_.Write("source", ""), live);
-    EXPECT_EQ(ReadWholeFile(live), "");
+    EXPECT_EQ(ReadWholeFile(live, kRoomy), "");
     EXPECT_THAT(folder_.Files(), ElementsAre("live"));
 }
 

@@ -11,6 +11,8 @@
 namespace kwb {
 namespace {
 
+constexpr uint64_t kRoomy = 1024;
+
 // As `cp` writes over a file, and then as a restore sets its modification time back.
 void RewriteInPlace(const std::string& path, std::string_view bytes) {
     const auto modified = std::filesystem::last_write_time(path);
@@ -22,20 +24,20 @@ void RewriteInPlace(const std::string& path, std::string_view bytes) {
 TEST(SharedFile, GivesEveryReaderOneCopyOfTheBytesThatTheFileHoldsNow) {
     const test::TempFolder folder;
     const std::string path = folder.Write("data", "first");
-    const auto held = ReadSharedFile(path);
+    const auto held = ReadSharedFile(path, kRoomy);
     EXPECT_EQ(*held, "first");
-    EXPECT_EQ(ReadSharedFile(path), held);
+    EXPECT_EQ(ReadSharedFile(path, kRoomy), held);
 
     // Written in place, with the same bytes and then with others of the same size, and then replaced by a rename:
     // only the same bytes are shared, and the copy held so far stays as it was.
     RewriteInPlace(path, "first");
-    EXPECT_EQ(ReadSharedFile(path), held);
+    EXPECT_EQ(ReadSharedFile(path, kRoomy), held);
     RewriteInPlace(path, "fir5t");
-    EXPECT_EQ(*ReadSharedFile(path), "fir5t");
+    EXPECT_EQ(*ReadSharedFile(path, kRoomy), "fir5t");
     std::filesystem::rename(folder.Write("new", "second"), path);
-    EXPECT_EQ(*ReadSharedFile(path), "second");
+    EXPECT_EQ(*ReadSharedFile(path, kRoomy), "second");
     EXPECT_EQ(*held, "first");
-    EXPECT_EQ(ReadSharedFile(folder.Write("copy", "first")), held);
+    EXPECT_EQ(ReadSharedFile(folder.Write("copy", "first"), kRoomy), held);
 }
 
 TEST(SharedFile, RefusesWhatIsNoFile) {
@@ -44,8 +46,15 @@ TEST(SharedFile, RefusesWhatIsNoFile) {
     const std::string device = folder.Path("device");
     std::filesystem::create_symlink("/dev/null", device);
     for (const std::string& path : {folder.Path("missing"), folder.Path(), device}) {
-        EXPECT_THROW(ReadSharedFile(path), CFile::CException) << path;
+        EXPECT_THROW(ReadSharedFile(path, kRoomy), CFile::CException) << path;
     }
+}
+
+TEST(SharedFile, RefusesAFileLargerThanItsReaderCanHold) {
+    const test::TempFolder folder;
+    const std::string path = folder.Write("data", "12345");
+    EXPECT_EQ(*ReadSharedFile(path, 5), "12345");
+    EXPECT_THROW(ReadSharedFile(path, 4), CFile::CException);
 }
 
 }  // namespace

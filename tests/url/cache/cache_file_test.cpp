@@ -78,7 +78,7 @@ TEST_F(CacheFile, LoadsWhatWasSavedInItsOrder) {
         Parent({.key = "overlong.com", .rules = {{.type = UrlPattern::kKey, .text = std::string(40000, ' ')}}}));
 
     SaveCache(saved, path, "1,2\\3\n4", std::nullopt);
-    EXPECT_THAT(kwb::ReadWholeFile(path).substr(0, 43),
+    EXPECT_THAT(kwb::ReadWholeFile(path, 1 << 20).substr(0, 43),
                 testing::MatchesRegex(R"(1,01\.01\.02,....-..-.. ..:..:..,1\\,2\\\\3\\n4,.)"));
     ASSERT_EQ(Load(), "ok");
     EXPECT_EQ(syncPoint, "1,2\\3\n4");
@@ -138,7 +138,7 @@ TEST_F(CacheFile, AFailedSaveLeavesTheOldFileAndAWorkingCache) {
         const test::FullDisk full(50);
         EXPECT_THROW(SaveCache(saved, path, "", std::nullopt), CWebSecCacheException);
     }
-    EXPECT_EQ(kwb::ReadWholeFile(path), "old");
+    EXPECT_EQ(kwb::ReadWholeFile(path, 1 << 20), "old");
     saved.Insert(Parent({.key = "b.com"}));
     EXPECT_TRUE(saved.Find("b.com"));
 }
