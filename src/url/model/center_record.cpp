@@ -31,11 +31,12 @@ std::string ReadChildKey(QVStream& stream, std::string_view parentKey) {
     return key + ReadString16(stream);
 }
 
-// Whether a full entry stays within the budget that it is read with, judged on what it is charged: its parent and
-// lists, and each child as it is read. Past the budget its members are no longer kept.
+// Whether a record stays within the budget that it is read with, judged on what it is charged: its parent and lists,
+// and each child as it is read; and on the number of its rules. Past the budget its members are no longer kept.
 class FamilyReading {
 public:
-    FamilyReading(uint64_t budget, uint64_t ownSize) : budget_(budget), charged_(ownSize) {}
+    FamilyReading(uint64_t budget, uint64_t ownSize)
+        : budget_(budget == kNoFamilyBudget ? kMaxFamilySize : budget), charged_(ownSize) {}
 
     // Every child's key holds the parent's, so `count` of them are charged at least this much.
     void Expect(int32_t count, std::string_view parentKey) {
@@ -44,6 +45,8 @@ public:
         Judge(charged_ + uint64_t(count) * leastEach);
     }
 
+    void ExpectRules(int32_t count) { tooLarge_ = tooLarge_ || count > kMaxFamilyRules; }
+
     void Charge(uint64_t size) { Judge(charged_ += size); }
 
     bool Keeps() const { return !tooLarge_; }
@@ -51,7 +54,7 @@ public:
 private:
     static constexpr uint64_t kChildWithoutKeyOrCategories = 33;
 
-    void Judge(uint64_t size) { tooLarge_ = tooLarge_ || (budget_ != kNoFamilyBudget && size > budget_); }
+    void Judge(uint64_t size) { tooLarge_ = tooLarge_ || size > budget_; }
 
     const uint64_t budget_;
     uint64_t charged_;
@@ -115,8 +118,9 @@ CenterRecord ReadCenterRecord(QVStream& stream, uint64_t budget) {
     FamilyMembers members;
     const uint64_t lists = kMemberListSize * ((childCount > 0) + (ruleCount > 0));
     const uint64_t ownSize = CUrlCatParent(key, categories, validity).GetMemorySize() + lists;
-    FamilyReading reading(record.isFullEntry ? budget : kNoFamilyBudget, ownSize);
+    FamilyReading reading(record.isFullEntry ? budget : kMaxFamilySize, ownSize);
     reading.Expect(childCount, key);
+    reading.ExpectRules(ruleCount);
     if (childCount > 0 || !record.isFullEntry) {
         ReadChildren(stream, childCount, key, members, content.childOperations, reading);
     }

@@ -51,6 +51,72 @@ TEST(WebSecCache, RefusesAFamilyReadPastItsBudgetAsOneThatWasBuilt) {
     }
 }
 
+// A family keyed "k" of long children, charged `charge` in all: 107 for the parent and its list, and 41 + 2 for each
+// letter of a child's sub-domain. The charge must be even.
+standin::UrlFamily FamilyCharged(uint64_t charge) {
+    constexpr size_t kLetters = 60000;
+    constexpr uint64_t kLongChild = 41 + 2 * kLetters;
+    standin::UrlFamily family{.key = "k"};
+    uint64_t rest = charge - 107;
+    for (; rest > kLongChild + 41; rest -= kLongChild) family.children.push_back({std::string(kLetters, 'a')});
+    family.children.push_back({std::string((rest - 41) / 2, 'b')});
+    return family;
+}
+
+// Without a budget of the cache, and for an update in any cache, a family is weighed against kMaxFamilySize; and no
+// family may carry more than kMaxFamilyRules.
+TEST(WebSecCache, RefusesFamiliesPastTheirFixedBoundsInAnyCache) {
+    standin::UrlFamily manyRules{.key = "k"};
+    manyRules.rules.resize(kMaxFamilyRules, {.pattern = "a"});
+    standin::UrlFamily tooManyRules = manyRules;
+    tooManyRules.rules.push_back({.pattern = "b"});
+    const auto update = [](standin::UrlFamily family) {
+        family.isUpdate = true;
+        return family;
+    };
+    ASSERT_EQ(test::Receive(FamilyCharged(kMaxFamilySize)).content.parent->GetMemorySize(), kMaxFamilySize);
+    const struct {
+        const char* shape;
+        WebSecCacheConfig config;
+        standin::UrlFamily family;
+        bool kept;
+    } cases[] = {
+        {"a full family at the bound, only an entry limit", {.maxEntries = 10}, FamilyCharged(kMaxFamilySize), true},
+        {"a full family past it, only an entry limit", {.maxEntries = 10}, FamilyCharged(kMaxFamilySize + 2), false},
+        {"an update at the bound, a larger budget",
+         {.maxMemory = 16 << 20},
+         update(FamilyCharged(kMaxFamilySize)),
+         true},
+        {"an update past it, a larger budget",
+         {.maxMemory = 16 << 20},
+         update(FamilyCharged(kMaxFamilySize + 2)),
+         false},
+        {"the most rules", {.maxMemory = 16 << 20}, manyRules, true},
+        {"one rule more", {.maxMemory = 16 << 20}, tooManyRules, false},
+    };
+    for (const auto& c : cases) {
+        CStatsCollector stats;
+        CWebSecCache cache(c.config, stats);
+        cache.Insert(Parent({.key = "k"}));
+
+        CProtocolStream stream(c.family.Encode());
+        const CenterRecord record = ReadCenterRecord(stream, cache.FamilyBudget());
+        EXPECT_EQ(record.isTooLarge, !c.kept) << c.shape;
+        if (c.kept) {
+            const ParentRef kept = cache.Insert(record);
+            EXPECT_EQ(kept->GetChildCount() + kept->GetRuleCount(), c.family.children.size() + c.family.rules.size())
+                << c.shape;
+            EXPECT_EQ(cache.Find("k"), kept) << c.shape;
+            continue;
+        }
+        EXPECT_EQ(record.content.parent->Children(), nullptr) << c.shape;
+        EXPECT_EQ(record.content.parent->Rules(), nullptr) << c.shape;
+        EXPECT_THROW(cache.Insert(record), CWebSecCacheException) << c.shape;
+        EXPECT_EQ(cache.Find("k"), nullptr) << c.shape << ": the entry that it was to replace is gone";
+        EXPECT_EQ(stats.webSecCacheSize.Value(), 0U) << c.shape;
+    }
+}
+
 TEST(WebSecCache, EvictsTheLeastRecentlyUsedInBatches) {
     const struct {
         uint32_t popSize;
