@@ -48,6 +48,12 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
     } cases[] = {
         {"a rule-set list of empty entries", test::EmptyEntryListAnswer(kBytes), "", 1,
          [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
+        {"a rule-set list of one entry of escaped commas", test::OperationAnswer([&](standin::Writer& out) {
+             std::string keys = "status: ok\r\nkeys: a";
+             for (size_t i = 0; i < kBytes / 2; ++i) keys += "\\,";
+             out.Text32(keys + "\r\n");
+         }),
+         "", 1, [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
         {"an anti-spam delta", test::ShortItemDeltaAnswer(kBytes / 3, false), "", kBytes / 3,
          [](CSession& session) {
              size_t seen = 0;
