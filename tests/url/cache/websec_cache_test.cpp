@@ -63,34 +63,30 @@ standin::UrlFamily FamilyCharged(uint64_t charge) {
     return family;
 }
 
-// Without a budget of the cache, and for an update in any cache, a family is weighed against kMaxFamilySize; and no
-// family may carry more than kMaxFamilyRules.
+// Without a budget of the cache, and for an update in any cache, a family may be charged 4 MiB; and no family may carry
+// more than 4,096 rules.
 TEST(WebSecCache, RefusesFamiliesPastTheirFixedBoundsInAnyCache) {
+    constexpr uint64_t kMostCharged = 4 << 20;
+    constexpr size_t kMostRules = 4096;
     standin::UrlFamily manyRules{.key = "k"};
-    manyRules.rules.resize(kMaxFamilyRules, {.pattern = "a"});
+    manyRules.rules.resize(kMostRules, {.pattern = "a"});
     standin::UrlFamily tooManyRules = manyRules;
     tooManyRules.rules.push_back({.pattern = "b"});
     const auto update = [](standin::UrlFamily family) {
         family.isUpdate = true;
         return family;
     };
-    ASSERT_EQ(test::Receive(FamilyCharged(kMaxFamilySize)).content.parent->GetMemorySize(), kMaxFamilySize);
+    ASSERT_EQ(test::Receive(FamilyCharged(kMostCharged)).content.parent->GetMemorySize(), kMostCharged);
     const struct {
         const char* shape;
         WebSecCacheConfig config;
         standin::UrlFamily family;
         bool kept;
     } cases[] = {
-        {"a full family at the bound, only an entry limit", {.maxEntries = 10}, FamilyCharged(kMaxFamilySize), true},
-        {"a full family past it, only an entry limit", {.maxEntries = 10}, FamilyCharged(kMaxFamilySize + 2), false},
-        {"an update at the bound, a larger budget",
-         {.maxMemory = 16 << 20},
-         update(FamilyCharged(kMaxFamilySize)),
-         true},
-        {"an update past it, a larger budget",
-         {.maxMemory = 16 << 20},
-         update(FamilyCharged(kMaxFamilySize + 2)),
-         false},
+        {"a full family at the bound, only an entry limit", {.maxEntries = 10}, FamilyCharged(kMostCharged), true},
+        {"a full family past it, only an entry limit", {.maxEntries = 10}, FamilyCharged(kMostCharged + 2), false},
+        {"an update at the bound, a larger budget", {.maxMemory = 16 << 20}, update(FamilyCharged(kMostCharged)), true},
+        {"an update past it, a larger budget", {.maxMemory = 16 << 20}, update(FamilyCharged(kMostCharged + 2)), false},
         {"the most rules", {.maxMemory = 16 << 20}, manyRules, true},
         {"one rule more", {.maxMemory = 16 << 20}, tooManyRules, false},
     };
