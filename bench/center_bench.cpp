@@ -96,6 +96,11 @@ BENCHMARK_CAPTURE(
     Family, update, [] { return test::FamilyAnswer(false, "example.com", kShortMembers, 0); }, "")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+// Its time is that of reading the answer, not of copying the key into each child.
+BENCHMARK_CAPTURE(
+    Family, long_key, [] { return test::FamilyAnswer(true, std::string(60000, 'k'), kShortMembers / 8, 0); }, "")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(
     Family, short_rules, [] { return test::FamilyAnswer(true, "example.com", 0, kShortMembers); }, "")
     ->Iterations(1)

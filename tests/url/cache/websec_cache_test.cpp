@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+
 #include "tests/url/records.hpp"
 #include "url/cache/cache_exception.hpp"
 #include "wire/protocol_stream.hpp"
@@ -49,6 +51,41 @@ TEST(WebSecCache, RefusesAFamilyReadPastItsBudgetAsOneThatWasBuilt) {
         CProtocolStream shortStream(cut);
         EXPECT_THROW(ReadCenterRecord(shortStream, budget), reqio_exception) << "it is read to its end";
     }
+}
+
+// A family too large for its budget is only weighed from where it passes it, and charged what it would be if built.
+TEST(WebSecCache, WeighsAFamilyPastItsBudgetAsOneThatIsBuilt) {
+    const std::vector<standin::UrlChild> children = {{.subDomain = "a", .port = 8080, .path = "/x"},
+                                                     {.port = 65535, .categories = {1, 2}},
+                                                     {.subDomain = "bb", .path = "/y"},
+                                                     {.port = 1}};
+    for (const std::string key : {"k", "k/p", "k:81"}) {
+        const standin::UrlFamily family = {.key = key, .children = children};
+        const uint64_t built = test::Parent(family)->GetMemorySize();
+        for (const uint64_t budget : {uint64_t{1}, built - 1}) {
+            CProtocolStream stream(family.Encode());
+            const CenterRecord record = ReadCenterRecord(stream, budget);
+            EXPECT_TRUE(record.isTooLarge) << key;
+            EXPECT_EQ(record.content.parent->GetMemorySize(), built) << key << " within " << budget;
+        }
+    }
+}
+
+// Weighing a child does not copy the parent's key into it, so that a long key costs once, not once for each child.
+TEST(WebSecCache, WeighsTheChildrenOfALongKeyInTimeOfTheAnswer) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers change the cost of copying";
+#endif
+    const auto seconds = [](size_t keyLength) {
+        standin::UrlFamily family = {.key = std::string(keyLength, 'k')};
+        family.children.resize(200000);
+        const std::string answer = family.Encode();
+        const auto start = std::chrono::steady_clock::now();
+        CProtocolStream stream(answer);
+        EXPECT_TRUE(ReadCenterRecord(stream, 1 << 20).isTooLarge);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    EXPECT_LT(seconds(60000), 4 * seconds(1) + 0.05);
 }
 
 // A family keyed "k" of long children, charged `charge` in all: 107 for the parent and its list, and 41 + 2 for each
