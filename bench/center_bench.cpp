@@ -54,29 +54,56 @@ BENCHMARK_CAPTURE(ShortItems, cache_delta, false)->Iterations(1)->Unit(benchmark
 // these children 59: 286,717 of them are the most that fit its budget of 16,916,480 bytes.
 constexpr size_t kMostKeptShortChildren = (16916480 - 127) / 59;
 
-// Target: a family adds at most twice the size of its answer and 16 MB; one too large for the cache is refused as it is
-// read, and adds hardly more than its answer.
-void ShortChildren(benchmark::State& state, size_t count) {
-    const std::string answer = test::ShortChildFamilyAnswer(count);
+// Target: a family adds at most twice the size of its answer and 16 MB; one too large for the cache, or, in a cache of
+// only an entry limit and for an update, too large for kMaxFamilySize, is refused as it is read, and adds hardly more
+// than its answer.
+void Family(benchmark::State& state, std::string (*makeAnswer)(), const char* config) {
+    const std::string answer = makeAnswer();
     for (auto _ : state) {
         size_t kept = 0;
-        state.counters["added_MB"] = test::ReplyFootprintMegabytes(answer, "", [&](VORNSDK::CSession& session) {
+        state.counters["added_MB"] = test::ReplyFootprintMegabytes(answer, config, [&](VORNSDK::CSession& session) {
             VORNSDK::CStatsCollector stats;
             VORNSDK::CWebSecCache cache(session.GetSettings()->Config().webSec.cache, stats);
             VORNSDK::ClassifyUrlReply reply(cache.FamilyBudget());
             session.Exchange(VORNSDK::BodilessRequestOP(VORNSDK::OpCode::ClassifyUrl), &reply);
             try {
-                kept = cache.Insert(reply.Take())->GetChildCount();
+                const VORNSDK::ParentRef parent = cache.Insert(reply.Take());
+                kept = parent->GetChildCount() + parent->GetRuleCount();
             } catch (const VORNSDK::CWebSecCacheException&) {
             }
         });
-        state.counters["children_kept"] = static_cast<double>(kept);
+        state.counters["members_kept"] = static_cast<double>(kept);
     }
     state.counters["reply_MB"] = static_cast<double>(answer.size()) / (1 << 20);
 }
-BENCHMARK_CAPTURE(ShortChildren, too_large, (kShortItemMegabytes << 20) / 12)
+
+constexpr size_t kShortMembers = (kShortItemMegabytes << 20) / 12;
+constexpr char kEntryLimitOnly[] = "WebSecCacheMaxEntries=1000";
+
+BENCHMARK_CAPTURE(
+    Family, too_large, [] { return test::ShortChildFamilyAnswer(kShortMembers); }, "")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShortChildren, largest_kept, kMostKeptShortChildren)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    Family, largest_kept, [] { return test::ShortChildFamilyAnswer(kMostKeptShortChildren); }, "")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    Family, entry_limit_only, [] { return test::ShortChildFamilyAnswer(kShortMembers); }, kEntryLimitOnly)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    Family, update, [] { return test::FamilyAnswer(false, "example.com", kShortMembers, 0); }, "")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// Its time is that of reading the answer, not of copying the key into each child.
+BENCHMARK_CAPTURE(
+    Family, long_key, [] { return test::FamilyAnswer(true, std::string(60000, 'k'), kShortMembers / 8, 0); }, "")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    Family, short_rules, [] { return test::FamilyAnswer(true, "example.com", 0, kShortMembers); }, "")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(DnsOverHttp, ReadsAnAnswerAsLongAsADnsAnswerAndNoLonger) {
     const struct {
         size_t size;
         bool read;
-    } cases[] = {{CDnsOverHttp::kMaxAnswerSize, true}, {CDnsOverHttp::kMaxAnswerSize + 1, false}};
+    } cases[] = {{64 << 10, true}, {(64 << 10) + 1, false}};  // what a DNS answer can hold
     for (const auto& c : cases) {
         const standin::LoopbackServer proxy([&](const standin::HttpRequest& request) -> standin::HttpResponse {
             if (request.method != "GET") return {.status = 503};

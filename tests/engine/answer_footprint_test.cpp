@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kMegabytes = 12;
 constexpr size_t kMostAddedSlackMegabytes = 16;
+constexpr char kEntryLimitOnly[] = "WebSecCacheMaxEntries=1000";
 
 // 1 when the cache that the engine's settings give refuses the family of the answer as too large.
 size_t RefusedAsTooLarge(CSession& session) {
@@ -36,18 +37,25 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
     const struct {
         const char* shape;
         std::string body;
+        std::string config;
         size_t expected;
         std::function<size_t(CSession&)> exchange;  // gives the number of items it has seen
     } cases[] = {
-        {"a rule-set list of empty entries", test::EmptyEntryListAnswer(kBytes), 1,
+        {"a rule-set list of empty entries", test::EmptyEntryListAnswer(kBytes), "", 1,
          [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
-        {"an anti-spam delta", test::ShortItemDeltaAnswer(kBytes / 3, false), kBytes / 3,
+        {"a rule-set list of one entry of escaped commas", test::OperationAnswer([&](standin::Writer& out) {
+             std::string keys = "status: ok\r\nkeys: a";
+             for (size_t i = 0; i < kBytes / 2; ++i) keys += "\\,";
+             out.Text32(keys + "\r\n");
+         }),
+         "", 1, [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
+        {"an anti-spam delta", test::ShortItemDeltaAnswer(kBytes / 3, false), "", kBytes / 3,
          [](CSession& session) {
              size_t seen = 0;
              for (const CClassKey& item : session.GetAntiSpamCacheDelta("").items) seen += item.kind;
              return seen;
          }},
-        {"a web-security delta", test::ShortItemDeltaAnswer(kBytes / 3, true), kBytes / 3,
+        {"a web-security delta", test::ShortItemDeltaAnswer(kBytes / 3, true), "", kBytes / 3,
          [](CSession& session) {
              size_t seen = 0;
              for (const CWebSecDeltaItem& item : session.GetWebSecCacheDelta("").items) seen += item.key.empty();
@@ -57,13 +65,21 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
              out.Text16("point").U32(kBytes / 2);
              for (size_t i = 0; i < kBytes / 2; ++i) out.Text16("");
          }),
-         kBytes / 2, [](CSession& session) { return session.GetIpRepCacheDelta("").items.size(); }},
-        {"a URL family of short children", test::ShortChildFamilyAnswer(kBytes / 12), 1, RefusedAsTooLarge},
+         "", kBytes / 2, [](CSession& session) { return session.GetIpRepCacheDelta("").items.size(); }},
+        {"a URL family of short children", test::ShortChildFamilyAnswer(kBytes / 12), "", 1, RefusedAsTooLarge},
+        {"a URL update of short children", test::FamilyAnswer(false, "example.com", kBytes / 12, 0), "", 1,
+         RefusedAsTooLarge},
+        {"a URL family of short children, a cache with only an entry limit", test::ShortChildFamilyAnswer(kBytes / 12),
+         kEntryLimitOnly, 1, RefusedAsTooLarge},
+        {"a URL family of a long key, a cache with only an entry limit",
+         test::FamilyAnswer(true, std::string(1000, 'k'), 100000, 0), kEntryLimitOnly, 1, RefusedAsTooLarge},
+        {"a URL family of short rules", test::FamilyAnswer(true, "example.com", 0, kBytes / 24), "", 1,
+         RefusedAsTooLarge},
     };
     for (const auto& c : cases) {
         size_t seen = 0;
         const double added =
-            test::ReplyFootprintMegabytes(c.body, "", [&](CSession& session) { seen = c.exchange(session); });
+            test::ReplyFootprintMegabytes(c.body, c.config, [&](CSession& session) { seen = c.exchange(session); });
         EXPECT_EQ(seen, c.expected) << c.shape;
         EXPECT_LT(added, 2.0 * c.body.size() / (1 << 20) + kMostAddedSlackMegabytes) << c.shape;
     }

@@ -68,14 +68,16 @@ RuleFetcher::ListReply RuleFetcher::GetRuleSetList() {
     return {};
 }
 
-// Entries are split one at a time, so that a list of millions of empty entries costs no string for each.
+// Entries are split one at a time, and of each only the key and the identifier are taken, so that a list of millions
+// of empty entries, or of empty fields in one entry, costs no string for each.
 std::optional<RuleFetcher::Listing> RuleFetcher::ParseKeys(std::string_view keys) const {
     Listing listing;
     for (kwb::CEscapedTokenIterator entry(keys); !entry.AtEnd(); ++entry) {
-        std::vector<std::string> fields = kwb::SplitEscapedList(entry.GetString());
-        fields.resize(2);
-        const std::string& key = fields[0];
-        if (const std::string name = IndexName(key, fields[1]); !IsSafeIndexName(name)) {
+        const std::string fields = entry.GetString();
+        kwb::CEscapedTokenIterator field(fields);
+        const std::string key = field.AtEnd() ? "" : field.GetString();
+        const std::string id = field.AtEnd() || (++field).AtEnd() ? "" : field.GetString();
+        if (const std::string name = IndexName(key, id); !IsSafeIndexName(name)) {
             TraceFailure(key, kUnsafeName);
         } else if (listing.insert_or_assign(name, key); listing.size() > kMaxListedRuleSets) {
             kwb::KwbTrace("%s::GetRuleSetList() - The Center lists more than %zu rule sets", traits_.logClass,

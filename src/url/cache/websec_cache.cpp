@@ -32,8 +32,9 @@ void CWebSecCache::Insert(const ParentRef& parent) {
 ParentRef CWebSecCache::Insert(const CenterRecord& record) {
     const std::lock_guard lock(changeMutex_);
     if (record.isTooLarge) {
-        // It lacks its members, so it must not answer even while a save drops what is inserted.
-        Store(record.content.parent);
+        // It lacks its members, so it must not answer even while a save drops what is inserted. The entry that it was
+        // to replace or update goes, as it does for a family that was built and then found too large.
+        Forget(record.content.parent->GetKey());
         throw CWebSecCacheException(CacheError::OutOfMemory, kOutOfMemory);
     }
     const ParentRef held = record.isFullEntry ? nullptr : entries_.Peek(record.content.parent->GetKey());
@@ -90,6 +91,14 @@ void CWebSecCache::Store(const ParentRef& parent) {
     dropReplaced.Dismiss();
     Account(*parent, Change::Added);
     TraceRecord("Inserted key", *parent);
+}
+
+void CWebSecCache::Forget(const std::string& key) {
+    if (saving_ || (maxEntries_ == 0 && maxMemory_ == 0)) return;
+    if (const ParentRef held = entries_.Use(key)) {
+        entries_.Erase(key);
+        Discharge(*held);
+    }
 }
 
 bool CWebSecCache::MakeRoom(const CUrlCatParent& parent) {

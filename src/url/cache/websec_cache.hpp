@@ -28,10 +28,11 @@ public:
     // made; the key then has no entry.
     void Insert(const ParentRef& parent);
     // Likewise, but an update is merged with the entry that it updates. Returns the outcome, even if it was dropped.
-    // A record that was too large for FamilyBudget() is refused as one that was built would be.
+    // A record that was read as too large (with FamilyBudget()) is refused as one that was built would be.
     ParentRef Insert(const CenterRecord& record);
 
-    // What the largest family may be charged, for reading the Center's answers; kNoFamilyBudget without a budget.
+    // What the largest family may be charged, for reading the Center's answers; kNoFamilyBudget without a budget, which
+    // then reads families of up to kMaxFamilySize.
     uint64_t FamilyBudget() const { return maxMemory_; }
 
     // Both leave an unknown key alone.
@@ -49,6 +50,7 @@ private:
 
     // These need the change lock.
     void Store(const ParentRef& parent);
+    void Forget(const std::string& key);
     bool MakeRoom(const CUrlCatParent& parent);
     void DoPop(const CUrlCatParent& newcomer);
     void Discharge(const CUrlCatParent& parent);

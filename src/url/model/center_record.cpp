@@ -1,6 +1,7 @@
 #include "url/model/center_record.hpp"
 
 #include "kwb/base/ascii.hpp"
+#include "kwb/net/url_parser.hpp"
 #include "wire/primitives.hpp"
 #include "wire/resolver_string.hpp"
 
@@ -31,18 +32,36 @@ std::string ReadChildKey(QVStream& stream, std::string_view parentKey) {
     return key + ReadString16(stream);
 }
 
-// Whether a full entry stays within the budget that it is read with, judged on what it is charged: its parent and
-// lists, and each child as it is read. Past the budget its members are no longer kept.
+// The length of the key that ReadChildKey() builds, read without building it, nor looking through the parent's key.
+size_t ReadChildKeyLength(QVStream& stream, size_t parentKeyLength, bool parentHasPort) {
+    const size_t subDomain = ReadString16(stream).size();
+    const uint16_t port = ReadNetUInt16(stream);
+    const size_t path = ReadString16(stream).size();
+    const size_t portText =
+        parentHasPort || port == kwb::CNewUrlParser::kDefaultPort ? 0 : 1 + std::to_string(port).size();
+    return subDomain + (subDomain != 0) + parentKeyLength + portText + path;
+}
+
+// Whether a record stays within the budget that it is read with, judged on what it is charged: its parent and lists,
+// and each child as it is read; and on the number of its rules. Past the budget its members are no longer kept.
 class FamilyReading {
 public:
-    FamilyReading(uint64_t budget, uint64_t ownSize) : budget_(budget), charged_(ownSize) {}
+    FamilyReading(uint64_t budget, uint64_t ownSize)
+        : budget_(budget == kNoFamilyBudget ? kMaxFamilySize : budget), charged_(ownSize) {}
+
+    // What a child with this many categories and a key of this length is charged.
+    static uint64_t ChildSize(size_t categoryCount, size_t keyLength) {
+        return kChildWithoutKeyOrCategories + 2 * (uint64_t{categoryCount} + keyLength);
+    }
 
     // Every child's key holds the parent's, so `count` of them are charged at least this much.
     void Expect(int32_t count, std::string_view parentKey) {
         if (count <= 0) return;
-        const uint64_t leastEach = kChildWithoutKeyOrCategories + 2 * parentKey.size() + kOperationSize;
+        const uint64_t leastEach = ChildSize(0, parentKey.size()) + kOperationSize;
         Judge(charged_ + uint64_t(count) * leastEach);
     }
+
+    void ExpectRules(int32_t count) { tooLarge_ = tooLarge_ || count > kMaxFamilyRules; }
 
     void Charge(uint64_t size) { Judge(charged_ += size); }
 
@@ -51,7 +70,7 @@ public:
 private:
     static constexpr uint64_t kChildWithoutKeyOrCategories = 33;
 
-    void Judge(uint64_t size) { tooLarge_ = tooLarge_ || (budget_ != kNoFamilyBudget && size > budget_); }
+    void Judge(uint64_t size) { tooLarge_ = tooLarge_ || size > budget_; }
 
     const uint64_t budget_;
     uint64_t charged_;
@@ -61,9 +80,19 @@ private:
 void ReadChildren(QVStream& stream, int32_t count, std::string_view parentKey, FamilyMembers& members,
                   std::vector<UpdateOperation>& operations, FamilyReading& reading) {
     ChildList children;
+    const bool parentHasPort = kwb::Contains(parentKey, ':');
     for (; count > 0; --count) {
         const UpdateOperation operation = ReadOperation(stream);
         Categories categories = ReadCategories(stream);
+        if (!reading.Keeps()) {
+            // Only weighed: building each key would copy the parent's, however long, for every child.
+            const uint64_t size = FamilyReading::ChildSize(categories.size(),
+                                                           ReadChildKeyLength(stream, parentKey.size(), parentHasPort));
+            ReadNetUInt32(stream);  // Reserved.
+            members.extraSize += size + kOperationSize;
+            reading.Charge(size + kOperationSize);
+            continue;
+        }
         auto child = kwb::MakeRef<CUrlCatChild>(ReadChildKey(stream, parentKey), std::move(categories));
         ReadNetUInt32(stream);  // Reserved.
         members.extraSize += child->GetMemorySize() + kOperationSize;
@@ -115,8 +144,9 @@ CenterRecord ReadCenterRecord(QVStream& stream, uint64_t budget) {
     FamilyMembers members;
     const uint64_t lists = kMemberListSize * ((childCount > 0) + (ruleCount > 0));
     const uint64_t ownSize = CUrlCatParent(key, categories, validity).GetMemorySize() + lists;
-    FamilyReading reading(record.isFullEntry ? budget : kNoFamilyBudget, ownSize);
+    FamilyReading reading(record.isFullEntry ? budget : kMaxFamilySize, ownSize);
     reading.Expect(childCount, key);
+    reading.ExpectRules(ruleCount);
     if (childCount > 0 || !record.isFullEntry) {
         ReadChildren(stream, childCount, key, members, content.childOperations, reading);
     }

@@ -8,18 +8,27 @@ namespace VORNSDK {
 // The Center's answer for one key.
 struct CenterRecord {
     bool isFullEntry = true;  // Then the parent stands for itself, and the operations mean nothing.
-    // A full entry whose accounted size passed the budget it was read with. Its parent has no children or rules, but is
-    // charged what they would have been charged.
+    // A record that passed the budget it was read with, or that carried more than kMaxFamilyRules. Its parent has no
+    // children or rules, but is charged what they would have been charged.
     bool isTooLarge = false;
     CUrlParentUpdates content{};
 };
 
-// No budget: a family of any size is built.
+// The budget of a cache that has none, which then keeps families of up to kMaxFamilySize.
 inline constexpr uint64_t kNoFamilyBudget = 0;
 
+// What a family read from the Center may be charged when the cache has no budget of its own, and what an update may
+// be charged in any cache. A child on the heap takes up to three times what it is charged, so that an answer of short
+// children or of long parent keys stays within a few times its size whatever the cache.
+inline constexpr uint64_t kMaxFamilySize = 4 << 20;
+// The most rules that one family read from the Center may carry. Rules are charged a fixed amount however many there
+// are, while each compiled pattern takes a kilobyte or more.
+inline constexpr int32_t kMaxFamilyRules = 4096;
+
 // Reads the body of a ClassifyUrl reply; its time to live starts now. Rules that cannot be used are left out. A full
-// entry that would be charged more than `budget` is read to its end, but its children and rules are not kept.
-// Raises reqio_exception.
+// entry that would be charged more than `budget` (or kMaxFamilySize without one), an update that would be charged more
+// than kMaxFamilySize, and a record of more than kMaxFamilyRules are read to their end, but their children and rules
+// are not kept. Raises reqio_exception.
 CenterRecord ReadCenterRecord(QVStream& stream, uint64_t budget = kNoFamilyBudget);
 
 }  // namespace VORNSDK

@@ -99,7 +99,7 @@ TEST_F(RuleStoreTest, ASpoiledInstanceIsLeftOutAndLeavesNoFile) {
 }
 
 TEST_F(RuleStoreTest, AListThatNamesTooManySetsIsRefusedWhole) {
-    constexpr size_t kMost = RuleFetcher::kMaxListedRuleSets;
+    constexpr size_t kMost = 4096;
     sets.Publish(Family::Fixed, "good", Fixed("1", "good"));
     for (const size_t named : {kMost + 1, kMost}) {
         // Repeats and empty entries name no further set.

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+
 #include "tests/url/records.hpp"
 #include "url/cache/cache_exception.hpp"
 #include "wire/protocol_stream.hpp"
@@ -48,6 +50,103 @@ TEST(WebSecCache, RefusesAFamilyReadPastItsBudgetAsOneThatWasBuilt) {
         cut.pop_back();
         CProtocolStream shortStream(cut);
         EXPECT_THROW(ReadCenterRecord(shortStream, budget), reqio_exception) << "it is read to its end";
+    }
+}
+
+// A family too large for its budget is only weighed from where it passes it, and charged what it would be if built.
+TEST(WebSecCache, WeighsAFamilyPastItsBudgetAsOneThatIsBuilt) {
+    const std::vector<standin::UrlChild> children = {{.subDomain = "a", .port = 8080, .path = "/x"},
+                                                     {.port = 65535, .categories = {1, 2}},
+                                                     {.subDomain = "bb", .path = "/y"},
+                                                     {.port = 1}};
+    for (const std::string key : {"k", "k/p", "k:81"}) {
+        const standin::UrlFamily family = {.key = key, .children = children};
+        const uint64_t built = test::Parent(family)->GetMemorySize();
+        for (const uint64_t budget : {uint64_t{1}, built - 1}) {
+            CProtocolStream stream(family.Encode());
+            const CenterRecord record = ReadCenterRecord(stream, budget);
+            EXPECT_TRUE(record.isTooLarge) << key;
+            EXPECT_EQ(record.content.parent->GetMemorySize(), built) << key << " within " << budget;
+        }
+    }
+}
+
+// Weighing a child does not copy the parent's key into it, so that a long key costs once, not once for each child.
+TEST(WebSecCache, WeighsTheChildrenOfALongKeyInTimeOfTheAnswer) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers change the cost of copying";
+#endif
+    const auto seconds = [](size_t keyLength) {
+        standin::UrlFamily family = {.key = std::string(keyLength, 'k')};
+        family.children.resize(200000);
+        const std::string answer = family.Encode();
+        const auto start = std::chrono::steady_clock::now();
+        CProtocolStream stream(answer);
+        EXPECT_TRUE(ReadCenterRecord(stream, 1 << 20).isTooLarge);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    EXPECT_LT(seconds(60000), 4 * seconds(1) + 0.05);
+}
+
+// A family keyed "k" of long children, charged `charge` in all: 107 for the parent and its list, and 41 + 2 for each
+// letter of a child's sub-domain. The charge must be even.
+standin::UrlFamily FamilyCharged(uint64_t charge) {
+    constexpr size_t kLetters = 60000;
+    constexpr uint64_t kLongChild = 41 + 2 * kLetters;
+    standin::UrlFamily family{.key = "k"};
+    uint64_t rest = charge - 107;
+    for (; rest > kLongChild + 41; rest -= kLongChild) family.children.push_back({std::string(kLetters, 'a')});
+    family.children.push_back({std::string((rest - 41) / 2, 'b')});
+    return family;
+}
+
+// Without a budget of the cache, and for an update in any cache, a family may be charged 4 MiB; and no family may carry
+// more than 4,096 rules.
+TEST(WebSecCache, RefusesFamiliesPastTheirFixedBoundsInAnyCache) {
+    constexpr uint64_t kMostCharged = 4 << 20;
+    constexpr size_t kMostRules = 4096;
+    standin::UrlFamily manyRules{.key = "k"};
+    manyRules.rules.resize(kMostRules, {.pattern = "a"});
+    standin::UrlFamily tooManyRules = manyRules;
+    tooManyRules.rules.push_back({.pattern = "b"});
+    const auto update = [](standin::UrlFamily family) {
+        family.isUpdate = true;
+        return family;
+    };
+    ASSERT_EQ(test::Receive(FamilyCharged(kMostCharged)).content.parent->GetMemorySize(), kMostCharged);
+    const struct {
+        const char* shape;
+        WebSecCacheConfig config;
+        standin::UrlFamily family;
+        bool kept;
+    } cases[] = {
+        {"a full family at the bound, only an entry limit", {.maxEntries = 10}, FamilyCharged(kMostCharged), true},
+        {"a full family past it, only an entry limit", {.maxEntries = 10}, FamilyCharged(kMostCharged + 2), false},
+        {"an update at the bound, a larger budget", {.maxMemory = 16 << 20}, update(FamilyCharged(kMostCharged)), true},
+        {"an update past it, a larger budget", {.maxMemory = 16 << 20}, update(FamilyCharged(kMostCharged + 2)), false},
+        {"the most rules", {.maxMemory = 16 << 20}, manyRules, true},
+        {"one rule more", {.maxMemory = 16 << 20}, tooManyRules, false},
+    };
+    for (const auto& c : cases) {
+        CStatsCollector stats;
+        CWebSecCache cache(c.config, stats);
+        cache.Insert(Parent({.key = "k"}));
+
+        CProtocolStream stream(c.family.Encode());
+        const CenterRecord record = ReadCenterRecord(stream, cache.FamilyBudget());
+        EXPECT_EQ(record.isTooLarge, !c.kept) << c.shape;
+        if (c.kept) {
+            const ParentRef kept = cache.Insert(record);
+            EXPECT_EQ(kept->GetChildCount() + kept->GetRuleCount(), c.family.children.size() + c.family.rules.size())
+                << c.shape;
+            EXPECT_EQ(cache.Find("k"), kept) << c.shape;
+            continue;
+        }
+        EXPECT_EQ(record.content.parent->Children(), nullptr) << c.shape;
+        EXPECT_EQ(record.content.parent->Rules(), nullptr) << c.shape;
+        EXPECT_THROW(cache.Insert(record), CWebSecCacheException) << c.shape;
+        EXPECT_EQ(cache.Find("k"), nullptr) << c.shape << ": the entry that it was to replace is gone";
+        EXPECT_EQ(stats.webSecCacheSize.Value(), 0U) << c.shape;
     }
 }
 
