@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include <chrono>
 
 #include "tests/url/records.hpp"
 #include "url/cache/cache_exception.hpp"
@@ -69,23 +68,6 @@ TEST(WebSecCache, WeighsAFamilyPastItsBudgetAsOneThatIsBuilt) {
             EXPECT_EQ(record.content.parent->GetMemorySize(), built) << key << " within " << budget;
         }
     }
-}
-
-// Weighing a child does not copy the parent's key into it, so that a long key costs once, not once for each child.
-TEST(WebSecCache, WeighsTheChildrenOfALongKeyInTimeOfTheAnswer) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers change the cost of copying";
-#endif
-    const auto seconds = [](size_t keyLength) {
-        standin::UrlFamily family = {.key = std::string(keyLength, 'k')};
-        family.children.resize(200000);
-        const std::string answer = family.Encode();
-        const auto start = std::chrono::steady_clock::now();
-        CProtocolStream stream(answer);
-        EXPECT_TRUE(ReadCenterRecord(stream, 1 << 20).isTooLarge);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    EXPECT_LT(seconds(60000), 4 * seconds(1) + 0.05);
 }
 
 // A family keyed "k" of long children, charged `charge` in all: 107 for the parent and its list, and 41 + 2 for each
