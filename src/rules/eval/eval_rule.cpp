@@ -1,5 +1,6 @@
 #include "rules/eval/eval_rule.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "kwb/text/escaped_token_list.hpp"
@@ -82,5 +83,19 @@ bool EvalRule::SetPattern(std::string_view text) try {
 }
 
 std::optional<EvalRule> ParseEvalRecord(const RecordFields& record) { return RecordReader(record).Read(); }
+
+size_t EvalRecordFieldBytes(const RecordFields& record) {
+    const size_t count = record.Count();
+    if (count <= kClosingFieldCount) return 0;
+    // The handler's name and up to two arguments; the header names, and a field that an empty one pushes along, before
+    // the closing fields.
+    constexpr size_t kHeadFields = 3;
+    constexpr size_t kTailFields = kClosingFieldCount + 2;
+    const size_t head = BytesOfFields(record, 0, kHeadFields);
+    const SAUtility::Eval* handler = SAUtility::FindHandler(record.Text(0));
+    if (handler && (handler->kind == Kind::HeaderRegex || handler->kind == Kind::UriRegex))
+        return BytesOfFields(record, 0, count);
+    return head + BytesOfFields(record, count - std::min(count, kTailFields), count);
+}
 
 }  // namespace VORNSDK
