@@ -1,6 +1,5 @@
 #include "rules/eval/eval_rule.hpp"
 
-#include <algorithm>
 #include <span>
 
 #include "kwb/text/escaped_token_list.hpp"
@@ -87,15 +86,14 @@ std::optional<EvalRule> ParseEvalRecord(const RecordFields& record) { return Rec
 size_t EvalRecordFieldBytes(const RecordFields& record) {
     const size_t count = record.Count();
     if (count <= kClosingFieldCount) return 0;
-    // The handler's name and up to two arguments; the header names, and a field that an empty one pushes along, before
-    // the closing fields.
-    constexpr size_t kHeadFields = 3;
-    constexpr size_t kTailFields = kClosingFieldCount + 2;
-    const size_t head = BytesOfFields(record, 0, kHeadFields);
+    // Reading the handler's name costs what its field holds, which every shape below counts.
     const SAUtility::Eval* handler = SAUtility::FindHandler(record.Text(0));
-    if (handler && (handler->kind == Kind::HeaderRegex || handler->kind == Kind::UriRegex))
-        return BytesOfFields(record, 0, count);
-    return head + BytesOfFields(record, count - std::min(count, kTailFields), count);
+    const auto is = [&](Kind kind) { return handler && handler->kind == kind; };
+    if (is(Kind::HeaderRegex) || is(Kind::UriRegex)) return BytesOfFields(record, 0, count);
+    // The header's name, pushed along by an empty field, then the closing fields after it.
+    if (is(Kind::HeaderExists)) return BytesOfFields(record, 0, 3 + kRuleFieldCount);
+    // The handler's name and two arguments, then the closing fields counted from the end.
+    return BytesOfFields(record, 0, 3) + BytesOfFields(record, count - kClosingFieldCount, count);
 }
 
 }  // namespace VORNSDK
