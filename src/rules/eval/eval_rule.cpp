@@ -1,5 +1,6 @@
 #include "rules/eval/eval_rule.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "kwb/text/escaped_token_list.hpp"
@@ -93,7 +94,9 @@ size_t EvalRecordFieldBytes(const RecordFields& record) {
     // The header's name, pushed along by an empty field, then the closing fields after it.
     if (is(Kind::HeaderExists)) return BytesOfFields(record, 0, 3 + kRuleFieldCount);
     // The handler's name and two arguments, then the closing fields counted from the end.
-    return BytesOfFields(record, 0, 3) + BytesOfFields(record, count - kClosingFieldCount, count);
+    constexpr size_t kHeadFields = 3;
+    return BytesOfFields(record, 0, kHeadFields) +
+           BytesOfFields(record, std::max(kHeadFields, count - kClosingFieldCount), count);
 }
 
 }  // namespace VORNSDK
