@@ -138,14 +138,24 @@ BENCHMARK(CompoundChain)->Iterations(5)->Unit(benchmark::kMillisecond);
 // same records without it. "x_plain" is what the first costs as a multiple of the second, and should stay below 2.
 using RecordMaker = std::string (*)(int n);
 
-template <class Set>
-double TicksToLoadRecords(RecordMaker record, bool runOn) {
+std::string RecordsText(RecordMaker record, int count, const char* lineEnd) {
     std::string text;
-    for (int n = 0; n < 16'000; ++n) text += "x-prf-class: " + record(n) + (runOn ? ";\r\n" : "\r\n");
+    for (int n = 0; n < count; ++n) text += "x-prf-class: " + record(n) + lineEnd;
+    return text;
+}
+
+// Loads the records as the store does, budget included.
+template <class Set>
+double TicksToLoad(const std::string& text) {
     Set set;
     const std::clock_t start = std::clock();
-    RecordText(text).ForEachRecord([&](const RecordFields& record) { set.ParseRule(record); });
+    RecordText(text).ForEachRecordWithin(&Set::FieldBytes, [&](const RecordFields& record) { set.ParseRule(record); });
     return static_cast<double>(std::clock() - start);
+}
+
+template <class Set>
+double TicksToLoadRecords(RecordMaker record, bool runOn) {
+    return TicksToLoad<Set>(RecordsText(record, 16'000, runOn ? ";\r\n" : "\r\n"));
 }
 
 template <class Set>
@@ -181,6 +191,43 @@ void RunOnEvalRecords(benchmark::State& state) {
 void RunOnBareWords(benchmark::State& state) {
     LoadRunOnRecords<EvalSet>(state, [](int n) { return kwb::FormatString("word%d", n); });
 }
+
+// Records of one word each, closed by one record with all the commas, so that each reads on to the end of the run,
+// beside as many records with fields of their own. The set that they make is refused by its budget; "x_plain" is what
+// finding that costs as a multiple of loading the plain records, and should stay below 2.
+template <class Set>
+void LoadRunClosedByOne(benchmark::State& state, RecordMaker word, const char* close, RecordMaker plain) {
+    const int count = static_cast<int>(state.range(0));
+    const std::string run = RecordsText(word, count, ";\r\n") + "x-prf-class: " + close + "\r\n";
+    const std::string plainText = RecordsText(plain, count, "\r\n");
+    double runTicks = 0;
+    double plainTicks = 0;
+    for (auto _ : state) {
+        runTicks += TicksToLoad<Set>(run);
+        plainTicks += TicksToLoad<Set>(plainText);
+    }
+    state.counters["x_plain"] = runTicks / plainTicks;
+}
+void WordsClosedByOneFixed(benchmark::State& state) {
+    LoadRunClosedByOne<FixedSet>(
+        state, [](int n) { return kwb::FormatString("word%d", n); }, "word,F,4,0,0,1",
+        [](int n) { return kwb::FormatString("word%d,F%d,4,0,0,1", n, n); });
+}
+void WordsClosedByOneCompound(benchmark::State& state) {
+    LoadRunClosedByOne<CCompoundRuleInstanceSettings>(
+        state, [](int n) { return kwb::FormatString("F%d", n); }, "F,C,4,0,0,1",
+        [](int n) { return kwb::FormatString("(F%d),C%d,4,0,0,1", n, n); });
+}
+void HeaderPatternsClosedByOne(benchmark::State& state) {
+    LoadRunClosedByOne<EvalSet>(
+        state, [](int n) { return kwb::FormatString("REGEX_HEADER_HANDLER,w%d", n); },
+        "REGEX_HEADER_HANDLER,w,Subject,E,4,0,0,1,z",
+        [](int n) { return kwb::FormatString("REGEX_HEADER_HANDLER,w%d,Subject,E%d,4,0,0,1,z", n, n); });
+}
+BENCHMARK(WordsClosedByOneFixed)->Arg(8'000)->Arg(16'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(WordsClosedByOneCompound)->Arg(8'000)->Arg(16'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeaderPatternsClosedByOne)->Arg(4'000)->Arg(8'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(RunOnFixedRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RunOnCompoundRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RunOnEvalRecords)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -66,6 +66,12 @@ std::string RecordFields::Text(size_t index) const {
     return std::string(kwb::Trim(kwb::Contains(raw, '\\') ? kwb::UnescapeToken(raw) : raw));
 }
 
+size_t BytesOfFields(const RecordFields& record, size_t first, size_t end) {
+    end = std::min(end, record.Count());
+    if (first >= end) return 0;
+    return static_cast<size_t>(record.Raw(end - 1).end() - record.Raw(first).begin());
+}
+
 std::vector<std::string> FirstFields(const RecordFields& record, size_t count) {
     std::vector<std::string> fields;
     for (size_t index = 0; index < std::min(count, record.Count()); ++index) fields.push_back(record.Text(index));

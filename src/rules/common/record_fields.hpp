@@ -53,6 +53,10 @@ private:
     size_t count_;
 };
 
+// The bytes that the fields from `first` to before `end` span, the commas between them included; fields past the
+// record's last count for nothing.
+size_t BytesOfFields(const RecordFields& record, size_t first, size_t end);
+
 // The texts of the first `count` fields, or of all when there are fewer.
 std::vector<std::string> FirstFields(const RecordFields& record, size_t count);
 

@@ -12,6 +12,10 @@ constexpr LoaderNames kLoaderNames = {.reading = "CCompoundRuleInstances::LoadLo
 
 }  // namespace
 
+size_t CCompoundRuleInstanceSettings::FieldBytes(const RecordFields& record) {
+    return record.Count() < 1 + kRuleFieldCount ? 0 : BytesOfFields(record, 0, 1 + kRuleFieldCount);
+}
+
 bool CCompoundRuleInstanceSettings::ParseRule(const RecordFields& record) {
     if (record.Count() < 1 + kRuleFieldCount) return false;
     const std::vector<std::string> fields = FirstFields(record, 1 + kRuleFieldCount);

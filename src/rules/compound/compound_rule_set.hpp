@@ -21,6 +21,8 @@ public:
     // Adds a rule of the Center: expression, name, action, priority, flag bits, score. A shorter record is skipped.
     bool ParseRule(const RecordFields& record);
     bool ParseRule(std::string_view record) { return ParseRule(RecordFields(record)); }
+    // The bytes of the record that ParseRule reads.
+    static size_t FieldBytes(const RecordFields& record);
 
     // Applies a local "meta" or "score" line. True when it changed the set.
     bool LV(const RuleLine& line, RuleReport& report);

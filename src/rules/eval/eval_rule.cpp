@@ -1,5 +1,6 @@
 #include "rules/eval/eval_rule.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "kwb/text/escaped_token_list.hpp"
@@ -82,5 +83,20 @@ bool EvalRule::SetPattern(std::string_view text) try {
 }
 
 std::optional<EvalRule> ParseEvalRecord(const RecordFields& record) { return RecordReader(record).Read(); }
+
+size_t EvalRecordFieldBytes(const RecordFields& record) {
+    const size_t count = record.Count();
+    if (count <= kClosingFieldCount) return 0;
+    // Reading the handler's name costs what its field holds, which every shape below counts.
+    const SAUtility::Eval* handler = SAUtility::FindHandler(record.Text(0));
+    const auto is = [&](Kind kind) { return handler && handler->kind == kind; };
+    if (is(Kind::HeaderRegex) || is(Kind::UriRegex)) return BytesOfFields(record, 0, count);
+    // The header's name, pushed along by an empty field, then the closing fields after it.
+    if (is(Kind::HeaderExists)) return BytesOfFields(record, 0, 3 + kRuleFieldCount);
+    // The handler's name and two arguments, then the closing fields counted from the end.
+    constexpr size_t kHeadFields = 3;
+    return BytesOfFields(record, 0, kHeadFields) +
+           BytesOfFields(record, std::max(kHeadFields, count - kClosingFieldCount), count);
+}
 
 }  // namespace VORNSDK

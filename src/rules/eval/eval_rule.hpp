@@ -45,5 +45,7 @@ std::optional<EvalRule> ParseEvalRecord(const RecordFields& record);
 inline std::optional<EvalRule> ParseEvalRecord(std::string_view record) {
     return ParseEvalRecord(RecordFields(record));
 }
+// The bytes of the record that ParseEvalRecord reads: all of it for a pattern, else its first and last fields.
+size_t EvalRecordFieldBytes(const RecordFields& record);
 
 }  // namespace VORNSDK

@@ -28,6 +28,8 @@ public:
     // Adds a rule of the Center. A record with too few fields is skipped.
     bool ParseRule(const RecordFields& record);
     bool ParseRule(std::string_view record) { return ParseRule(RecordFields(record)); }
+    // The bytes of the record that ParseRule reads.
+    static size_t FieldBytes(const RecordFields& record) { return EvalRecordFieldBytes(record); }
 
     // Applies a local line. It may add a rule, a local score or list entries, but never replaces a rule.
     bool LV(const RuleLine& line, RuleReport& report);

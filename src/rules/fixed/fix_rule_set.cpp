@@ -33,6 +33,10 @@ bool CFixRuleInstanceSettings::Add(CRuleInfo rule) {
     return true;
 }
 
+size_t CFixRuleInstanceSettings::FieldBytes(const RecordFields& record) {
+    return record.Count() < 1 + kRuleFieldCount ? 0 : BytesOfFields(record, 0, 1 + kRuleFieldCount);
+}
+
 bool CFixRuleInstanceSettings::ParseRule(const RecordFields& record) {
     if (record.Count() < 1 + kRuleFieldCount) return false;
     const std::vector<std::string> fields = FirstFields(record, 1 + kRuleFieldCount);

@@ -37,6 +37,8 @@ public:
     // Adds a rule of the Center: pattern, name, action, priority, flag bits, score. A shorter record is skipped.
     bool ParseRule(const RecordFields& record);
     bool ParseRule(std::string_view record) { return ParseRule(RecordFields(record)); }
+    // The bytes of the record that ParseRule reads.
+    static size_t FieldBytes(const RecordFields& record);
 
     // Adds a fetch rule: pattern, name, a field whose second character stops the capture, the longest capture.
     // Missing fields count as empty.

@@ -46,7 +46,7 @@ private:
     bool LoadInstance(const IndexLine& line) override {
         const auto set = sets_.find(line.scanMode);
         return set != sets_.end() &&
-               ReadRecords(line, [&](const RecordFields& record) { set->second->ParseRule(record); });
+               ReadRecords(line, &Set::FieldBytes, [&](const RecordFields& record) { set->second->ParseRule(record); });
     }
 
     void LoadLocalViewRules(const std::string& path, RuleReport& report) override {

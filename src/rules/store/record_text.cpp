@@ -32,12 +32,34 @@ void AppendLineContent(std::string& value, std::string_view line) {
 }  // namespace
 
 void RecordText::ForEachRecord(const std::function<void(const RecordFields&)>& onRecord) {
+    ForEachUntil([&](const RecordFields& record) {
+        onRecord(record);
+        return true;
+    });
+}
+
+bool RecordText::ForEachRecordWithin(FieldBytes fieldBytes, const std::function<void(const RecordFields&)>& onRecord) {
+    const uint64_t budget = kMaxFieldBytesPerTextByte * text_.size();
+    fieldBytesRead_ = 0;
+    const bool within = ForEachUntil([&](const RecordFields& record) {
+        fieldBytesRead_ += fieldBytes(record);
+        return fieldBytesRead_ <= budget;
+    });
+    if (within) ForEachRecord(onRecord);
+    return within;
+}
+
+bool RecordText::ForEachUntil(const std::function<bool(const RecordFields&)>& onRecord) {
+    run_.clear();
+    lines_.clear();
+    nextLine_ = 0;
     for (kwb::CHeaderIterator header(text_); !header.AtEnd(); ++header) {
         kwb::CancellationPoint();
         if (!header.HasName(kRecordHeader)) continue;
         const size_t offset = ValueOf(header.Raw());
-        onRecord(RecordFields(run_, *commas_, offset));
+        if (!onRecord(RecordFields(run_, *commas_, offset))) return false;
     }
+    return true;
 }
 
 size_t RecordText::ValueOf(std::string_view header) {

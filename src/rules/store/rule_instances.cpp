@@ -57,15 +57,26 @@ void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
     files_.SyncIndexFile(held_);
 }
 
-bool CRuleInstances::ReadRecords(const IndexLine& line,
+bool CRuleInstances::ReadRecords(const IndexLine& line, RecordText::FieldBytes fieldBytes,
                                  const std::function<void(const RecordFields&)>& onRecord) const {
     const std::string path = files_.DataPath(line.name);
+    bool within = true;
     const bool loaded = LoadRuleFile(path, {traits_.recordLoader}, [&] {
         const std::string text = files_.ReadRecords(line.name, line.scanMode);
-        RecordText(text).ForEachRecord(onRecord);
+        RecordText records(text);
+        within = records.ForEachRecordWithin(fieldBytes, onRecord);
+        if (!within) TraceRefusedInstance(line.name, records.FieldBytesRead(), text.size());
     });
     if (!loaded) kwb::KwbTrace("%s::LoadInstances() - Load instance %s failed", traits_.logClass, path.c_str());
-    return loaded;
+    return loaded && within;
+}
+
+void CRuleInstances::TraceRefusedInstance(const std::string& name, uint64_t fieldBytes, size_t textSize) const {
+    kwb::KwbTrace(
+        "%s::LoadInstances() - Instance %s reads %llu bytes of fields from %zu bytes of records, more than "
+        "%llu for each: the instance is refused",
+        traits_.logClass, name.c_str(), static_cast<unsigned long long>(fieldBytes), textSize,
+        static_cast<unsigned long long>(RecordText::kMaxFieldBytesPerTextByte));
 }
 
 void CRuleInstances::LoadLocalViewRuleFiles(const std::string& folder, RuleReport& report) {

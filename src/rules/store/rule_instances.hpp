@@ -8,6 +8,7 @@
 
 #include "rules/common/record_fields.hpp"
 #include "rules/common/rule_report.hpp"
+#include "rules/store/record_text.hpp"
 #include "rules/store/rule_files.hpp"
 
 namespace VORNSDK {
@@ -34,8 +35,10 @@ public:
 protected:
     CRuleInstances(const FamilyTraits& traits, CPtr<CSettings> settings);
 
-    // Hands over each record of an enciphered data file. False when the file cannot be read.
-    bool ReadRecords(const IndexLine& line, const std::function<void(const RecordFields&)>& onRecord) const;
+    // Hands over each record of an enciphered data file. False when the file cannot be read, or when the fields that
+    // the set reads, as `fieldBytes` gives them, pass RecordText's budget: then no record is handed over.
+    bool ReadRecords(const IndexLine& line, RecordText::FieldBytes fieldBytes,
+                     const std::function<void(const RecordFields&)>& onRecord) const;
 
     const CSettings& Settings() const { return *settings_; }
     const RuleFiles& Files() const { return files_; }
@@ -50,6 +53,7 @@ private:
     virtual std::string DescribeOwnInputs(const CSettings&) const { return {}; }
 
     void LoadInstances();
+    void TraceRefusedInstance(const std::string& name, uint64_t fieldBytes, size_t textSize) const;
     void LoadListedInstances(const std::vector<IndexLine>& index);
     void LoadLocalViewRuleFiles(const std::string& folder, RuleReport& report);
     std::string DescribeInputs(const CSettings& settings) const;

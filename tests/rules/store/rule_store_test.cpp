@@ -13,6 +13,7 @@
 #include "standins/downloads/download_server.hpp"
 #include "tests/support/center_link.hpp"
 #include "tests/support/full_disk.hpp"
+#include "tests/support/trace_reader.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -96,6 +97,21 @@ TEST_F(RuleStoreTest, ASpoiledInstanceIsLeftOutAndLeavesNoFile) {
         EXPECT_EQ(Synchronize(), "good,") << set.headers;
         EXPECT_EQ(DataFiles(), "drav_good1f.dat ") << set.headers;
     }
+}
+
+// Each of a run of one-word records reads on to the fields of the last, and so the set would read more than four times
+// its text.
+TEST_F(RuleStoreTest, ASetWhoseRecordsReadTooMuchOfItsTextIsRefusedAndTheOthersStay) {
+    test::TraceReader trace;
+    std::vector<std::string> run(8, "w;");
+    run.push_back("w,run,1,0,0,1");
+    sets.Publish(Family::Fixed, "good", Fixed("1", "good"));
+    sets.Publish(Family::Fixed, "run", RecordSet("1", 1, run));
+    sets.Publish(Family::Compound, "run", RecordSet("1", 1, run));
+    EXPECT_EQ(Synchronize(), "good,");
+    for (const char* family : {"CFixRuleInstances", "CCompoundRuleInstances"})
+        EXPECT_TRUE(trace.WaitFor(std::string(family) + "::LoadInstances() - Instance run1 reads ")) << family;
+    EXPECT_THAT(trace.Text(), testing::HasSubstr(" bytes of records, more than 4 for each: the instance is refused"));
 }
 
 TEST_F(RuleStoreTest, AListThatNamesTooManySetsIsRefusedWhole) {
