@@ -319,6 +319,10 @@ const std::string& DirectoriesOverARefusedHeader() {
     static const std::string zip = test::ZipOfDirectoriesOverARefusedHeader(2900, 16'382);
     return zip;
 }
+const std::string& ShorterDirectories() {
+    static const std::string zip = test::ZipWithShorterDirectories(8000, 5);
+    return zip;
+}
 const std::string& NamesSharingAHash() {
     static const std::string zip = test::ZipOfNamesSharingAHash(15);
     return zip;
@@ -326,7 +330,7 @@ const std::string& NamesSharingAHash() {
 
 // A thousand zips that each stay just under a bound, and so are read.
 std::string UnderWeighingBound1000(size_t scale) {
-    return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 150)), scale, 3);
+    return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 290)), scale, 3);
 }
 std::string UnderExtraFieldBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipOfDirectoryExtraFields(1, 1000)), scale, 3);
@@ -344,6 +348,10 @@ std::string ZipExtraFieldsWeighed(size_t scale) { return AsMail(ExtraFieldsWeigh
 std::string ZipExtraFieldsListed(size_t scale) { return AsMail(ExtraFieldsListed(), scale); }
 std::string ZipEntriesSharingAStream(size_t scale) { return AsMail(EntriesSharingAStream(), scale); }
 std::string ZipNamesSharingAHash(size_t scale) { return AsMail(NamesSharingAHash(), scale); }
+std::string ZipShorterDirectories(size_t scale) { return AsMail(ShorterDirectories(), scale); }
+std::string OrdinaryAsShorterDirectories(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(ShorterDirectories()), scale);
+}
 std::string ZipDirectoriesReadPastTheirEnd(size_t scale) { return AsMail(DirectoriesReadPastTheirEnd(), scale); }
 std::string ZipDirectoriesOverARefusedHeader(size_t scale) { return AsMail(DirectoriesOverARefusedHeader(), scale); }
 std::string OrdinaryAsDirectoriesOverARefusedHeader(size_t scale) {
@@ -494,6 +502,8 @@ HOSTILE(ZipEntriesSharingAStream);
 HOSTILE(OrdinaryAsEntriesSharingAStream);
 HOSTILE(ZipNamesSharingAHash);
 HOSTILE(OrdinaryAsNamesSharingAHash);
+HOSTILE(ZipShorterDirectories);
+HOSTILE(OrdinaryAsShorterDirectories);
 HOSTILE(ZipDirectoriesReadPastTheirEnd);
 HOSTILE(OrdinaryAsDirectoriesReadPastTheirEnd);
 HOSTILE(ZipDirectoriesOverARefusedHeader);
