@@ -332,6 +332,13 @@ const std::string& NamesSharingAHash() {
 std::string UnderWeighingBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 290)), scale, 3);
 }
+// Two copies of a directory of small files: each entry that libzip weighs costs it far more than its bytes.
+std::string UnderEntryWeighingBound1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", test::ZipWithShorterDirectories(100, 2)), scale, 3);
+}
+std::string OneDirectoryAsUnderEntryWeighingBound1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", test::ZipWithShorterDirectories(100, 1)), scale, 3);
+}
 std::string UnderExtraFieldBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipOfDirectoryExtraFields(1, 1000)), scale, 3);
 }
@@ -509,6 +516,8 @@ HOSTILE(OrdinaryAsDirectoriesReadPastTheirEnd);
 HOSTILE(ZipDirectoriesOverARefusedHeader);
 HOSTILE(OrdinaryAsDirectoriesOverARefusedHeader);
 HOSTILE(UnderWeighingBound1000);
+HOSTILE(UnderEntryWeighingBound1000);
+HOSTILE(OneDirectoryAsUnderEntryWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
 HOSTILE(ProgramBehindMessages);
 HOSTILE(DeepMessages5100);
