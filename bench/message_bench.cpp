@@ -319,6 +319,10 @@ const std::string& DirectoriesOverARefusedHeader() {
     static const std::string zip = test::ZipOfDirectoriesOverARefusedHeader(2900, 16'382);
     return zip;
 }
+const std::string& ShorterDirectories() {
+    static const std::string zip = test::ZipWithShorterDirectories(8000, 5);
+    return zip;
+}
 const std::string& NamesSharingAHash() {
     static const std::string zip = test::ZipOfNamesSharingAHash(15);
     return zip;
@@ -326,7 +330,14 @@ const std::string& NamesSharingAHash() {
 
 // A thousand zips that each stay just under a bound, and so are read.
 std::string UnderWeighingBound1000(size_t scale) {
-    return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 150)), scale, 3);
+    return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 290)), scale, 3);
+}
+// Two copies of a directory of small files: each entry that libzip weighs costs it far more than its bytes.
+std::string UnderEntryWeighingBound1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", test::ZipWithShorterDirectories(100, 2)), scale, 3);
+}
+std::string OneDirectoryAsUnderEntryWeighingBound1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", test::ZipWithShorterDirectories(100, 1)), scale, 3);
 }
 std::string UnderExtraFieldBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipOfDirectoryExtraFields(1, 1000)), scale, 3);
@@ -344,6 +355,10 @@ std::string ZipExtraFieldsWeighed(size_t scale) { return AsMail(ExtraFieldsWeigh
 std::string ZipExtraFieldsListed(size_t scale) { return AsMail(ExtraFieldsListed(), scale); }
 std::string ZipEntriesSharingAStream(size_t scale) { return AsMail(EntriesSharingAStream(), scale); }
 std::string ZipNamesSharingAHash(size_t scale) { return AsMail(NamesSharingAHash(), scale); }
+std::string ZipShorterDirectories(size_t scale) { return AsMail(ShorterDirectories(), scale); }
+std::string OrdinaryAsShorterDirectories(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(ShorterDirectories()), scale);
+}
 std::string ZipDirectoriesReadPastTheirEnd(size_t scale) { return AsMail(DirectoriesReadPastTheirEnd(), scale); }
 std::string ZipDirectoriesOverARefusedHeader(size_t scale) { return AsMail(DirectoriesOverARefusedHeader(), scale); }
 std::string OrdinaryAsDirectoriesOverARefusedHeader(size_t scale) {
@@ -494,11 +509,15 @@ HOSTILE(ZipEntriesSharingAStream);
 HOSTILE(OrdinaryAsEntriesSharingAStream);
 HOSTILE(ZipNamesSharingAHash);
 HOSTILE(OrdinaryAsNamesSharingAHash);
+HOSTILE(ZipShorterDirectories);
+HOSTILE(OrdinaryAsShorterDirectories);
 HOSTILE(ZipDirectoriesReadPastTheirEnd);
 HOSTILE(OrdinaryAsDirectoriesReadPastTheirEnd);
 HOSTILE(ZipDirectoriesOverARefusedHeader);
 HOSTILE(OrdinaryAsDirectoriesOverARefusedHeader);
 HOSTILE(UnderWeighingBound1000);
+HOSTILE(UnderEntryWeighingBound1000);
+HOSTILE(OneDirectoryAsUnderEntryWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
 HOSTILE(ProgramBehindMessages);
 HOSTILE(DeepMessages5100);

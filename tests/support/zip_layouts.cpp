@@ -148,8 +148,8 @@ std::string ZipOfOverlappingLocalHeaders(size_t headers, size_t fields) {
     return zip;
 }
 
-std::string ZipOfDirectoriesReadPastTheirEnd(size_t entries, size_t overruns) {
-    std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(entries, {"a.txt", "MZ", false}));
+std::string ZipOfDirectoriesReadPastTheirEnd(size_t entries, size_t overruns, const std::string& data) {
+    std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(entries, {"a.txt", data, false}));
     const size_t offset = ZipDirectoryOffset(zip);
     const size_t size = zip.size() - kEndRecordSize - offset;
     const size_t first = ZipDirectoryRecords(zip)[0].size();

@@ -37,6 +37,7 @@ LocalCheck CheckAgainstLocalHeaders(std::string_view archive, const ZipDirectory
         if (!read) read = ReadLocalHeader(archive, entry.localOffset);
         const std::optional<ZipLocalHeader>& header = *read;
         if (!header) continue;
+        check.work += kZipWeighingPerEntry;
         const uint64_t fields = header->extraFieldCount;
         // libzip gives up on the directory at a header that it refuses, once it has made a node of each field before
         // the fault and freed it.
@@ -82,7 +83,9 @@ bool ReadsDataTooOften(std::string_view archive, const ZipDirectoryReading& dire
 // two of them. The one that it keeps is checked again for each rival while none has been found to cover anything.
 class Weighing {
 public:
-    void Read(const ZipDirectoryReading& directory) { bytes_ += directory.bytesRead; }
+    void Read(const ZipDirectoryReading& directory) {
+        reading_ += directory.bytesRead + kZipWeighingPerEntry * directory.entries.size();
+    }
     void Check(const LocalCheck& check) {
         checks_ += check.work;
         mostWork_ = std::max(mostWork_, check.work);
@@ -90,14 +93,14 @@ public:
     }
     bool IsTooMuchFor(std::string_view archive) const {
         const uint64_t checking = checked_ > 1 ? checks_ + (checked_ - 1) * mostWork_ : 0;
-        return bytes_ + checking > LimitFor(archive);
+        return reading_ + checking > LimitFor(archive);
     }
     static uint64_t LimitFor(std::string_view archive) {
         return kZipWeighingAllowance + kZipWeighingPerByte * archive.size();
     }
 
 private:
-    uint64_t bytes_ = 0;
+    uint64_t reading_ = 0;
     uint64_t checks_ = 0;
     uint64_t mostWork_ = 0;
     uint64_t checked_ = 0;

@@ -245,10 +245,12 @@ std::string WithFirstDirectoryOverItsZip64Record(const std::string& zip) {
 // Shapes that cost libzip seconds and hundreds of megabytes for a few kilobytes are refused before it opens them, and
 // those below the bounds are listed as libzip lists them, holding no more memory than a few times their size.
 TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
-    ASSERT_EQ(kZipWeighingAllowance + kZipWeighingPerByte * 1000, 73'536u);
+    ASSERT_EQ(kZipWeighingAllowance + kZipWeighingPerByte * 1000, 270'144u);
+    ASSERT_EQ(kZipWeighingPerEntry, 512u);
     ASSERT_EQ(kZipExtraFieldAllowance + kZipExtraFieldsPerEntry, 1032u);
     ASSERT_EQ(kZipNameComparisonAllowance + kZipNameComparisonsPerEntry, 4100u);
     ASSERT_EQ(kZipDataReadAllowance + kZipDataReadsPerByte * 1000, 67'536u);
+    const std::string kilobyte(1000, 'k');
     const struct {
         const char* shape;
         std::string zip;
@@ -256,6 +258,12 @@ TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
         size_t listed;
     } cases[] = {
         {"extra fields weighed", test::ZipWeighingExtraFields(8, 20), ZipOpenCost::Ordinary, 8},
+        // Each entry read or checked costs libzip about a microsecond: 8,000 entries under five directories would take
+        // it 100 ms where an ordinary zip as large takes 2. Two copies of 100 small files fit the allowance, three do
+        // not, and neither would if an entry cost twice as much or the allowance were half as large.
+        {"shorter copies of a directory", test::ZipWithShorterDirectories(100, 2), ZipOpenCost::Ordinary, 100},
+        {"shorter copies of a directory, three", test::ZipWithShorterDirectories(100, 3), ZipOpenCost::Weighing, 0},
+        {"shorter copies of a large directory", test::ZipWithShorterDirectories(8000, 5), ZipOpenCost::Weighing, 0},
         {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(1, 1000), ZipOpenCost::Weighing, 0},
         {"extra fields, one directory on another disk",
          WithFirstEndRecordOnDisk1(test::ZipWeighingExtraFields(1, 1000)), ZipOpenCost::Ordinary, 1},
@@ -264,9 +272,11 @@ TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
         {"extra fields, one directory that libzip reads but does not take",
          WithLastDirectoryDamaged(test::ZipWeighingExtraFields(1, 1100)), ZipOpenCost::Ordinary, 1},
         {"extra fields in the directory", test::ZipOfDirectoryExtraFields(1, 1000), ZipOpenCost::Ordinary, 1},
-        {"directories read past their end", test::ZipOfDirectoriesReadPastTheirEnd(2000, 8), ZipOpenCost::Ordinary,
-         2000},
-        {"directories read past their end, again and again", test::ZipOfDirectoriesReadPastTheirEnd(2000, 30),
+        {"directories read past their end", test::ZipOfDirectoriesReadPastTheirEnd(2000, 8, kilobyte),
+         ZipOpenCost::Ordinary, 2000},
+        {"directories read past their end, again and again", test::ZipOfDirectoriesReadPastTheirEnd(2000, 30, kilobyte),
+         ZipOpenCost::Weighing, 0},
+        {"directories of small files read past their end", test::ZipOfDirectoriesReadPastTheirEnd(2000, 0),
          ZipOpenCost::Weighing, 0},
         {"directories over a local header that libzip refuses", test::ZipOfDirectoriesOverARefusedHeader(20, 16'382),
          ZipOpenCost::Weighing, 0},
