@@ -15,8 +15,6 @@ size_t LineLength(std::string_view text) {
     return lineFeed == npos ? text.size() : lineFeed + 1;
 }
 
-bool EndsTheBlock(std::string_view rest) { return rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n"); }
-
 // The start of the next logical header: behind the first line and all that continue it.
 size_t NextHeaderLine(std::string_view text) {
     size_t length = LineLength(text);
@@ -24,20 +22,10 @@ size_t NextHeaderLine(std::string_view text) {
     return length;
 }
 
-// Appends the line without its CRs and its LF.
-void AppendLineContent(std::string& value, std::string_view line) {
-    if (line.ends_with('\n')) line.remove_suffix(1);
-    while (!line.empty()) {
-        const size_t length = std::min(line.find('\r'), line.size());
-        value += line.substr(0, length);
-        line.remove_prefix(std::min(length + 1, line.size()));
-    }
-}
-
 }  // namespace
 
 CHeaderIterator::CHeaderIterator(std::string_view text, BlockStart start) {
-    const bool walksNothing = start == BlockStart::AtFirstLine ? text.empty() : EndsTheBlock(text);
+    const bool walksNothing = start == BlockStart::AtFirstLine ? text.empty() : EndsHeaderBlock(text);
     if (!walksNothing) rest_ = text;
 }
 
@@ -58,11 +46,11 @@ std::string CHeaderIterator::GetValue() const {
     for (std::string_view rest = rest_.substr(colon + 1);; value += ' ') {
         rest = TrimLeft(rest);
         const std::string_view line = rest.substr(0, LineLength(rest));
-        AppendLineContent(value, line);
+        AppendValueLine(value, line);
         rest.remove_prefix(line.size());
 
         if (const size_t last = line.find_last_not_of(" \t\r\n"); last != npos) afterSemicolon = line[last] == ';';
-        if (EndsTheBlock(rest) || !(IsBlank(rest.front()) || afterSemicolon)) return value;
+        if (EndsHeaderBlock(rest) || !(IsBlank(rest.front()) || afterSemicolon)) return value;
     }
 }
 
@@ -78,13 +66,24 @@ CHeaderIterator CHeaderIterator::Find(std::string_view name) const {
 
 CHeaderIterator& CHeaderIterator::operator++() {
     rest_.remove_prefix(NextHeaderLine(rest_));
-    if (EndsTheBlock(rest_)) rest_ = {};
+    if (EndsHeaderBlock(rest_)) rest_ = {};
     return *this;
 }
 
 std::optional<std::string> FindHeaderValue(std::string_view text, std::string_view name, BlockStart start) {
     const CHeaderIterator header = CHeaderIterator(text, start).Find(name);
     return header.AtEnd() ? std::nullopt : std::optional(header.GetValue());
+}
+
+bool EndsHeaderBlock(std::string_view rest) { return rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n"); }
+
+void AppendValueLine(std::string& value, std::string_view line) {
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    while (!line.empty()) {
+        const size_t length = std::min(line.find('\r'), line.size());
+        value += line.substr(0, length);
+        line.remove_prefix(std::min(length + 1, line.size()));
+    }
 }
 
 }  // namespace kwb

@@ -46,6 +46,11 @@ private:
     std::string_view rest_;
 };
 
+// What GetValue makes of its lines, for readers that unfold such values themselves: whether the rest of a text after a
+// line ends the block, and a line of a value as it is joined, without its CRs and its LF.
+bool EndsHeaderBlock(std::string_view rest);
+void AppendValueLine(std::string& value, std::string_view line);
+
 // The value of the first header of that name in `text`.
 std::optional<std::string> FindHeaderValue(std::string_view text, std::string_view name,
                                            BlockStart start = BlockStart::AtFirstHeader);

@@ -17,18 +17,6 @@ size_t LineLength(std::string_view text) {
     return lineFeed == text.npos ? text.size() : lineFeed + 1;
 }
 
-bool EndsTheBlock(std::string_view rest) { return rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n"); }
-
-// Appends the line without its CRs and its LF.
-void AppendLineContent(std::string& value, std::string_view line) {
-    if (line.ends_with('\n')) line.remove_suffix(1);
-    while (!line.empty()) {
-        const size_t length = std::min(line.find('\r'), line.size());
-        value += line.substr(0, length);
-        line.remove_prefix(std::min(length + 1, line.size()));
-    }
-}
-
 }  // namespace
 
 void RecordText::ForEachRecord(const std::function<void(const RecordFields&)>& onRecord) {
@@ -84,11 +72,11 @@ void RecordText::UnfoldRun(std::string_view value) {
         rest = kwb::TrimLeft(rest);
         lines_.push_back({rest.data(), run_.size()});
         const std::string_view line = rest.substr(0, LineLength(rest));
-        AppendLineContent(run_, line);
+        kwb::AppendValueLine(run_, line);
         rest.remove_prefix(line.size());
 
         if (const size_t last = line.find_last_not_of(" \t\r\n"); last != line.npos) afterSemicolon = line[last] == ';';
-        if (EndsTheBlock(rest) || !(kwb::IsBlank(rest.front()) || afterSemicolon)) break;
+        if (kwb::EndsHeaderBlock(rest) || !(kwb::IsBlank(rest.front()) || afterSemicolon)) break;
     }
     bytesUnfolded_ += run_.size();
     commas_.emplace(run_);
