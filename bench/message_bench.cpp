@@ -17,6 +17,7 @@
 #include "tests/support/mail_builder.hpp"
 #include "tests/support/picture.hpp"
 #include "tests/support/resident_memory.hpp"
+#include "tests/support/spam_cache_file.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/zip_layouts.hpp"
 
@@ -157,24 +158,12 @@ void IdleEngine(benchmark::State& state) {
 }
 BENCHMARK(IdleEngine)->Iterations(1)->Unit(benchmark::kSecond);
 
-// A file of the anti-spam cache with one fresh record for each of the values "v0", "v1", ...
-std::string SpamCacheFile(size_t records) {
-    const auto int32 = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
-    std::string file = int32(25) + int32(static_cast<uint32_t>(records));
-    for (size_t record = 0; record < records; ++record) {
-        const std::string value = "v" + std::to_string(record);
-        file += "B-" + value + "\nref\n" + int32(3) + int32(0) + int32(0) + int32(0) + int32(0x7FFFFFFF) + int32(0) +
-                int32(1) + value + "\n";
-    }
-    return file;
-}
-
 // Target: what the cache keeps (10,000 entries by default), whatever the length of the file.
 void LoadSpamCache(benchmark::State& state) {
     constexpr size_t kRecords = 400'000;
     const standin::Center center({.logRequests = false});
     const test::TempFolder folder;
-    const std::string path = folder.Write("spam.cache", SpamCacheFile(kRecords));
+    const std::string path = folder.Write("spam.cache", test::SpamCacheFileOf(kRecords));
     const test::Engine engine(ZSDKMain_Create((center.Config() + ";TempDir=" + folder.Path()).c_str()));
     for (auto _ : state) {
         test::ResetResidentPeak();
