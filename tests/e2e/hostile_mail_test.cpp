@@ -36,14 +36,14 @@ TEST_F(HostileMail, AddsLittleMemoryWhateverItsShape) {
     GTEST_SKIP() << "the sanitizers keep freed memory and shadow every byte written";
 #endif
     // Each of these messages is 20 MB; what the engine may add while it reads one. Every level of parts may hold
-    // the start of a long line, 256 KiB, and the deeper levels a copy of it while they wait their turn.
+    // the start of a long line, 256 KiB, and no more than that.
     const struct {
         const char* shape;
         std::string (*make)();
         double ceilingMegabytes;
     } cases[] = {
         {"a line that is one link", LongLink, 16},
-        {"a line behind 99 levels of parts", LongLineBehindParts, 56},
+        {"a line behind 99 levels of parts", LongLineBehindParts, 32},
     };
     const Engine engine = Start();
     for (const auto& c : cases) {
