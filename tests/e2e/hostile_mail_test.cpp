@@ -34,14 +34,14 @@ using HostileMail = EngineFixture;
 TEST_F(HostileMail, AddsLittleMemoryWhateverItsShape) {
     SKIP_WHERE_FREED_MEMORY_IS_KEPT();
     // Each of these messages is 20 MB; what the engine may add while it reads one. Every level of parts may hold
-    // the start of a long line, 256 KiB, and the deeper levels a copy of it while they wait their turn.
+    // the start of a long line, 256 KiB, and no more than that.
     const struct {
         const char* shape;
         std::string (*make)();
         double ceilingMegabytes;
     } cases[] = {
         {"a line that is one link", LongLink, 16},
-        {"a line behind 99 levels of parts", LongLineBehindParts, 56},
+        {"a line behind 99 levels of parts", LongLineBehindParts, 32},
     };
     const Engine engine = Start();
     for (const auto& c : cases) {

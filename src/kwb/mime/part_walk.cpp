@@ -13,6 +13,9 @@ bool Holds(std::string_view outer, std::string_view inner) {
     return notAfter(outer.data(), inner.data()) && notAfter(inner.data() + inner.size(), outer.data() + outer.size());
 }
 
+// Like the carry of a scanner, a level may not hold on to the room for a long line.
+constexpr size_t kMaxIdleBytes = 16384;
+
 }  // namespace
 
 std::string_view PartWalk::Level::DataOf(const Step& step) const {
@@ -22,6 +25,7 @@ std::string_view PartWalk::Level::DataOf(const Step& step) const {
 void PartWalk::Level::Clear() {
     steps.clear();
     bytes.clear();
+    if (bytes.capacity() > kMaxIdleBytes) bytes.shrink_to_fit();
     next = 0;
 }
 
@@ -54,8 +58,12 @@ void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, in
     Submit(Step{.action = Action::OpenChild, .scanner = &scanner, .childRole = childRole, .maxLevel = maxLevel}, true);
 }
 
+// A step that would wait behind others is done after them, at once, where the stack still has room for a good many
+// levels: left waiting, it would need a copy of its data, and so would each later step of the scanners above it, and
+// a long line would be copied once for each level of parts.
 void PartWalk::Submit(const Step& step, bool kept) {
     if (!running_) return RunFrom(step);
+    if (direct_ < kRunWaitingLevels && !levels_[asked_].steps.empty()) RunWaiting();
     const bool nothingWaits = levels_[asked_].steps.empty();
     if (nothingWaits && (!RunsAScanner(step.action) || direct_ < kDirectLevels)) {
         return Execute(step, step.data, Lasts(step.data, kept));
@@ -98,12 +106,18 @@ void PartWalk::RunFrom(const Step& first) {
     } stop{*this};
     running_ = true;
     Execute(first, first.data, /*dataLasts=*/true);
+    if (!levels_[0].steps.empty()) RunWaiting();
+}
 
+// Does the steps that wait at the level now asked for, and those that they ask for in turn, and leaves that level
+// empty. A step that is done here may do this again, but only from a level of the stack nearer the top.
+void PartWalk::RunWaiting() {
+    const size_t base = asked_;
     while (true) {
         if (!levels_[asked_].steps.empty()) {
             if (++asked_ == levels_.size()) levels_.emplace_back();
         }
-        if (asked_ == 0) return;
+        if (asked_ == base) return;
         Level& level = levels_[asked_ - 1];
         if (level.IsDone()) {
             level.Clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,10 +22,11 @@ enum class MimeRole { Message, Part };
 // wait in the list.
 //
 // A step waits while an earlier one does, and so does a step that would call one more level than kDirectLevels deep.
-// Anything else is done at once.
+// Anything else is done at once. Less than kRunWaitingLevels deep, what waits is done before the step that comes.
 class PartWalk {
 public:
     static constexpr int kDirectLevels = 16;
+    static constexpr int kRunWaitingLevels = kDirectLevels / 2;
 
     enum class Action {
         FeedChild,
@@ -66,7 +68,7 @@ private:
     };
 
     // Steps that wait, and how many of them have been done. Levels are cleared, not freed, so that a walk that has
-    // been as deep once needs no allocation.
+    // been as deep once needs no allocation; but a level lets go of the room for a long line once it is done.
     struct Level {
         std::vector<Step> steps;
         std::string bytes;  // the data of the steps that would not live long enough
@@ -82,6 +84,7 @@ private:
     bool Lasts(std::string_view data, bool kept) const;
     void Ask(Step step, bool kept);
     void RunFrom(const Step& step);
+    void RunWaiting();
     void Execute(const Step& step, std::string_view data, bool dataLasts);
     void FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, PieceShape shape);
 
@@ -89,7 +92,8 @@ private:
     // Steps asked for now go to levels_[asked_]; those below it wait, the last of them the one whose step is being
     // done.
     size_t asked_ = 0;
-    std::vector<Level> levels_;
+    // A level stays where it is while the walk grows deeper: the data of a step that is being done may lie in it.
+    std::deque<Level> levels_;
     int direct_ = 0;  // scanners at work that were called directly, one inside the other
     // What the innermost scanner at work was given, and whether that lives until the steps asked for now are done.
     std::string_view input_;

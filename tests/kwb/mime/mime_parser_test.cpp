@@ -188,5 +188,24 @@ TEST(MimeParser, KeepsTheOrderOfEventsInPartsNestedDeeperThanTheLevelsThatCallEa
     }
 }
 
+// Deeper than the levels that call each other directly, several times over, with lines that every level carries from
+// one chunk to the next.
+TEST(MimeParser, KeepsTheOrderOfEventsInALongChainOfParts) {
+    for (const int depth : {2 * PartWalk::kDirectLevels + 1, KWBRecursiveMimePartScanner::kMaxPartLevel - 1}) {
+        std::string text = "\nab cd\nef";
+        std::string events = "P()ab cd\nefP.";
+        for (int level = depth; level > 0; --level) {
+            const std::string boundary = "b" + std::to_string(level);
+            text = "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n" + text + "\n--" +
+                   boundary + "--\n";
+            events = "^[" + events + "]$";
+        }
+        events = "M(mixed)" + events.substr(0, events.size() - 1) + "$M.";
+        for (const auto& chunks : test::Chunkings(text)) {
+            ASSERT_EQ(Recorder().Parse(chunks).log, events) << depth << testing::PrintToString(chunks);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kwb
