@@ -41,14 +41,11 @@ CHandle OpenSocket() {
 }
 
 // Shared by the channels, so that a process holds one descriptor and one inotify instance, which are few. Never
-// destroyed, as threads may trace while exit() destroys the statics. A folder that does not exist cannot be watched,
-// and a reader would make it anyway.
+// destroyed, as threads may trace while exit() destroys the statics.
 CFolderWatch& PrivateFolderWatch() {
     static CFolderWatch* const watch = [] {
         const CKeepErrno keepErrno;
-        std::string folder = PrivateFolderPath();
-        MakePrivateFolder(folder);
-        return new CFolderWatch(std::move(folder));
+        return new CFolderWatch(PrivateFolderPath());
     }();
     return *watch;
 }

@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 
+#include "kwb/platform/temp_folder.hpp"
 #include "tests/support/trace_reader.hpp"
 
 namespace kwb {
@@ -41,6 +43,31 @@ TEST(TraceChannel, AReaderHearsExactlyTheRecordsWrittenWhileItListens) {
         EXPECT_EQ(reader->Text(), std::string(record) + "\n");
         reader.reset();
         EXPECT_FALSE(channel.Write("between"));
+    }
+}
+
+// Whichever way the folder goes, a reader that makes it anew hears the first record written after it bound its socket.
+TEST(TraceChannel, HearsAReaderInAFolderThatWasRemovedOrMovedAway) {
+    CTraceChannel channel(kChannel);
+    const std::string folder = PrivateFolderPath();
+    const std::string movedAway = folder.substr(0, folder.size() - 1) + ".old";
+    const struct {
+        const char* how;
+        void (*gone)(const std::string& folder, const std::string& movedAway);
+    } ways[] = {
+        {"moved away", [](const auto& folder, const auto& movedAway) { std::filesystem::rename(folder, movedAway); }},
+        {"removed", [](const auto& folder, const auto&) { std::filesystem::remove_all(folder); }},
+        {"removed again at once", [](const auto& folder, const auto&) { std::filesystem::remove_all(folder); }},
+    };
+    for (const auto& way : ways) {
+        EXPECT_FALSE(channel.Write("before")) << way.how;
+        way.gone(folder, movedAway);
+        EXPECT_FALSE(channel.Write("while gone")) << way.how;
+        test::TraceReader reader(test::Writer::SharedLibrary, kChannel);
+        EXPECT_TRUE(channel.Write("first")) << way.how;
+        EXPECT_TRUE(reader.WaitFor("first\n")) << way.how;
+        EXPECT_EQ(reader.Text(), "first\n") << way.how;
+        std::filesystem::remove_all(movedAway);
     }
 }
 
