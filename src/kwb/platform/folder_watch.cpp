@@ -27,6 +27,15 @@ CFolderWatch::~CFolderWatch() {
     if (descriptor_ >= 0) close(descriptor_);
 }
 
+void CFolderWatch::ReopenInChild() {
+    const CKeepErrno keepErrno;
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = OpenQueue();
+    Arm();
+    // A reader may have come while the parent held the news.
+    ++count_;
+}
+
 bool CFolderWatch::Arm() {
     const CKeepErrno keepErrno;
     if (descriptor_ < 0) return false;

@@ -29,12 +29,16 @@ public:
     };
     News Look();
 
+    // For a child process that fork() made: the queue that it inherited is its parent's too, and either of them would
+    // take news that the other needs. Only while the child has one thread, as in a handler of pthread_atfork.
+    void ReopenInChild();
+
 private:
     bool HasNews() const;
     void Drain();
 
     const std::string folder_;
-    const int descriptor_;
+    std::atomic<int> descriptor_;
     std::atomic<bool> armed_{false};
     std::atomic<int> watch_{-1};
     std::atomic<uint64_t> count_{0};

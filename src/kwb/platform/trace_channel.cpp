@@ -1,6 +1,7 @@
 #include "kwb/platform/trace_channel.hpp"
 
 #include <endian.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -40,12 +41,19 @@ CHandle OpenSocket() {
     return opened;
 }
 
+std::atomic<CFolderWatch*> theFolderWatch{nullptr};
+
 // Shared by the channels, so that a process holds one descriptor and one inotify instance, which are few. Never
-// destroyed, as threads may trace while exit() destroys the statics.
+// destroyed, as threads may trace while exit() destroys the statics. A child that fork() makes watches on its own.
 CFolderWatch& PrivateFolderWatch() {
     static CFolderWatch* const watch = [] {
         const CKeepErrno keepErrno;
-        return new CFolderWatch(PrivateFolderPath());
+        auto* const made = new CFolderWatch(PrivateFolderPath());
+        theFolderWatch = made;
+        pthread_atfork(nullptr, nullptr, [] {
+            if (CFolderWatch* const inherited = theFolderWatch.load()) inherited->ReopenInChild();
+        });
+        return made;
     }();
     return *watch;
 }

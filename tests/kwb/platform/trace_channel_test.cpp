@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -69,6 +70,30 @@ TEST(TraceChannel, HearsAReaderInAFolderThatWasRemovedOrMovedAway) {
         EXPECT_EQ(reader.Text(), "first\n") << way.how;
         std::filesystem::remove_all(movedAway);
     }
+}
+
+// The parent takes the news of a reader that came after the fork, through a channel of another name, and the child
+// still hears of it.
+TEST(TraceChannel, AChildProcessHearsOfAReaderThatItsParentHeardOfFirst) {
+    CTraceChannel channel(kChannel);
+    CTraceChannel other("Other_Test_Channel");
+    EXPECT_FALSE(channel.Write("before"));
+    int toChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        char go;
+        _exit(read(toChild[0], &go, 1) == 1 && channel.Write("child") ? 0 : 1);
+    }
+    test::TraceReader reader(test::Writer::SharedLibrary, kChannel);
+    EXPECT_FALSE(other.Write("elsewhere"));
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(reader.WaitFor("child\n"));
+    close(toChild[0]);
+    close(toChild[1]);
 }
 
 TEST(TraceChannel, LosesOnlyTheRecordsThatFindNoDescriptor) {
