@@ -86,10 +86,8 @@ std::optional<std::string> CIniFile::CSection::GetValue(std::string_view key) co
 void CIniFile::LoadFromString(std::string_view text) {
     text_ = text.substr(0, kMaxTextSize);
     sections_.clear();
-    // Counted first, so that the list is not copied as it grows.
-    size_t headers = 0;
-    for (std::string_view rest = text_; !rest.empty();) headers += IsSectionHeader(TakeLine(rest));
-    sections_.reserve(headers);
+    // Counted first, so that the list is not copied as it grows, nor asked for room that repeated names do not take.
+    sections_.reserve(CountEntries());
     std::array<uint32_t, kRecentNames> recent{};  // positions in the list, plus one
     for (std::string_view rest = text_; !rest.empty();) {
         const auto offset = static_cast<uint32_t>(rest.data() - text_.data());
@@ -116,6 +114,23 @@ void CIniFile::LoadFromString(std::string_view text) {
         }
     }
     sections_.erase(kept, sections_.end());
+}
+
+// Meets the same names in the same places as the walk of LoadFromString, which it foretells.
+size_t CIniFile::CountEntries() const {
+    std::array<uint32_t, kRecentNames> recent{};  // offsets of header lines, plus one
+    size_t entries = 0;
+    for (std::string_view rest = text_; !rest.empty();) {
+        const auto offset = static_cast<uint32_t>(rest.data() - text_.data());
+        const std::string_view line = TakeLine(rest);
+        if (!IsSectionHeader(line)) continue;
+        const std::string_view name = HeaderName(line);
+        uint32_t& seen = recent[HashNoCase(name) % kRecentNames];
+        if (seen != 0 && CompareNoCase(HeaderName(FirstLine(text_.substr(seen - 1))), name) == 0) continue;
+        ++entries;
+        seen = offset + 1;
+    }
+    return entries;
 }
 
 std::optional<CIniFile::CSection> CIniFile::GetSection(std::string_view name) const {

@@ -70,6 +70,7 @@ private:
 
     static constexpr size_t kBuckets = 257;
 
+    size_t CountEntries() const;
     void SortByName(Section* first, Section* last, size_t depth) const;
     std::array<uint32_t, kBuckets + 1> SortIntoBuckets(Section* first, Section* last, size_t depth) const;
     size_t BucketOf(const Section& section, size_t depth) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "kwb/base/ascii.hpp"
@@ -59,6 +60,26 @@ TEST(IniFile, OrdersAndFoldsManySections) {
     std::string dump;
     for (const auto& [name, section] : expected) dump += "[" + section.first + "]<k|" + section.second + ">";
     EXPECT_EQ(Dump(text, {"k"}), dump);
+}
+
+// What the process has asked for, touched or not, in MiB.
+double VirtualMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmSize:")) return std::stod(line.substr(7)) / 1024;
+    }
+    return 0;
+}
+
+// Room for a list of every header would cost twice the text, which an allocator may refuse long before it is used.
+TEST(IniFile, AsksForNoRoomForRepeatedNames) {
+    std::string text;
+    for (size_t at = 0; text.size() < (16 << 20); ++at) text += at % 2 ? "[a]\n" : "[b]\n";
+    const double before = VirtualMegabytes();
+    CIniFile ini;
+    ini.LoadFromString(text);
+    EXPECT_LT(VirtualMegabytes() - before, 8);
+    EXPECT_EQ(Dump(text, {}), "[a][b]");
 }
 
 TEST(IniFile, LooksUpWithoutRegardToCase) {
