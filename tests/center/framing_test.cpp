@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include "standins/center/codec.hpp"
 #include "tests/center/fixtures.hpp"
 #include "tests/support/reply_footprint.hpp"
@@ -14,9 +17,15 @@ class RawCentre {
 public:
     using Frame = std::function<std::string(const std::string& body)>;
 
-    explicit RawCentre(Frame frame)
-        : server_([frame = std::move(frame)](test::RawConnection& peer) {
-              while (const auto request = peer.Read()) peer.Send(frame(AnswerTo(*request)));
+    // `later` follows each answer after a while, when the client has taken the answer.
+    explicit RawCentre(Frame frame, std::string later = "")
+        : server_([frame = std::move(frame), later = std::move(later)](test::RawConnection& peer) {
+              while (const auto request = peer.Read()) {
+                  peer.Send(frame(AnswerTo(*request)));
+                  if (later.empty()) continue;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                  peer.Send(later);
+              }
           }) {}
 
     int ConnectionCount() const { return server_.ConnectionCount(); }
@@ -49,6 +58,22 @@ TEST_P(Framing, AConnectionWhoseAnswerWasFollowedByMoreBytesIsNotUsedAgain) {
     CenterLink link(unused, With(centre.Config()));
     CSession session(link.broker, {.address = "127.0.0.1", .hostName = "centre"}, link.settings);
     for (int request = 0; request < 3; ++request) EXPECT_EQ(Outcome([&] { session.ReportIP("x"); }), "ok");
+    EXPECT_EQ(centre.ConnectionCount(), 3);
+    EXPECT_EQ(session.GetLastCommStatus(), CommStatus::Up);
+}
+
+// What came while idle would be taken for the answer to the next request.
+TEST_P(Framing, AConnectionThatReceivedMoreBytesWhileIdleIsNotUsedAgain) {
+    if (GetParam() == kLibcurl) GTEST_SKIP() << "libcurl 7.88 uses such a connection again";
+    const RawCentre centre(
+        [](const std::string& body) { return test::RawResponse("200 OK", body, "Connection: Keep-Alive\r\n"); },
+        "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    CenterLink link(unused, With(centre.Config()));
+    CSession session(link.broker, {.address = "127.0.0.1", .hostName = "centre"}, link.settings);
+    for (int request = 0; request < 3; ++request) {
+        EXPECT_EQ(Outcome([&] { session.ReportIP("x"); }), "ok");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     EXPECT_EQ(centre.ConnectionCount(), 3);
     EXPECT_EQ(session.GetLastCommStatus(), CommStatus::Up);
 }

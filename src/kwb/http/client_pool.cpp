@@ -28,7 +28,10 @@ CRefCount<KWBHttpClient> CHttpClientPool::TakeIdleClient() {
     while (!idle_.empty()) {
         const IdleClient oldest = std::move(idle_.front());
         idle_.pop_front();
-        if (Clock::Since(oldest.releasedAt) < Milliseconds(options_.idleAgeMs)) return oldest.client;
+        // The server may have sent more after the answer while the connection was idle.
+        if (Clock::Since(oldest.releasedAt) < Milliseconds(options_.idleAgeMs) && oldest.client->CanBeReused()) {
+            return oldest.client;
+        }
     }
     return {};
 }

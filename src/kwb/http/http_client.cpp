@@ -50,7 +50,6 @@ void KWBHttpClient::Open(const CHttpUrl& url) {
     if (options_.verbose) KwbTrace("HttpClient::Connect() - %s", mode);
 
     target_ = url;
-    surplusReceived_ = false;
     if (target_.proxy.InUse()) {
         ConnectHost(target_.proxy.host, target_.proxy.port);
     } else {
@@ -72,7 +71,6 @@ KWBHttpResponse KWBHttpClient::ReadResponse() try {
         if (received == 0) ThrowReadTimeout(hasBegun);
         parser.Feed({chunk.data(), received});
     }
-    surplusReceived_ = socket_.HasUnreadBytes();
     return parser.Take();
 } catch (const KWBSocketExcep& error) {
     throw CException(HttpError::ReceiveFailed, "KWBHttpClient::ReadResponse() - Socket error", error.Error());

@@ -44,9 +44,9 @@ public:
     // connection.
     KWBHttpResponse ReadResponse();
 
-    // False once the server has sent more than the last response: what follows it on the connection would be read
-    // as the start of the next one.
-    bool CanBeReused() const { return !surplusReceived_; }
+    // False once the server has sent more than the last response, with it or since: what follows it on the connection
+    // would be read as the start of the next one.
+    bool CanBeReused() const { return !socket_.HasUnreadBytes(); }
 
 private:
     void ConnectHost(const std::string& host, int32_t port);
@@ -58,7 +58,6 @@ private:
     const HttpClientOptions options_;
     KWBSocket socket_;
     CHttpUrl target_;
-    bool surplusReceived_ = false;
 };
 
 }  // namespace kwb::http

@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include "kwb/platform/system_error.hpp"
+#include "kwb/platform/temp_folder.hpp"
 
 namespace kwb {
 namespace {
+
+constexpr uint32_t kAppeared = IN_CREATE | IN_MOVED_TO;
+// A watch stays with the folder that it was given, also when that is moved away from its path.
+constexpr uint32_t kGone = IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED;
 
 int OpenQueue() {
     const CKeepErrno keepErrno;
@@ -22,10 +27,22 @@ CFolderWatch::~CFolderWatch() {
     if (descriptor_ >= 0) close(descriptor_);
 }
 
+void CFolderWatch::ReopenInChild() {
+    const CKeepErrno keepErrno;
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = OpenQueue();
+    Arm();
+    // A reader may have come while the parent held the news.
+    ++count_;
+}
+
 bool CFolderWatch::Arm() {
     const CKeepErrno keepErrno;
     if (descriptor_ < 0) return false;
-    armed_ = inotify_add_watch(descriptor_, folder_.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) >= 0;
+    MakePrivateFolder(folder_);
+    const int watch = inotify_add_watch(descriptor_, folder_.c_str(), kAppeared | kGone | IN_ONLYDIR);
+    watch_ = watch;
+    armed_ = watch >= 0;
     return armed_;
 }
 
@@ -50,14 +67,21 @@ bool CFolderWatch::HasNews() const {
 void CFolderWatch::Drain() {
     const CKeepErrno keepErrno;
     alignas(inotify_event) char events[4096];
+    const int watch = watch_;
+    bool gone = false;
     for (ssize_t size; (size = read(descriptor_, events, sizeof events)) > 0;) {
         for (ssize_t at = 0; at < size;) {
             const auto* const event = reinterpret_cast<const inotify_event*>(events + at);
-            // The folder is gone, and its watch with it.
-            if (event->mask & IN_IGNORED) armed_ = false;
+            gone |= event->wd == watch && (event->mask & kGone);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
+    if (!gone) return;
+    // Watched again at once, so that a reader that makes the folder anew is heard of; one that came before the watch
+    // is found by the look that follows this news.
+    armed_ = false;
+    inotify_rm_watch(descriptor_, watch);
+    Arm();
 }
 
 }  // namespace kwb

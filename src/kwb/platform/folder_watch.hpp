@@ -15,8 +15,9 @@ public:
     CFolderWatch(const CFolderWatch&) = delete;
     CFolderWatch& operator=(const CFolderWatch&) = delete;
 
-    // False while the folder cannot be watched: it does not exist yet, it was removed, or the system had no watch to
-    // give. Arm tries again.
+    // False while the folder cannot be watched: it could not be made, or the system had no watch to give. Arm tries
+    // again, and makes the folder, private, when it is missing; a folder that is removed or moved away is made and
+    // watched again as soon as its news is taken.
     bool IsArmed() const { return armed_; }
     bool Arm();
 
@@ -28,13 +29,18 @@ public:
     };
     News Look();
 
+    // For a child process that fork() made: the queue that it inherited is its parent's too, and either of them would
+    // take news that the other needs. Only while the child has one thread, as in a handler of pthread_atfork.
+    void ReopenInChild();
+
 private:
     bool HasNews() const;
     void Drain();
 
     const std::string folder_;
-    const int descriptor_;
+    std::atomic<int> descriptor_;
     std::atomic<bool> armed_{false};
+    std::atomic<int> watch_{-1};
     std::atomic<uint64_t> count_{0};
     std::atomic<int> draining_{0};
 };

@@ -1,6 +1,7 @@
 #include "kwb/platform/trace_channel.hpp"
 
 #include <endian.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -40,15 +41,19 @@ CHandle OpenSocket() {
     return opened;
 }
 
+std::atomic<CFolderWatch*> theFolderWatch{nullptr};
+
 // Shared by the channels, so that a process holds one descriptor and one inotify instance, which are few. Never
-// destroyed, as threads may trace while exit() destroys the statics. A folder that does not exist cannot be watched,
-// and a reader would make it anyway.
+// destroyed, as threads may trace while exit() destroys the statics. A child that fork() makes watches on its own.
 CFolderWatch& PrivateFolderWatch() {
     static CFolderWatch* const watch = [] {
         const CKeepErrno keepErrno;
-        std::string folder = PrivateFolderPath();
-        MakePrivateFolder(folder);
-        return new CFolderWatch(std::move(folder));
+        auto* const made = new CFolderWatch(PrivateFolderPath());
+        theFolderWatch = made;
+        pthread_atfork(nullptr, nullptr, [] {
+            if (CFolderWatch* const inherited = theFolderWatch.load()) inherited->ReopenInChild();
+        });
+        return made;
     }();
     return *watch;
 }

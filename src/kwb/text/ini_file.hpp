@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,14 @@ private:
         uint32_t read;
     };
 
+    static constexpr size_t kBuckets = 257;
+
+    size_t CountEntries() const;
+    void SortByName(Section* first, Section* last, size_t depth) const;
+    std::array<uint32_t, kBuckets + 1> SortIntoBuckets(Section* first, Section* last, size_t depth) const;
+    size_t BucketOf(const Section& section, size_t depth) const;
+    int CompareNames(const Section& a, const Section& b) const;
+    const char* NameStart(const Section& section) const;
     std::string_view NameOf(const Section& section) const;
     CSection SectionAt(size_t index) const;
 

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 
+#include "kwb/platform/temp_folder.hpp"
 #include "tests/support/trace_reader.hpp"
 
 namespace kwb {
@@ -42,6 +45,55 @@ TEST(TraceChannel, AReaderHearsExactlyTheRecordsWrittenWhileItListens) {
         reader.reset();
         EXPECT_FALSE(channel.Write("between"));
     }
+}
+
+// Whichever way the folder goes, a reader that makes it anew hears the first record written after it bound its socket.
+TEST(TraceChannel, HearsAReaderInAFolderThatWasRemovedOrMovedAway) {
+    CTraceChannel channel(kChannel);
+    const std::string folder = PrivateFolderPath();
+    const std::string movedAway = folder.substr(0, folder.size() - 1) + ".old";
+    const struct {
+        const char* how;
+        void (*gone)(const std::string& folder, const std::string& movedAway);
+    } ways[] = {
+        {"moved away", [](const auto& folder, const auto& movedAway) { std::filesystem::rename(folder, movedAway); }},
+        {"removed", [](const auto& folder, const auto&) { std::filesystem::remove_all(folder); }},
+        {"removed again at once", [](const auto& folder, const auto&) { std::filesystem::remove_all(folder); }},
+    };
+    for (const auto& way : ways) {
+        EXPECT_FALSE(channel.Write("before")) << way.how;
+        way.gone(folder, movedAway);
+        EXPECT_FALSE(channel.Write("while gone")) << way.how;
+        test::TraceReader reader(test::Writer::SharedLibrary, kChannel);
+        EXPECT_TRUE(channel.Write("first")) << way.how;
+        EXPECT_TRUE(reader.WaitFor("first\n")) << way.how;
+        EXPECT_EQ(reader.Text(), "first\n") << way.how;
+        std::filesystem::remove_all(movedAway);
+    }
+}
+
+// The parent takes the news of a reader that came after the fork, through a channel of another name, and the child
+// still hears of it.
+TEST(TraceChannel, AChildProcessHearsOfAReaderThatItsParentHeardOfFirst) {
+    CTraceChannel channel(kChannel);
+    CTraceChannel other("Other_Test_Channel");
+    EXPECT_FALSE(channel.Write("before"));
+    int toChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        char go;
+        _exit(read(toChild[0], &go, 1) == 1 && channel.Write("child") ? 0 : 1);
+    }
+    test::TraceReader reader(test::Writer::SharedLibrary, kChannel);
+    EXPECT_FALSE(other.Write("elsewhere"));
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(reader.WaitFor("child\n"));
+    close(toChild[0]);
+    close(toChild[1]);
 }
 
 TEST(TraceChannel, LosesOnlyTheRecordsThatFindNoDescriptor) {

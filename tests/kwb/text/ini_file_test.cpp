@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
+#include "kwb/base/ascii.hpp"
 #include "tests/support/resident_memory.hpp"
 
 namespace kwb {
@@ -35,6 +39,47 @@ TEST(IniFile, ReadsAnyText) {
         {"[a]\n[a]]\n[ab]\n[A]\nk=1", {"k"}, "[a]<k|1>[a]][ab]"},
     };
     for (const auto& c : cases) EXPECT_EQ(Dump(c.text, c.keys), c.dump) << c.text;
+}
+
+// Many sections, whose names share long beginnings, differ in case and come back far apart, each time with another
+// value: each name is visited once, in order, with its first spelling and the value under its last header.
+TEST(IniFile, OrdersAndFoldsManySections) {
+    std::map<std::string, std::pair<std::string, std::string>, LessNoCase> expected;
+    std::string text;
+    for (int at = 0; at < 6000; ++at) {
+        const int number = at * 7919 % 2500;
+        std::string name = (number % 3 ? "Name" : "nAME") + std::to_string(number);
+        if (number % 5 == 0) name = "shared beginning of " + name;
+        if (number % 7 == 0) name += std::string(at % 3, ']');
+        const std::string value = std::to_string(at);
+        text += (at % 4 ? "[" : " \t[ ") + name + (at % 2 ? "]\n" : " \r]\r\n") + "k=" + value + "\n";
+        auto& [spelling, last] = expected[name];
+        if (spelling.empty()) spelling = name;
+        last = value;
+    }
+    std::string dump;
+    for (const auto& [name, section] : expected) dump += "[" + section.first + "]<k|" + section.second + ">";
+    EXPECT_EQ(Dump(text, {"k"}), dump);
+}
+
+// What the process has asked for, touched or not, in MiB.
+double VirtualMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmSize:")) return std::stod(line.substr(7)) / 1024;
+    }
+    return 0;
+}
+
+// Room for a list of every header would cost twice the text, which an allocator may refuse long before it is used.
+TEST(IniFile, AsksForNoRoomForRepeatedNames) {
+    std::string text;
+    for (size_t at = 0; text.size() < (16 << 20); ++at) text += at % 2 ? "[a]\n" : "[b]\n";
+    const double before = VirtualMegabytes();
+    CIniFile ini;
+    ini.LoadFromString(text);
+    EXPECT_LT(VirtualMegabytes() - before, 8);
+    EXPECT_EQ(Dump(text, {}), "[a][b]");
 }
 
 TEST(IniFile, LooksUpWithoutRegardToCase) {
