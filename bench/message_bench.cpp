@@ -319,14 +319,14 @@ const std::string& NamesSharingAHash() {
 
 // A thousand zips that each stay just under a bound, and so are read.
 std::string UnderWeighingBound1000(size_t scale) {
-    return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 290)), scale, 3);
+    return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 150)), scale, 3);
 }
-// Two copies of a directory of small files: each entry that libzip weighs costs it far more than its bytes.
+// Four copies of a directory of small files: each entry that libzip weighs costs it far more than its bytes.
 std::string UnderEntryWeighingBound1000(size_t scale) {
-    return TreeOf(FilePart("a.zip", test::ZipWithShorterDirectories(100, 2)), scale, 3);
+    return TreeOf(FilePart("a.zip", test::ZipWithShorterDirectories(20, 4)), scale, 3);
 }
 std::string OneDirectoryAsUnderEntryWeighingBound1000(size_t scale) {
-    return TreeOf(FilePart("a.zip", test::ZipWithShorterDirectories(100, 1)), scale, 3);
+    return TreeOf(FilePart("a.zip", test::ZipWithShorterDirectories(20, 1)), scale, 3);
 }
 std::string UnderExtraFieldBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipOfDirectoryExtraFields(1, 1000)), scale, 3);

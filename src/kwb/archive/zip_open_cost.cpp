@@ -86,6 +86,8 @@ public:
     void Read(const ZipDirectoryReading& directory) {
         reading_ += directory.bytesRead + kZipWeighingPerEntry * directory.entries.size();
     }
+    // libzip lists one of the directories that it takes, and its weighing is paid for by each entry of the largest.
+    void Take(const ZipDirectoryReading& directory) { listed_ = std::max<uint64_t>(listed_, directory.entries.size()); }
     void Check(const LocalCheck& check) {
         checks_ += check.work;
         mostWork_ = std::max(mostWork_, check.work);
@@ -95,12 +97,13 @@ public:
         const uint64_t checking = checked_ > 1 ? checks_ + (checked_ - 1) * mostWork_ : 0;
         return reading_ + checking > LimitFor(archive);
     }
-    static uint64_t LimitFor(std::string_view archive) {
-        return kZipWeighingAllowance + kZipWeighingPerByte * archive.size();
+    uint64_t LimitFor(std::string_view archive) const {
+        return kZipWeighingAllowance + kZipWeighingPerByte * archive.size() + kZipWeighingPerListedEntry * listed_;
     }
 
 private:
     uint64_t reading_ = 0;
+    uint64_t listed_ = 0;
     uint64_t checks_ = 0;
     uint64_t mostWork_ = 0;
     uint64_t checked_ = 0;
@@ -125,7 +128,7 @@ ZipOpenCost CostOfListing(std::string_view archive, const ZipDirectoryReading& d
 ZipOpenCost WeighZipOpening(std::string_view archive, const EndRecordSurvey& survey) {
     Weighing weighing;
     const auto check = [&](const ZipDirectoryReading& directory) {
-        const LocalCheck local = CheckAgainstLocalHeaders(archive, directory, Weighing::LimitFor(archive));
+        const LocalCheck local = CheckAgainstLocalHeaders(archive, directory, weighing.LimitFor(archive));
         weighing.Check(local);
         if (weighing.IsTooMuchFor(archive)) return ZipOpenCost::Weighing;
         return HasTooManyExtraFields(directory, local.mergedFields) ? ZipOpenCost::ExtraFields : ZipOpenCost::Ordinary;
@@ -136,6 +139,7 @@ ZipOpenCost WeighZipOpening(std::string_view archive, const EndRecordSurvey& sur
     for (const ZipDirectorySpan& span : survey.read) {
         ZipDirectoryReading directory = ReadZipDirectory(archive, span);
         if (survey.read.size() > 1) weighing.Read(directory);
+        if (directory.whole) weighing.Take(directory);
         if (weighing.IsTooMuchFor(archive)) return ZipOpenCost::Weighing;
         if (const ZipOpenCost cost = CostOfListing(archive, directory); cost != ZipOpenCost::Ordinary) return cost;
         if (!directory.whole) continue;

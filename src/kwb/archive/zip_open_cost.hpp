@@ -12,18 +12,21 @@ namespace kwb {
 // archive is refused as inconsistent.
 
 // A message may hold a thousand archives, so each bound grows with the archive's size or its entries, from an allowance
-// that costs a small archive about as much as listing a few hundred entries.
+// that costs a small archive about as much as listing a hundred entries.
 
 // Given several end records, libzip reads the directory of each and checks the local header of every entry of those
 // it could take, merging the extra fields of both into a list that it searches once for each field it adds. Its
 // work here counts each byte of directory and local header that it reads and each field compared in a merge, which
 // takes about two nanoseconds, and each entry that it reads of a directory or checks against its local header, which
-// takes about a microsecond: it makes the entry and its name, and reads through its source's layers. The allowance
-// lets a second whole copy of a directory of 160 files of a few bytes be weighed; with files of a kilobyte, a copy of
-// any size fits what the archive's bytes allow.
-inline constexpr uint64_t kZipWeighingAllowance = 262'144;
+// takes about a microsecond: it makes the entry and its name, and reads through its source's layers. The work may
+// come to an allowance, so much for each byte of the archive, and four entries for each entry of the largest directory
+// that it could take: listing an ordinary zip reads each entry once, and a second whole copy of a directory, or a zip
+// behind another, costs it five and three. A directory of small files would otherwise pay for them in bytes it does
+// not have.
+inline constexpr uint64_t kZipWeighingAllowance = 65536;
 inline constexpr uint64_t kZipWeighingPerByte = 8;
 inline constexpr uint64_t kZipWeighingPerEntry = 512;
+inline constexpr uint64_t kZipWeighingPerListedEntry = 4 * kZipWeighingPerEntry;
 // libzip makes a node of every extra field that it reads, central or merged from a local header: about eight times
 // the four bytes that an empty one takes in the archive, and fifty nanoseconds. A directory may have this many, and
 // so many for each entry.

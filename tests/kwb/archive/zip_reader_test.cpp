@@ -182,12 +182,21 @@ TEST(ZipReader, ListsWhatLibzipListsBesideEndRecordsThatItRefuses) {
     const std::string withComment =
         test::WithZipDirectory(standin::MakeZip({{"evil.exe", "MZ evil", false}}).substr(0, 30 + 8 + 7), {commented});
 
+    std::vector<standin::ZipEntry> many(1000, {"a.txt", "text", false});
+    many.push_back({"evil.exe", "MZ evil", false});
+    const std::string large = standin::MakeZip(many);
+    const std::string note = standin::MakeZip({{"note.txt", "note", false}});
+    const std::string zipBehindAZip = test::WithZipDirectory(large + note.substr(0, test::ZipDirectoryOffset(note)),
+                                                             {RecordMovedTo(note, large.size())});
+
     const std::pair<std::string, size_t> cases[] = {
         {withEnd(zip, 4, '\1'), 131},        // the record's own disk
         {withEnd(zip, 6, '\1'), 131},        // the disk of its directory
         {withEnd(zip, 8, '\x82'), 131},      // entries on this disk apart from all of them
         {withEnd(withComment, 4, '\1'), 1},  // one entry with a long comment
-        {test::WithZipDirectory(zip, test::ZipDirectoryRecords(zip)), 131},  // a second whole directory
+        {test::WithZipDirectory(zip, test::ZipDirectoryRecords(zip)), 131},       // a second whole directory
+        {test::WithZipDirectory(large, test::ZipDirectoryRecords(large)), 1001},  // the same, of 1,001 entries
+        {zipBehindAZip, 1001},  // a zip behind another, its offsets moved to where it lies
     };
     const test::TempFolder folder;
     for (const auto& [bytes, entries] : cases) {
@@ -245,8 +254,9 @@ std::string WithFirstDirectoryOverItsZip64Record(const std::string& zip) {
 // Shapes that cost libzip seconds and hundreds of megabytes for a few kilobytes are refused before it opens them, and
 // those below the bounds are listed as libzip lists them, holding no more memory than a few times their size.
 TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
-    ASSERT_EQ(kZipWeighingAllowance + kZipWeighingPerByte * 1000, 270'144u);
+    ASSERT_EQ(kZipWeighingAllowance + kZipWeighingPerByte * 1000, 73'536u);
     ASSERT_EQ(kZipWeighingPerEntry, 512u);
+    ASSERT_EQ(kZipWeighingPerListedEntry, 2048u);
     ASSERT_EQ(kZipExtraFieldAllowance + kZipExtraFieldsPerEntry, 1032u);
     ASSERT_EQ(kZipNameComparisonAllowance + kZipNameComparisonsPerEntry, 4100u);
     ASSERT_EQ(kZipDataReadAllowance + kZipDataReadsPerByte * 1000, 67'536u);
@@ -259,11 +269,14 @@ TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
     } cases[] = {
         {"extra fields weighed", test::ZipWeighingExtraFields(8, 20), ZipOpenCost::Ordinary, 8},
         // Each entry read or checked costs libzip about a microsecond: 8,000 entries under five directories would take
-        // it 100 ms where an ordinary zip as large takes 2. Two copies of 100 small files fit the allowance, three do
-        // not, and neither would if an entry cost twice as much or the allowance were half as large.
-        {"shorter copies of a directory", test::ZipWithShorterDirectories(100, 2), ZipOpenCost::Ordinary, 100},
-        {"shorter copies of a directory, three", test::ZipWithShorterDirectories(100, 3), ZipOpenCost::Weighing, 0},
-        {"shorter copies of a large directory", test::ZipWithShorterDirectories(8000, 5), ZipOpenCost::Weighing, 0},
+        // it 100 ms where an ordinary zip as large takes 2. Four copies of 20 small files and two of 800 fit, five of
+        // 20 do not, and neither would if an entry, an entry listed or the allowance counted twice or half as
+        // much.
+        {"shorter copies of a directory", test::ZipWithShorterDirectories(20, 4), ZipOpenCost::Ordinary, 20},
+        {"shorter copies of a directory, five", test::ZipWithShorterDirectories(20, 5), ZipOpenCost::Weighing, 0},
+        {"shorter copies of a large directory", test::ZipWithShorterDirectories(800, 2), ZipOpenCost::Ordinary, 800},
+        {"shorter copies of a large directory, five", test::ZipWithShorterDirectories(8000, 5), ZipOpenCost::Weighing,
+         0},
         {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(1, 1000), ZipOpenCost::Weighing, 0},
         {"extra fields, one directory on another disk",
          WithFirstEndRecordOnDisk1(test::ZipWeighingExtraFields(1, 1000)), ZipOpenCost::Ordinary, 1},
@@ -276,7 +289,7 @@ TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
          ZipOpenCost::Ordinary, 2000},
         {"directories read past their end, again and again", test::ZipOfDirectoriesReadPastTheirEnd(2000, 30, kilobyte),
          ZipOpenCost::Weighing, 0},
-        {"directories of small files read past their end", test::ZipOfDirectoriesReadPastTheirEnd(2000, 0),
+        {"directories of small files read past their end", test::ZipOfDirectoriesReadPastTheirEnd(2000, 1),
          ZipOpenCost::Weighing, 0},
         {"directories over a local header that libzip refuses", test::ZipOfDirectoriesOverARefusedHeader(20, 16'382),
          ZipOpenCost::Weighing, 0},
