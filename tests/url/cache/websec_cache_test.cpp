@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 
-
 #include "tests/url/records.hpp"
 #include "url/cache/cache_exception.hpp"
 #include "wire/protocol_stream.hpp"
