@@ -62,6 +62,22 @@ TEST(UrlScanner, CountsHostsAgainstItsLimit) {
     EXPECT_TRUE(scanner.EmailDomains().empty());
 }
 
+// A link is cut at 1,024 characters before it is parsed, and the text gives 20 e-mail domains at most.
+TEST(UrlScanner, CutsLongLinksAndKeepsTheFirstTwentyMailDomains) {
+    const TextSet noFolders;
+    CMyURLScanner scanner(1000, noFolders);
+    const std::string link = "http://a.test/" + std::string(2000, 'p');
+    std::string text = link + " ";
+    for (int i = 0; i < 30; ++i) text += "mailto:me@d" + std::to_string(i) + ".test\n\n";
+    scanner.ScanText(text, TextKind::Plain);
+    scanner.Flush();
+    ASSERT_EQ(scanner.Urls().size(), 1u);
+    EXPECT_EQ(scanner.Urls().begin()->GetRawUrl().size(), 1024u);
+    EXPECT_EQ(scanner.EmailDomains().size(), 20u) << Joined(scanner.EmailDomains());
+    EXPECT_TRUE(scanner.EmailDomains().contains("d19.test"));
+    EXPECT_FALSE(scanner.EmailDomains().contains("d20.test"));
+}
+
 TEST(AttachmentDigester, SamplesOnlyTheHeadOfALargeFile) {
     const auto digest = [](char last) {
         AttachmentDigester digester;
