@@ -3,6 +3,7 @@
 #include "kwb/base/digest.hpp"
 #include "message/parse/attachment_digester.hpp"
 #include "message/parse/ip_finder.hpp"
+#include "message/parse/message_id_collector.hpp"
 #include "message/parse/url_scanner.hpp"
 
 namespace VORNSDK {
@@ -76,6 +77,17 @@ TEST(UrlScanner, CutsLongLinksAndKeepsTheFirstTwentyMailDomains) {
     EXPECT_EQ(scanner.EmailDomains().size(), 20u) << Joined(scanner.EmailDomains());
     EXPECT_TRUE(scanner.EmailDomains().contains("d19.test"));
     EXPECT_FALSE(scanner.EmailDomains().contains("d20.test"));
+}
+
+// A Message-ID's domain is kept up to 1,024 bytes: a longer one matches none of the own domains.
+TEST(MessageIdCollector, TakesDomainsOfUpTo1024Bytes) {
+    for (const size_t length : {1024, 1025}) {
+        const std::string domain(length, 'd');
+        const TextSet own = {domain};
+        CMessageIdCollector collector(own);
+        collector.Scan("Message-ID: <id@" + domain + ">\r\n");
+        EXPECT_EQ(collector.Found().has_value(), length <= 1024) << length;
+    }
 }
 
 TEST(AttachmentDigester, SamplesOnlyTheHeadOfALargeFile) {
