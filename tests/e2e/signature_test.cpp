@@ -376,5 +376,18 @@ TEST_F(Signatures, MarkAZipWhoseMessagesTheBudgetLeftUnread) {
     }
 }
 
+// The body sample is taken from the first two text parts alone, though the Center's positions reach past them.
+TEST_F(Signatures, SampleTheBodyFromTheFirstTwoTextPartsAlone) {
+    const auto sampleOf = [&](char second, char third) {
+        const std::string mail =
+            MailAbout("Lunch today", {TextPart(std::string(40, second)), TextPart(std::string(60, third))});
+        return ValuesOf(Parse(mail), "x-subject-body");
+    };
+    const std::string sample = sampleOf('a', 'x');
+    EXPECT_FALSE(sample.empty());
+    EXPECT_EQ(sampleOf('a', 'y'), sample) << "the third part";
+    EXPECT_NE(sampleOf('b', 'x'), sample) << "the second part";
+}
+
 }  // namespace
 }  // namespace test

@@ -3,6 +3,7 @@
 #include "kwb/base/digest.hpp"
 #include "message/parse/attachment_digester.hpp"
 #include "message/parse/ip_finder.hpp"
+#include "message/parse/message_id_collector.hpp"
 #include "message/parse/url_scanner.hpp"
 
 namespace VORNSDK {
@@ -60,6 +61,33 @@ TEST(UrlScanner, CountsHostsAgainstItsLimit) {
     EXPECT_EQ(Joined(scanner.UrlKeys()), "a.test b.test ");
     EXPECT_EQ(scanner.Urls().size(), 3u);
     EXPECT_TRUE(scanner.EmailDomains().empty());
+}
+
+// A link is cut at 1,024 characters before it is parsed, and the text gives 20 e-mail domains at most.
+TEST(UrlScanner, CutsLongLinksAndKeepsTheFirstTwentyMailDomains) {
+    const TextSet noFolders;
+    CMyURLScanner scanner(1000, noFolders);
+    const std::string link = "http://a.test/" + std::string(2000, 'p');
+    std::string text = link + " ";
+    for (int i = 0; i < 30; ++i) text += "mailto:me@d" + std::to_string(i) + ".test\n\n";
+    scanner.ScanText(text, TextKind::Plain);
+    scanner.Flush();
+    ASSERT_EQ(scanner.Urls().size(), 1u);
+    EXPECT_EQ(scanner.Urls().begin()->GetRawUrl().size(), 1024u);
+    EXPECT_EQ(scanner.EmailDomains().size(), 20u) << Joined(scanner.EmailDomains());
+    EXPECT_TRUE(scanner.EmailDomains().contains("d19.test"));
+    EXPECT_FALSE(scanner.EmailDomains().contains("d20.test"));
+}
+
+// A Message-ID's domain is kept up to 1,024 bytes: a longer one matches none of the own domains.
+TEST(MessageIdCollector, TakesDomainsOfUpTo1024Bytes) {
+    for (const size_t length : {1024, 1025}) {
+        const std::string domain(length, 'd');
+        const TextSet own = {domain};
+        CMessageIdCollector collector(own);
+        collector.Scan("Message-ID: <id@" + domain + ">\r\n");
+        EXPECT_EQ(collector.Found().has_value(), length <= 1024) << length;
+    }
 }
 
 TEST(AttachmentDigester, SamplesOnlyTheHeadOfALargeFile) {
