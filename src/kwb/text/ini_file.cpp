@@ -36,6 +36,16 @@ bool IsSectionHeader(std::string_view line) { return line.size() >= 2 && line.fr
 
 std::string_view HeaderName(std::string_view line) { return TrimBlanksAndCrs(line.substr(1, line.size() - 2)); }
 
+// Calls `onHeader(offset, name)` for each section header of `text`, in order.
+template <class OnHeader>
+void ForEachSectionHeader(std::string_view text, OnHeader onHeader) {
+    for (std::string_view rest = text; !rest.empty();) {
+        const auto offset = static_cast<uint32_t>(rest.data() - text.data());
+        const std::string_view line = TakeLine(rest);
+        if (IsSectionHeader(line)) onHeader(offset, HeaderName(line));
+    }
+}
+
 // A byte that belongs to the name of a header wherever it stands in it: the name ends at none of them.
 constexpr bool IsPlainNameByte(char c) { return !IsBlankOrCr(c) && c != ']' && c != '\n'; }
 
@@ -89,11 +99,7 @@ void CIniFile::LoadFromString(std::string_view text) {
     // Counted first, so that the list is not copied as it grows, nor asked for room that repeated names do not take.
     sections_.reserve(CountEntries());
     std::array<uint32_t, kRecentNames> recent{};  // positions in the list, plus one
-    for (std::string_view rest = text_; !rest.empty();) {
-        const auto offset = static_cast<uint32_t>(rest.data() - text_.data());
-        const std::string_view line = TakeLine(rest);
-        if (!IsSectionHeader(line)) continue;
-        const std::string_view name = HeaderName(line);
+    ForEachSectionHeader(text_, [&](uint32_t offset, std::string_view name) {
         uint32_t& seen = recent[HashNoCase(name) % kRecentNames];
         if (seen != 0 && CompareNoCase(NameOf(sections_[seen - 1]), name) == 0) {
             sections_[seen - 1].read = offset;
@@ -101,7 +107,7 @@ void CIniFile::LoadFromString(std::string_view text) {
             sections_.push_back({offset, offset});
             seen = static_cast<uint32_t>(sections_.size());
         }
-    }
+    });
     SortByName(sections_.data(), sections_.data() + sections_.size(), 0);
 
     // Of sections with one name, the first gives its spelling and the last its lines.
@@ -120,16 +126,12 @@ void CIniFile::LoadFromString(std::string_view text) {
 size_t CIniFile::CountEntries() const {
     std::array<uint32_t, kRecentNames> recent{};  // offsets of header lines, plus one
     size_t entries = 0;
-    for (std::string_view rest = text_; !rest.empty();) {
-        const auto offset = static_cast<uint32_t>(rest.data() - text_.data());
-        const std::string_view line = TakeLine(rest);
-        if (!IsSectionHeader(line)) continue;
-        const std::string_view name = HeaderName(line);
+    ForEachSectionHeader(text_, [&](uint32_t offset, std::string_view name) {
         uint32_t& seen = recent[HashNoCase(name) % kRecentNames];
-        if (seen != 0 && CompareNoCase(HeaderName(FirstLine(text_.substr(seen - 1))), name) == 0) continue;
+        if (seen != 0 && CompareNoCase(HeaderName(FirstLine(text_.substr(seen - 1))), name) == 0) return;
         ++entries;
         seen = offset + 1;
-    }
+    });
     return entries;
 }
 
