@@ -3,6 +3,7 @@
 #include "image/fingerprint/row_profile.hpp"
 #include "image/fingerprint/stretch_detector.hpp"
 #include "image/fingerprint/tolerance_variants.hpp"
+#include "image/pipeline/bilateral_grid.hpp"
 #include "image/pipeline/window.hpp"
 #include "kwb/base/digest.hpp"
 
@@ -67,6 +68,15 @@ TEST(ToleranceVariants, VariesTheLastQuantityFirstAndStopsAtTheLimit) {
 
     for (int i = 0; i < 100; ++i) variants.Add("1", "0", "2");
     EXPECT_THAT(variants.Digest(3), testing::SizeIs(3));
+    // A request counts its fingerprints in 16 bits, whatever the Center asks for.
+    EXPECT_THAT(variants.Digest(UINT32_MAX), testing::SizeIs(65'535));
+}
+
+TEST(BilateralGrid, HoldsAtMostAMebicellPerPlane) {
+    // One pixel and one grey level a cell: a window of n pixels takes (n + 2) x 258 cells.
+    const BilateralParameters finest = {.sigmaX = 1, .sigmaR = 1};
+    EXPECT_TRUE(BilateralGrid::IsFeasible(4062, finest));   // 1,048,512 cells.
+    EXPECT_FALSE(BilateralGrid::IsFeasible(4063, finest));  // 1,048,770.
 }
 
 TEST(RowProfile, ALineNeedsAnEmptyRowBeforeItAndBearsOneDip) {

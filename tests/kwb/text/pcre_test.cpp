@@ -43,14 +43,27 @@ TEST(Pcre, HoldsNothingAfterABadPattern) {
 }
 
 // Each fills the stack of compiled code, and the interpreter with its usual limits would find the match after hundreds
-// of thousands of steps, or with many groups only after seconds.
+// of thousands of steps, or with many groups only after seconds. Compiled code copies its state at each level of a
+// recursion and the interpreter does not, so on a deep recursion it is the count of calls, some 300,000, that stops the
+// retry; or, where many groups elsewhere make each level of the interpreter large, the heap, after 2,000 calls.
 TEST(Pcre, GivesUpSoonOnWhatOverflowsTheStackOfCompiledCode) {
     std::string manyGroups = "(?:(a)";
-    for (int i = 0; i < 50; ++i) manyGroups += "(b)?";
+    std::string deepRecursion = "^(a";
+    std::string wideRecursion = "^(a";
+    for (int i = 0; i < 50; ++i) {
+        manyGroups += "(b)?";
+        deepRecursion += "(?:x|y)?";
+    }
+    for (int i = 0; i < 200; ++i) wideRecursion += "x?y?";
+    wideRecursion += "(?1)?)c|";
+    for (int i = 0; i < 200; ++i) wideRecursion += "(x)";
     const struct {
         std::string pattern;
         size_t letters;
-    } cases[] = {{"^(a|b)*(c)", 100'000}, {manyGroups + ")*[cd]", 4'000}};
+    } cases[] = {{"^(a|b)*(c)", 100'000},
+                 {manyGroups + ")*[cd]", 4'000},
+                 {deepRecursion + "(?1)?)c", 3'000},
+                 {wideRecursion, 1'000}};
     for (const auto& c : cases) {
         const std::string subject = std::string(c.letters, 'a') + "c";
         EXPECT_LT(CPCRE(c.pattern).Match(subject), CPCRE::kNoMatch) << c.pattern;
