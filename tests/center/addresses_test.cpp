@@ -113,6 +113,14 @@ TEST(DnsOverHttp, TakesTheFirstUsableLineOfEachName) {
     EXPECT_EQ(dns.Find("a"), std::nullopt);
     kwb::Clock::Advance(900s);
     EXPECT_TRUE(dns.IsFresh());
+    kwb::Clock::Advance(99s);
+    EXPECT_FALSE(dns.IsFresh());
+
+    dns.ParseReply("domain: a,0,192.0.2.1,86400\r\n");
+    kwb::Clock::Advance(998s);
+    EXPECT_TRUE(dns.IsFresh());
+    kwb::Clock::Advance(1s);
+    EXPECT_FALSE(dns.IsFresh()) << "a day to live is cut to 999 seconds";
 }
 
 }  // namespace

@@ -32,6 +32,18 @@ TEST(RuleLine, IsClassifiedAndSplit) {
     }
 }
 
+TEST(RuleLine, KeepsTheRestOfALongListAsItsThousandthToken) {
+    std::string text = "black_from";
+    std::vector<std::string> expected = {"black_from"};
+    for (int i = 1; i <= 998; ++i) {
+        expected.push_back("a" + std::to_string(i));
+        text += " " + expected.back();
+    }
+    text += "  a999 #a1000 a1001 ";
+    expected.push_back("a999 #a1000 a1001 ");
+    EXPECT_EQ(RuleLine(text).tokens, expected);
+}
+
 TEST(RuleLine, TellsScoresAndRegularExpressions) {
     for (const char* text : {"2.5", "-1 points", "1-2."}) EXPECT_TRUE(IsScoreText(text)) << text;
     for (const char* text : {"", "+1", "1e3", "abc"}) EXPECT_FALSE(IsScoreText(text)) << text;

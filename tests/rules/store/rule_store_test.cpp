@@ -78,6 +78,14 @@ TEST_F(RuleStoreTest, TheScannerDropsAnUnlistedSetAtOnceAndTheOthersWithTheNextD
     EXPECT_EQ(DataFiles(), "drav_b1r.dat drav_b2f.dat ");
 }
 
+TEST_F(RuleStoreTest, ASetNamedLongerThan200CharactersIsRefusedAndLeavesNoFile) {
+    const std::string longest(199, 'k'), tooLong(200, 'm');
+    sets.Publish(Family::Fixed, longest, Fixed("1", "kept"));
+    sets.Publish(Family::Fixed, tooLong, Fixed("1", "refused"));
+    EXPECT_EQ(Synchronize(), "kept,");
+    EXPECT_EQ(DataFiles(), "drav_" + longest + "1f.dat ");
+}
+
 TEST_F(RuleStoreTest, ASpoiledInstanceIsLeftOutAndLeavesNoFile) {
     const standin::RuleSet good = Fixed("1", "bad");
     const standin::RuleSet spoiled[] = {

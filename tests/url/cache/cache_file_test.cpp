@@ -131,6 +131,20 @@ TEST_F(CacheFile, TellsWhatIsWrongWithAFile) {
     EXPECT_THAT(Text(loaded), testing::MatchesRegex("0 0 a.com 1 5, 0 0 [0-9]+ [0-9]+ 0\n"));
 }
 
+TEST_F(CacheFile, ReadsAFirstLineOf192KiBAndNoLonger) {
+    const std::string body = standin::Gzip("0 0 a.com 1 5, 600\n");
+    const std::pair<size_t, const char*> cases[] = {
+        {(192 << 10) - 1, "ok"},
+        {192 << 10, "2 CWebSecCache::Load() - Unable to load cache because Inflate failed"},
+    };
+    for (const auto& [length, outcome] : cases) {
+        std::string header = "2,01.01.02,then,42,";
+        header.resize(length, 'x');
+        kwb::WriteWholeFile(path, header + "\n" + body);
+        EXPECT_THAT(Load(), HasSubstr(outcome)) << length;
+    }
+}
+
 TEST_F(CacheFile, AFailedSaveLeavesTheOldFileAndAWorkingCache) {
     kwb::WriteWholeFile(path, "old");
     saved.Insert(Parent({.key = "a.com"}));
