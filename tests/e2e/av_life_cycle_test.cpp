@@ -40,7 +40,8 @@ TEST_F(AVLifeCycle, PermanentFailureIsNamedOnceAndNeverWaitedOut) {
     } cases[] = {
         {AVKeys("AVLibPath=" + folder.Path("none.so")), "Cannot find Quenta AV dynamic libraries."},
         {AVKeys("AVLibPath=" + standin::IncompleteAVLibraryPath()), "Cannot find Quenta AV dynamic libraries."},
-        {"AV-Enabled=1;AVWaitForUpdatedDefFiles=1;AVLibPath=" + standin::AVLibraryPath(),
+        {"AV-Enabled=1;AVWaitForUpdatedDefFiles=1;AVDefPath=" + definitions.Path() +
+             ";AVLibPath=" + standin::AVLibraryPath(),
          "Definition files URL is missing."},
     };
     for (const auto& c : cases) {
