@@ -1,4 +1,3 @@
-#include "center/reply_limits.hpp"
 #include "standins/center/codec.hpp"
 #include "tests/center/fixtures.hpp"
 #include "tests/support/reply_footprint.hpp"
@@ -24,7 +23,7 @@ TEST_P(LargeReplies, TheLargestRuleSetIsReadAndALongerAnswerRefused) {
     const struct {
         size_t dataSize;
         std::string outcome;
-    } cases[] = {{kMaxRuleDataSize, "ok"}, {kMaxReplySize, tooLong}};
+    } cases[] = {{size_t{64} << 20, "ok"}, {size_t{65} << 20, tooLong}};  // the largest rule set, and the ceiling
     for (const auto& c : cases) {
         Center center;
         CenterLink link(center, GetParam());
