@@ -44,11 +44,17 @@ void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data,
 
 void PartWalk::FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts,
                             PieceShape shape) {
+    CallChild(scanner, data, dataLasts, [&](KWBRecursiveMimePartScanner& child) { child.ProcessData(data, shape); });
+}
+
+// The child reads `data` as the input of this call, one level deeper than its caller.
+template <class Call>
+void PartWalk::CallChild(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, Call call) {
     if (!scanner.child_) return;
     const std::string_view input = std::exchange(input_, data);
     const bool inputLasts = std::exchange(inputLasts_, dataLasts);
     ++direct_;
-    scanner.child_->ProcessData(data, shape);
+    call(*scanner.child_);
     --direct_;
     input_ = input;
     inputLasts_ = inputLasts;
@@ -135,15 +141,7 @@ void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) 
     const MimeEntity& entity = scanner.Entity();
     if (step.action == Action::FeedChild) return FeedDirectly(scanner, data, dataLasts, step.shape);
     if (step.action == Action::EndChild) {
-        if (!scanner.child_) return;
-        const std::string_view input = std::exchange(input_, data);
-        const bool inputLasts = std::exchange(inputLasts_, dataLasts);
-        ++direct_;
-        scanner.child_->End();
-        --direct_;
-        input_ = input;
-        inputLasts_ = inputLasts;
-        return;
+        return CallChild(scanner, data, dataLasts, [](KWBRecursiveMimePartScanner& child) { child.End(); });
     }
     switch (step.action) {
         case Action::FeedChild:

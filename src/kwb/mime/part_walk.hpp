@@ -87,6 +87,8 @@ private:
     void RunWaiting();
     void Execute(const Step& step, std::string_view data, bool dataLasts);
     void FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, PieceShape shape);
+    template <class Call>
+    void CallChild(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, Call call);
 
     bool running_ = false;
     // Steps asked for now go to levels_[asked_]; those below it wait, the last of them the one whose step is being
