@@ -3,12 +3,19 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <new>
 
 namespace kwb::http {
 namespace {
+
+// 0 for a descriptor that is not an open socket.
+uint64_t SocketInode(int descriptor) {
+    struct stat status;
+    return fstat(descriptor, &status) == 0 && S_ISSOCK(status.st_mode) ? status.st_ino : 0;
+}
 
 bool HasBytesWaiting(int descriptor) {
     char byte;
@@ -34,7 +41,7 @@ struct CurlSockets::Callbacks {
         const int descriptor = socket(peer->family, peer->socktype | SOCK_CLOEXEC, peer->protocol);
         if (descriptor < 0) return CURL_SOCKET_BAD;
         try {
-            static_cast<CurlSockets*>(sockets)->open_.insert(descriptor);
+            static_cast<CurlSockets*>(sockets)->open_.insert_or_assign(descriptor, SocketInode(descriptor));
             return descriptor;
         } catch (const std::bad_alloc&) {
             close(descriptor);
@@ -55,9 +62,15 @@ void CurlSockets::Attach(NativeCurlHandle easy) {
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
 }
 
-void CurlSockets::EndSpoiled() const {
-    for (const int descriptor : open_) {
+void CurlSockets::EndSpoiled() {
+    for (auto entry = open_.begin(); entry != open_.end();) {
+        const auto [descriptor, inode] = *entry;
+        if (SocketInode(descriptor) != inode) {
+            entry = open_.erase(entry);
+            continue;
+        }
         if (HasBytesWaiting(descriptor)) EndInPlace(descriptor);
+        ++entry;
     }
 }
 
