@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "rules/store/family_traits.hpp"
@@ -49,6 +50,41 @@ void ShortItems(benchmark::State& state, bool list) {
 }
 BENCHMARK_CAPTURE(ShortItems, rule_set_list, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShortItems, cache_delta, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// An answer to a rule-set list request of about `bytes` bytes, whose entries all name one set.
+std::string OneSetListAnswer(size_t bytes) {
+    constexpr std::string_view kEntry = "k\\,1,";
+    std::string keys;
+    keys.reserve(bytes);
+    while (keys.size() + kEntry.size() <= bytes) keys += kEntry;
+    return test::OperationAnswer([&](standin::Writer& out) { out.Text32("status: ok\r\nkeys: " + keys + "\r\n"); });
+}
+
+double SecondsToList(const std::string& answer) {
+    double seconds = 0;
+    test::ReplyFootprintMegabytes(answer, "", [&](VORNSDK::CSession& session) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(VORNSDK::RuleFetcher(VORNSDK::kFixedFamily, session).GetRuleSetList());
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+    return seconds;
+}
+
+// Target: a list of empty entries, each refused for its name, costs about what a list as long costs whose entries all
+// name one set; "x_one_set" is the first as a multiple of the second.
+void RefusedEntries(benchmark::State& state) {
+    constexpr size_t kBytes = kShortItemMegabytes << 20;
+    const std::string empty = test::EmptyEntryListAnswer(kBytes);
+    const std::string oneSet = OneSetListAnswer(kBytes);
+    double emptySeconds = 0;
+    double oneSetSeconds = 0;
+    for (auto _ : state) {
+        emptySeconds += SecondsToList(empty);
+        oneSetSeconds += SecondsToList(oneSet);
+    }
+    state.counters["x_one_set"] = emptySeconds / oneSetSeconds;
+}
+BENCHMARK(RefusedEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // With the default cache, a parent keyed example.com is charged 127 bytes with its list of children, and each of
 // these children 59: 286,717 of them are the most that fit its budget of 16,916,480 bytes.

@@ -77,6 +77,27 @@ void RegexRepeatedOptionalGroups(benchmark::State& state) {
 }
 BENCHMARK(RegexRepeatedOptionalGroups)->ArgNames({"optional_groups", "letters_only"})->ArgsProduct({{50, 200}, {0, 1}});
 
+// Target: a pattern takes, its machine code included, at most 4 KiB and 128 bytes for each of its bytes, and one that
+// would take more is refused. "kB_each" is what each of a thousand copies adds to the resident memory.
+void RegexMemory(benchmark::State& state, const char* pattern) {
+    constexpr int kCopies = 1'000;
+    for (auto _ : state) {
+        std::vector<kwb::CRefCount<kwb::CPCRE>> compiled;
+        const double before = test::ResidentMegabytes();
+        for (int i = 0; i < kCopies; ++i) {
+            try {
+                compiled.push_back(kwb::MakeRef<kwb::CPCRE>(pattern));
+            } catch (const kwb::CPCREException&) {
+            }
+        }
+        state.counters["kB_each"] = (test::ResidentMegabytes() - before) * 1024 / kCopies;
+        state.counters["compiled"] = static_cast<double>(compiled.size());
+    }
+}
+BENCHMARK_CAPTURE(RegexMemory, ordinary, "(?i)cheap\\s+(?:pills|meds)")->Iterations(1);
+BENCHMARK_CAPTURE(RegexMemory, group_repeated_400_times, "(?:ab){400}")->Iterations(1);
+BENCHMARK_CAPTURE(RegexMemory, group_repeated_5000_times, "(?:ab){5000}")->Iterations(1);
+
 // Target: a set of long strings that share little takes under 16 bytes for each of their bytes, as it is built and
 // after. Nearly every byte of such strings is a state of its own: the worst shape.
 void FixedStringMemory(benchmark::State& state) {

@@ -1,5 +1,5 @@
-#include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "standins/center/codec.hpp"
 #include "tests/center/fixtures.hpp"
@@ -17,16 +17,28 @@ class RawCentre {
 public:
     using Frame = std::function<std::string(const std::string& body)>;
 
-    // `later` follows each answer after a while, when the client has taken the answer.
+    // `later` follows an answer when FollowAnswer() says so, once the client has taken the answer.
     explicit RawCentre(Frame frame, std::string later = "")
-        : server_([frame = std::move(frame), later = std::move(later)](test::RawConnection& peer) {
+        : server_([this, frame = std::move(frame), later = std::move(later)](test::RawConnection& peer) {
               while (const auto request = peer.Read()) {
+                  if (!later.empty()) Count(answered_);
                   peer.Send(frame(AnswerTo(*request)));
-                  if (later.empty()) continue;
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                  if (later.empty() || !AwaitFollowing()) continue;
                   peer.Send(later);
+                  Count(followed_);
               }
           }) {}
+
+    ~RawCentre() { Count(stopping_); }
+
+    // Returns once what follows the last answer is sent; at once when no answer is waiting for it.
+    void FollowAnswer() {
+        std::unique_lock lock(mutex_);
+        if (answered_ <= allowed_) return;
+        ++allowed_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return followed_ >= allowed_; });
+    }
 
     int ConnectionCount() const { return server_.ConnectionCount(); }
     std::string Config() const { return "Port=" + std::to_string(server_.Port()); }
@@ -41,6 +53,23 @@ private:
         return out.Bytes();
     }
 
+    // False when the centre is going away.
+    bool AwaitFollowing() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ > 0 || allowed_ >= answered_; });
+        return stopping_ == 0;
+    }
+
+    void Count(int& counter) {
+        const std::lock_guard lock(mutex_);
+        ++counter;
+        changed_.notify_all();
+    }
+
+    // Declared before the server, whose scripts use them until it is gone.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int answered_ = 0, allowed_ = 0, followed_ = 0, stopping_ = 0;
     test::RawServer server_;
 };
 
@@ -64,15 +93,14 @@ TEST_P(Framing, AConnectionWhoseAnswerWasFollowedByMoreBytesIsNotUsedAgain) {
 
 // What came while idle would be taken for the answer to the next request.
 TEST_P(Framing, AConnectionThatReceivedMoreBytesWhileIdleIsNotUsedAgain) {
-    if (GetParam() == kLibcurl) GTEST_SKIP() << "libcurl 7.88 uses such a connection again";
-    const RawCentre centre(
+    RawCentre centre(
         [](const std::string& body) { return test::RawResponse("200 OK", body, "Connection: Keep-Alive\r\n"); },
         "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     CenterLink link(unused, With(centre.Config()));
     CSession session(link.broker, {.address = "127.0.0.1", .hostName = "centre"}, link.settings);
     for (int request = 0; request < 3; ++request) {
         EXPECT_EQ(Outcome([&] { session.ReportIP("x"); }), "ok");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        centre.FollowAnswer();
     }
     EXPECT_EQ(centre.ConnectionCount(), 3);
     EXPECT_EQ(session.GetLastCommStatus(), CommStatus::Up);

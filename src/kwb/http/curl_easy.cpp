@@ -1,7 +1,6 @@
 #include "kwb/http/curl_easy.hpp"
 
 #include <curl/curl.h>
-#include <sys/socket.h>
 
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/trace.hpp"
@@ -23,11 +22,6 @@ size_t WriteResponse(char* data, size_t size, size_t count, void* easy) noexcept
 
 size_t ReadHeaderLine(char* data, size_t size, size_t count, void* easy) noexcept {
     return static_cast<CurlEasy*>(easy)->NoteHeaderLine({data, size * count}) ? size * count : 0;
-}
-
-// libcurl's own sockets would be inherited by the programs that the host starts.
-curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* peer) noexcept {
-    return socket(peer->family, peer->socktype | SOCK_CLOEXEC, peer->protocol);
 }
 
 unsigned long AuthenticationMethods(ProxyMode mode) {
@@ -64,7 +58,6 @@ CurlEasy::CurlEasy(NativeCurlHandle easy, const CurlOptions& options) : easy_(ea
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, ReadHeaderLine);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodySize));
-    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
     SetProxy();
 }
 

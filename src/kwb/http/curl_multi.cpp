@@ -23,6 +23,8 @@ CurlMulti::CurlMulti(uint32_t maxConnections) : multi_(curl_multi_init()) {
 CurlMulti::~CurlMulti() { curl_multi_cleanup(multi_); }
 
 bool CurlMulti::Add(NativeCurlHandle easy, void* owner) {
+    if (size_ == 0) sockets_.EndSpoiled();
+    sockets_.Attach(easy);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, owner);
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return false;
     ++size_;

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace kwb::http {
+#include "kwb/http/curl_sockets.hpp"
 
-// libcurl's CURL and CURLM, which its header keeps opaque in the same way.
-using NativeCurlHandle = void*;
+namespace kwb::http {
 
 // A libcurl multi handle: drives transfers, and keeps their connections afterwards. For one thread at a time.
 class CurlMulti {
@@ -21,7 +20,8 @@ public:
     CurlMulti(const CurlMulti&) = delete;
     ~CurlMulti();
 
-    // A handle that was added must be removed before it is used otherwise or destroyed.
+    // A handle that was added must be removed before it is used otherwise or destroyed. Added to an empty multi
+    // handle, it ends the kept connections that received bytes while idle, which would otherwise be used again.
     [[nodiscard]] bool Add(NativeCurlHandle easy, void* owner);
     void Remove(NativeCurlHandle easy) noexcept;
     bool IsEmpty() const { return size_ == 0; }
@@ -35,6 +35,7 @@ public:
     std::optional<Finished> NextFinished();
 
 private:
+    CurlSockets sockets_;  // Before the handle, whose connections it must outlive.
     const NativeCurlHandle multi_;
     size_t size_ = 0;
 };

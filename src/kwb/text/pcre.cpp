@@ -26,6 +26,12 @@ constexpr uint32_t kRetryMatchLimit = 20'000;
 constexpr uint32_t kRetryDepthLimit = 20'000;
 constexpr uint32_t kRetryHeapLimitKiB = kJitStackLimit / 1024;
 
+// Counted repeats are compiled as copies, and machine code grows with every group and lookaround, so a dozen bytes of
+// pattern can take tens of kilobytes. Ordinary patterns, their machine code included, take about a kilobyte and up to
+// a hundred bytes for each byte of their text; a pattern whose compiled forms take more than this is refused.
+constexpr size_t kCompiledSizeAllowance = 4 * 1024;
+constexpr size_t kCompiledSizePerPatternByte = 128;
+
 template <auto Free>
 struct Deleter {
     void operator()(auto* object) const { Free(object); }
@@ -118,11 +124,21 @@ std::vector<CPCRE::NamedGroup> ReadNameTable(const pcre2_code* code) {
     return groups;
 }
 
-[[noreturn]] void FailCompilation(int error) {
-    const std::string text =
-        FormatString("CPCRE:CPCRE(sPattern, nOptions):Compilation failed  - PCRE2 error number: %d", error);
+// The reason follows the one text that every failure starts with.
+[[noreturn]] void FailCompilation(const std::string& reason) {
+    const std::string text = "CPCRE:CPCRE(sPattern, nOptions):Compilation failed " + reason;
     KwbTrace("%s", text.c_str());
     throw CPCREException(text);
+}
+
+// Throws when the compiled pattern and `jitSize` bytes of its machine code take more than a pattern of its size may.
+void RefuseIfTooLarge(const pcre2_code* code, size_t patternSize, size_t jitSize) {
+    const size_t size = PatternInfo<size_t>(code, PCRE2_INFO_SIZE) + jitSize;
+    const size_t ceiling = kCompiledSizeAllowance + kCompiledSizePerPatternByte * patternSize;
+    if (size > ceiling) {
+        FailCompilation(FormatString(" - compiled size: %zu bytes, more than %zu for %zu bytes of pattern", size,
+                                     ceiling, patternSize));
+    }
 }
 
 }  // namespace
@@ -143,12 +159,18 @@ void CPCRE::Compile(std::string_view pattern, uint32_t options) {
     const std::string text(pattern);
     int error = 0;
     size_t errorOffset = 0;
-    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.c_str()), PCRE2_ZERO_TERMINATED, options, &error,
-                              &errorOffset, nullptr));
-    if (!code_) FailCompilation(error);
+    std::unique_ptr<pcre2_code, CodeDeleter> code(pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(text.c_str()), PCRE2_ZERO_TERMINATED, options, &error, &errorOffset, nullptr));
+    if (!code) FailCompilation(FormatString(" - PCRE2 error number: %d", error));
 
+    // A pattern that is too large already is refused before its machine code is made.
+    const size_t patternSize = std::char_traits<char>::length(text.c_str());
+    RefuseIfTooLarge(code.get(), patternSize, 0);
     // Where this fails, pcre2_match() interprets the pattern.
-    pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE);
+    pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+    RefuseIfTooLarge(code.get(), patternSize, PatternInfo<size_t>(code.get(), PCRE2_INFO_JITSIZE));
+
+    code_ = std::move(code);
     offsetPairs_ = PatternInfo<uint32_t>(code_.get(), PCRE2_INFO_CAPTURECOUNT) + 1;
     namedGroups_ = ReadNameTable(code_.get());
 }

@@ -58,7 +58,8 @@ public:
     explicit CPCRE(std::string_view pattern, uint32_t options = 0) { Compile(pattern, options); }
 
     // The pattern ends at its first NUL, and `options` are PCRE2's. A bad pattern is traced and throws CPCREException;
-    // nothing is compiled afterwards.
+    // nothing is compiled afterwards. So is one whose compiled code, machine code included, takes more than 4 KiB and
+    // 128 bytes for each byte of the pattern.
     void Compile(std::string_view pattern, uint32_t options = 0);
     bool IsCompiled() const { return code_ != nullptr; }
 

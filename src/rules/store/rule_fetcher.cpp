@@ -69,22 +69,25 @@ RuleFetcher::ListReply RuleFetcher::GetRuleSetList() {
 }
 
 // Entries are split one at a time, and of each only the key and the identifier are taken, so that a list of millions
-// of empty entries, or of empty fields in one entry, costs no string for each.
+// of empty entries, or of empty fields in one entry, costs no string for each. Nor a trace line for each: past the
+// first few, refused entries are only counted.
 std::optional<RuleFetcher::Listing> RuleFetcher::ParseKeys(std::string_view keys) const {
     Listing listing;
+    size_t refused = 0;
     for (kwb::CEscapedTokenIterator entry(keys); !entry.AtEnd(); ++entry) {
         const std::string fields = entry.GetString();
         kwb::CEscapedTokenIterator field(fields);
         const std::string key = field.AtEnd() ? "" : field.GetString();
         const std::string id = field.AtEnd() || (++field).AtEnd() ? "" : field.GetString();
         if (const std::string name = IndexName(key, id); !IsSafeIndexName(name)) {
-            TraceFailure(key, kUnsafeName);
+            if (++refused <= kMaxTracedRefusedEntries) TraceFailure(key, kUnsafeName);
         } else if (listing.insert_or_assign(name, key); listing.size() > kMaxListedRuleSets) {
             kwb::KwbTrace("%s::GetRuleSetList() - The Center lists more than %zu rule sets", traits_.logClass,
                           kMaxListedRuleSets);
             return std::nullopt;
         }
     }
+    TraceUntracedRefusals(refused);
     return listing;
 }
 
@@ -152,6 +155,12 @@ void RuleFetcher::TraceFailure(const std::string& key, const char* reason) const
     } else {
         RefuseReply("Failed");
     }
+}
+
+void RuleFetcher::TraceUntracedRefusals(size_t refused) const {
+    if (refused <= kMaxTracedRefusedEntries) return;
+    kwb::KwbTrace("%s::GetRuleSetList() - %zu more entries with an %s were left out", traits_.logClass,
+                  refused - kMaxTracedRefusedEntries, kUnsafeName);
 }
 
 }  // namespace VORNSDK

@@ -17,6 +17,8 @@ public:
     // The most rule sets that one list of the Center may name, each with its own request. A longer list is refused as
     // a whole, and the sets that are held stay.
     static constexpr size_t kMaxListedRuleSets = 4096;
+    // Entries of one list whose name is refused that are traced one by one; one more line counts the others.
+    static constexpr size_t kMaxTracedRefusedEntries = 10;
 
     RuleFetcher(const FamilyTraits& traits, CSession& session);
 
@@ -49,6 +51,7 @@ private:
     // Always false.
     bool RefuseReply(const char* reason) const;
     void TraceFailure(const std::string& key, const char* reason) const;
+    void TraceUntracedRefusals(size_t refused) const;
 
     const FamilyTraits& traits_;
     CSession& session_;

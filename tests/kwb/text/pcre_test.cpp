@@ -42,6 +42,37 @@ TEST(Pcre, HoldsNothingAfterABadPattern) {
     EXPECT_FALSE(pattern.MatchAt("a"));
 }
 
+// A repeated group is compiled as that many copies of it, and a repeated lookahead as as many pieces of machine code.
+// A pattern may take 4 KiB and 128 bytes for each of its bytes: 5,504 bytes for the short ones, 132,096 for the long.
+TEST(Pcre, RefusesAPatternThatCompilesToMoreThanItsSizeAllows) {
+    const auto padded = [](std::string tail) { return "(?#" + std::string(996 - tail.size(), 'c') + ")" + tail; };
+    std::string abs;
+    for (int i = 0; i < 1000; ++i) abs += "ab";
+    const struct {
+        std::string pattern;
+        bool compiles;
+    } cases[] = {
+        {"(?:ab){400}", true},           // 4.9 KB
+        {"(?:ab){600}", false},          // 6.9 KB
+        {padded("(?=a){1300}"), true},   // 110 KB
+        {padded("(?=a){1800}"), false},  // 152 KB
+    };
+    for (const auto& c : cases) {
+        CPCRE pattern("a");
+        try {
+            pattern.Compile(c.pattern);
+            EXPECT_TRUE(c.compiles) << c.pattern;
+        } catch (const CPCREException& error) {
+            EXPECT_FALSE(c.compiles) << c.pattern;
+            EXPECT_TRUE(
+                std::string_view(error.what()).starts_with("CPCRE:CPCRE(sPattern, nOptions):Compilation failed "))
+                << error.what();
+        }
+        EXPECT_EQ(pattern.IsCompiled(), c.compiles) << c.pattern;
+        EXPECT_EQ(pattern.Match(abs) > 0, c.compiles) << c.pattern;
+    }
+}
+
 // Each fills the stack of compiled code, and the interpreter with its usual limits would find the match after hundreds
 // of thousands of steps, or with many groups only after seconds. Compiled code copies its state at each level of a
 // recursion and the interpreter does not, so on a deep recursion it is the count of calls, some 300,000, that stops the

@@ -139,6 +139,49 @@ TEST_F(RuleStoreTest, AListThatNamesTooManySetsIsRefusedWhole) {
     }
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Each entry of a list whose name is refused is traced up to the tenth, and one more line counts the rest.
+TEST_F(RuleStoreTest, AListOfManyEntriesWithoutANameTakesAFewTraceLines) {
+    const struct {
+        standin::Op list;
+        const char* logClass;
+        const char* traced;
+    } families[] = {
+        {standin::Op::GetFixRuleSetList, "CFixRuleInstances", "CFixRuleInstances::DownLoadRuleInstance() - Failed\n"},
+        {standin::Op::GetRuleSetList, "rules::ragel::Instances",
+         "loading rule instance  failed: invalid instance name\n"},
+    };
+    sets.Publish(Family::Fixed, "good", Fixed("1", "good"));
+    sets.Publish(Family::Scanner, "good", Scanner("1", "scanned"));
+    for (const size_t empty : {10, 1'000}) {
+        for (const auto& family : families) {
+            // The set, then `empty` entries: the last one ends the line.
+            center.Handle(family.list, [empty](standin::Call& call) {
+                call.in.Text16();
+                call.out.Text32("status: ok\r\nkeys: good\\,1," + std::string(empty - 1, ',') + "\r\n");
+            });
+        }
+        test::TraceReader trace;
+        EXPECT_EQ(Synchronize(), "good,scanned,") << empty;
+        kwb::KwbTrace("synchronised");
+        ASSERT_TRUE(trace.WaitFor("synchronised"));
+        const std::string text = trace.Text();
+        for (const auto& family : families) {
+            EXPECT_EQ(Occurrences(text, family.traced), 10u) << family.logClass << " " << empty;
+            const std::string counted = std::string(family.logClass) +
+                                        "::GetRuleSetList() - 990 more entries with an invalid instance name were "
+                                        "left out\n";
+            EXPECT_EQ(Occurrences(text, counted), empty == 1'000 ? 1u : 0u) << family.logClass << " " << empty;
+        }
+        EXPECT_EQ(Occurrences(text, " more entries with an "), empty == 1'000 ? 2u : 0u) << empty;
+    }
+}
+
 TEST_F(RuleStoreTest, ASetIsIndexedUnderTheVersionThatArrived) {
     standin::RuleSet set = Fixed("2 ", "a");
     set.version = "1";
