@@ -81,8 +81,11 @@ public:
         auto removed = removedHeld_.begin();
         if (held_) {
             held_->ForEach([&](const ChildView& child) {
-                if (removed != removedHeld_.end() && *removed == child.Position()) return void(++removed);
-                merged.Add(child);
+                if (removed != removedHeld_.end() && *removed == child.Position()) {
+                    ++removed;
+                } else {
+                    merged.Add(child);
+                }
             });
         }
         for (const ChildPosition at : appended_) {
