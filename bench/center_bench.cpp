@@ -1,14 +1,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <deque>
 #include <string>
 
 #include "rules/store/family_traits.hpp"
 #include "rules/store/rule_fetcher.hpp"
+#include "standins/center/url_categories.hpp"
 #include "tests/support/reply_footprint.hpp"
 #include "url/cache/cache_exception.hpp"
 #include "url/cache/websec_cache.hpp"
 #include "url/engine/classify_reply.hpp"
+#include "wire/protocol_stream.hpp"
 
 namespace {
 
@@ -92,7 +95,7 @@ constexpr size_t kMostKeptShortChildren = (16916480 - 127) / 59;
 
 // Target: a family adds at most twice the size of its answer and 16 MB; one too large for the cache, or, in a cache of
 // only an entry limit and for an update, too large for kMaxFamilySize, is refused as it is read, and adds hardly more
-// than its answer.
+// than its answer. The children of one that is kept take about what the answer spends on them.
 void Family(benchmark::State& state, std::string (*makeAnswer)(), const char* config) {
     const std::string answer = makeAnswer();
     for (auto _ : state) {
@@ -137,9 +140,52 @@ BENCHMARK_CAPTURE(
     Family, long_key, [] { return test::FamilyAnswer(true, std::string(60000, 'k'), kShortMembers / 8, 0); }, "")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+// A million children, which a budget of 112 MB keeps.
+BENCHMARK_CAPTURE(
+    Family, large_budget, [] { return test::ShortChildFamilyAnswer(kShortMembers / 2); }, "WebSecCacheMaxMemory=2000")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(
     Family, short_rules, [] { return test::FamilyAnswer(true, "example.com", 0, kShortMembers); }, "")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+constexpr int kLookupChildren = 200'000;
+constexpr uint64_t kLookupBudget = uint64_t{1} << 30;  // As a cache of 1 GiB would read it.
+
+// A family as the Center sends it, with children of many sub-domains, paths and ports, and URLs below each.
+struct LargeFamily {
+    LargeFamily() {
+        standin::UrlFamily family{.key = "example.com"};
+        for (int i = 0; i < kLookupChildren; ++i) {
+            const std::string sub = "s" + std::to_string(i % 5000);
+            const std::string path = i % 3 == 0 ? "" : "/p" + std::to_string(i / 5000);
+            family.children.push_back({sub, static_cast<uint16_t>(i % 7 == 0 ? 8080 : 80), path, {1}});
+            const std::string port = i % 7 == 0 ? ":8080" : "";
+            urls.emplace_back(sub + ".example.com" + port + path + "/page.html", suffixes);
+        }
+        VORNSDK::CProtocolStream stream(family.Encode());
+        parent = VORNSDK::ReadCenterRecord(stream, kLookupBudget).content.parent;
+    }
+
+    const VORNSDK::CEffectiveTldService suffixes{"com\n"};
+    std::deque<VORNSDK::CWebSecUrlParser> urls;
+    VORNSDK::ParentRef parent;
+};
+
+// Target: no slower than a family of a node per child was.
+void FamilyLookup(benchmark::State& state) {
+    static const LargeFamily family;
+    const VORNSDK::UrlDisassembly ladder[] = {{99, 99}, {99, 0}, {0, 1}, {0, 0}};
+    size_t next = 0;
+    benchmark::IterationCount found = 0;
+    for (auto _ : state) {
+        const auto match = family.parent->Children()->FindChild(family.urls[next++ % kLookupChildren], ladder);
+        found += match && !match->child->GetCategories().empty();
+    }
+    if (found != state.iterations()) state.SkipWithError("a URL found no child");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FamilyLookup);
 
 }  // namespace

@@ -16,6 +16,11 @@ namespace {
 constexpr size_t kMegabytes = 12;
 constexpr size_t kMostAddedSlackMegabytes = 16;
 constexpr char kEntryLimitOnly[] = "WebSecCacheMaxEntries=1000";
+// A budget of 112 MB, which holds a family of a million short children.
+constexpr char kLargeBudget[] = "WebSecCacheMaxMemory=2000";
+// With the default cache, a parent keyed example.com is charged 127 bytes with its list of children, and each of
+// these children 59: 286,717 of them are the most that fit its budget of 16,916,480 bytes.
+constexpr size_t kMostKeptShortChildren = (16916480 - 127) / 59;
 
 // 1 when the cache that the engine's settings give refuses the family of the answer as too large.
 size_t RefusedAsTooLarge(CSession& session) {
@@ -75,6 +80,12 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
          test::FamilyAnswer(true, std::string(1000, 'k'), 100000, 0), kEntryLimitOnly, 1, RefusedAsTooLarge},
         {"a URL family of short rules", test::FamilyAnswer(true, "example.com", 0, kBytes / 24), "", 1,
          RefusedAsTooLarge},
+        {"the largest URL family of short children that the default cache keeps",
+         test::ShortChildFamilyAnswer(kMostKeptShortChildren), "", 0, RefusedAsTooLarge},
+        {"a URL family of short children, a cache with a large budget", test::ShortChildFamilyAnswer(kBytes / 12),
+         kLargeBudget, 0, RefusedAsTooLarge},
+        {"a URL family of a long key, a cache with a large budget",
+         test::FamilyAnswer(true, std::string(1000, 'k'), 20000, 0), kLargeBudget, 0, RefusedAsTooLarge},
     };
     for (const auto& c : cases) {
         size_t seen = 0;

@@ -66,7 +66,7 @@ std::string Serialize(const CUrlCatParent& parent, std::optional<int32_t> preloa
 
     addLine(ParentLine(parent, preloadedTtl));
     if (parent.Children()) {
-        for (const auto& child : parent.Children()->All()) addLine(RecordText(*child));
+        parent.Children()->ForEach([&](const ChildView& child) { addLine(RecordText(*child.MakeRecord())); });
     }
     if (parent.Rules()) {
         for (const auto& act : parent.Rules()->Acts()) addLine(RuleLine(*act));
@@ -160,14 +160,14 @@ void CacheLineReader::ReadParent(Tokens& tokens) {
     }
 
     const bool hasBoth = format_ == CacheFormat::PreloadedPlain;
-    if (hasBoth || family_.childrenToCome > 0) family_.children.emplace();
+    if (hasBoth || family_.childrenToCome > 0) family_.children.emplace(family_.key);
     if (hasBoth || family_.rulesToCome > 0) family_.rules = std::make_shared<CPCRERuleInstance>();
 }
 
 void CacheLineReader::ReadChild(Tokens& tokens) {
     --family_.childrenToCome;
-    std::string key = tokens.Text();
-    family_.children->push_back(kwb::MakeRef<CUrlCatChild>(std::move(key), tokens.CountedIds()));
+    const std::string key = tokens.Text();
+    family_.children->Add(key, tokens.CountedIds());
 }
 
 void CacheLineReader::ReadRule(Tokens& tokens) {
@@ -182,7 +182,7 @@ void CacheLineReader::ReadRule(Tokens& tokens) {
 ParentRef CacheLineReader::TakeFamily() {
     Family family = std::exchange(family_, {});
     FamilyMembers members{.rules = std::move(family.rules)};
-    if (family.children) members.children = std::make_shared<CUrlCatChildren>(std::move(*family.children));
+    if (family.children) members.children = family.children->Finish();
     return kwb::MakeRef<CUrlCatParent>(std::move(family.key), std::move(family.categories), family.validity,
                                        family.flags, std::move(members));
 }

@@ -47,7 +47,7 @@ private:
         Categories categories;
         RecordFlags flags;
         Validity validity;
-        std::optional<ChildList> children;
+        std::optional<CUrlCatChildren::Builder> children;
         std::shared_ptr<CPCRERuleInstance> rules;
         int32_t childrenToCome = 0;
         int32_t rulesToCome = 0;

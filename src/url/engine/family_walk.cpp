@@ -69,12 +69,12 @@ FamilyWalk::Record FamilyWalk::ExecuteFamily(int depth, const ParentRef& outer) 
         return ExecuteFamily(depth + 1, family);
     }
     const bool ruleDecided = usesRules && ApplyCatRules(family);
-    const CUrlCatChild* const child = isCurrent && !ruleDecided ? FindChild(*family) : nullptr;
+    Record child = isCurrent && !ruleDecided ? FindChild(*family) : nullptr;
 
     // A global family answers only through its rules.
     if (kind_.isGlobal && !ruleDecided) return nullptr;
     if (!isCurrent || (isUnknown && !child)) return FallBack(family, flags, outer);
-    Record result = child ? Record(child) : Record(std::move(family));
+    Record result = child ? std::move(child) : Record(std::move(family));
     return answer_.embedded && outer ? Unite(*result, *outer) : result;
 }
 
@@ -97,14 +97,14 @@ FamilyWalk::Record FamilyWalk::Unite(const CUrlCatInternal& inner, const CUrlCat
     return kwb::MakeRef<CUrlCatInternal>(key_, std::move(both));
 }
 
-const CUrlCatChild* FamilyWalk::FindChild(const CUrlCatParent& family) {
+FamilyWalk::Record FamilyWalk::FindChild(const CUrlCatParent& family) {
     if (!family.Children() || key_ == urlText_) return nullptr;
     if (!url_) url_ = Parse(urlText_);
-    const std::optional<ChildMatch> match = family.Children()->FindChild(*url_, settings_.Ext().webSec.disassemblies);
+    std::optional<ChildMatch> match = family.Children()->FindChild(*url_, settings_.Ext().webSec.disassemblies);
     ++(match ? stats_.webSecCacheChildHits : stats_.webSecCacheChildMisses);
     if (!match) return nullptr;
     answer_.conclusive = match->conclusive;
-    return match->child;
+    return std::move(match->child);
 }
 
 bool FamilyWalk::ApplyDBKeyRules(ParentRef& family) {

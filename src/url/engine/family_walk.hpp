@@ -31,7 +31,7 @@ private:
     Record OnNoFamily();
     Record FallBack(const ParentRef& family, RecordFlags flags, const ParentRef& outer);
     Record Unite(const CUrlCatInternal& inner, const CUrlCatParent& outer) const;
-    const CUrlCatChild* FindChild(const CUrlCatParent& family);
+    Record FindChild(const CUrlCatParent& family);
 
     // True when a rule applied. `family` may then have been replaced by a record with that rule's categories.
     bool ApplyDBKeyRules(ParentRef& family);

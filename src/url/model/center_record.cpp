@@ -1,7 +1,8 @@
 #include "url/model/center_record.hpp"
 
-#include "kwb/base/ascii.hpp"
-#include "kwb/net/url_parser.hpp"
+#include <algorithm>
+#include <optional>
+
 #include "wire/primitives.hpp"
 #include "wire/resolver_string.hpp"
 
@@ -18,28 +19,25 @@ Categories ReadCategories(QVStream& stream) {
     return categories;
 }
 
-// The same text that the parser gives for a URL at this place.
-std::string ReadChildKey(QVStream& stream, std::string_view parentKey) {
-    std::string key = ReadString16(stream);
-    const uint16_t port = ReadNetUInt16(stream);
-    if (!key.empty()) key += '.';
-    if (kwb::Contains(parentKey, ':')) {
-        key += parentKey;
-    } else {
-        key +=
-            FormatKey({.host = parentKey.substr(0, parentKey.find('/')), .path = GetKeyPath(parentKey), .port = port});
-    }
-    return key + ReadString16(stream);
-}
+// What a child on the wire takes at least: its operation, category count, two string lengths, port and 4 reserved
+// bytes.
+constexpr size_t kLeastChildBytes = 12;
+// A child in the store takes at least this much less than on the wire.
+constexpr size_t kChildBytesSpared = 3;
 
-// The length of the key that ReadChildKey() builds, read without building it, nor looking through the parent's key.
-size_t ReadChildKeyLength(QVStream& stream, size_t parentKeyLength, bool parentHasPort) {
-    const size_t subDomain = ReadString16(stream).size();
-    const uint16_t port = ReadNetUInt16(stream);
-    const size_t path = ReadString16(stream).size();
-    const size_t portText =
-        parentHasPort || port == kwb::CNewUrlParser::kDefaultPort ? 0 : 1 + std::to_string(port).size();
-    return subDomain + (subDomain != 0) + parentKeyLength + portText + path;
+struct WireChild {
+    Categories categories;
+    std::string subDomain;
+    uint16_t port;
+    std::string path;
+};
+
+WireChild ReadChild(QVStream& stream) {
+    WireChild child{.categories = ReadCategories(stream), .subDomain = ReadString16(stream)};
+    child.port = ReadNetUInt16(stream);
+    child.path = ReadString16(stream);
+    ReadNetUInt32(stream);  // Reserved.
+    return child;
 }
 
 // Whether a record stays within the budget that it is read with, judged on what it is charged: its parent and lists,
@@ -49,15 +47,10 @@ public:
     FamilyReading(uint64_t budget, uint64_t ownSize)
         : budget_(budget == kNoFamilyBudget ? kMaxFamilySize : budget), charged_(ownSize) {}
 
-    // What a child with this many categories and a key of this length is charged.
-    static uint64_t ChildSize(size_t categoryCount, size_t keyLength) {
-        return kChildWithoutKeyOrCategories + 2 * (uint64_t{categoryCount} + keyLength);
-    }
-
     // Every child's key holds the parent's, so `count` of them are charged at least this much.
     void Expect(int32_t count, std::string_view parentKey) {
         if (count <= 0) return;
-        const uint64_t leastEach = ChildSize(0, parentKey.size()) + kOperationSize;
+        const uint64_t leastEach = CUrlCatInternal::MemorySizeOf(0, parentKey.size()) + kOperationSize;
         Judge(charged_ + uint64_t(count) * leastEach);
     }
 
@@ -68,8 +61,6 @@ public:
     bool Keeps() const { return !tooLarge_; }
 
 private:
-    static constexpr uint64_t kChildWithoutKeyOrCategories = 33;
-
     void Judge(uint64_t size) { tooLarge_ = tooLarge_ || size > budget_; }
 
     const uint64_t budget_;
@@ -77,35 +68,36 @@ private:
     bool tooLarge_ = false;
 };
 
+// The store is given room for what the rest of the answer can hold, so that it does not grow by copying.
+std::optional<CUrlCatChildren::Builder> StartChildren(QVStream& stream, int32_t count, std::string_view parentKey) {
+    std::optional<CUrlCatChildren::Builder> children(parentKey);
+    const size_t unread = stream.UnreadCount();
+    const size_t most = std::min<size_t>(std::max(count, 0), unread / kLeastChildBytes);
+    children->Reserve(most, unread - most * kChildBytesSpared);
+    return children;
+}
+
 void ReadChildren(QVStream& stream, int32_t count, std::string_view parentKey, FamilyMembers& members,
                   std::vector<UpdateOperation>& operations, FamilyReading& reading) {
-    ChildList children;
-    const bool parentHasPort = kwb::Contains(parentKey, ':');
+    std::optional<CUrlCatChildren::Builder> children;
+    if (reading.Keeps()) children = StartChildren(stream, count, parentKey);
+    const ChildKey::ParentPieces parent(parentKey);
     for (; count > 0; --count) {
         const UpdateOperation operation = ReadOperation(stream);
-        Categories categories = ReadCategories(stream);
+        const WireChild child = ReadChild(stream);
+        const size_t keyLength = ChildKey(child.subDomain, child.port, child.path, parent).size();
+        const uint64_t size = CUrlCatInternal::MemorySizeOf(child.categories.size(), keyLength) + kOperationSize;
+        members.extraSize += size;
+        reading.Charge(size);
         if (!reading.Keeps()) {
-            // Only weighed: building each key would copy the parent's, however long, for every child.
-            const uint64_t size = FamilyReading::ChildSize(categories.size(),
-                                                           ReadChildKeyLength(stream, parentKey.size(), parentHasPort));
-            ReadNetUInt32(stream);  // Reserved.
-            members.extraSize += size + kOperationSize;
-            reading.Charge(size + kOperationSize);
-            continue;
-        }
-        auto child = kwb::MakeRef<CUrlCatChild>(ReadChildKey(stream, parentKey), std::move(categories));
-        ReadNetUInt32(stream);  // Reserved.
-        members.extraSize += child->GetMemorySize() + kOperationSize;
-        reading.Charge(child->GetMemorySize() + kOperationSize);
-        if (!reading.Keeps()) {
-            ChildList().swap(children);
+            children.reset();
             std::vector<UpdateOperation>().swap(operations);
             continue;
         }
         operations.push_back(operation);
-        children.push_back(std::move(child));
+        children->AddBelowParent(child.subDomain, child.port, child.path, child.categories);
     }
-    if (reading.Keeps()) members.children = std::make_shared<CUrlCatChildren>(std::move(children));
+    if (children) members.children = children->Finish();
 }
 
 void ReadRules(QVStream& stream, int32_t count, FamilyMembers& members, std::vector<UpdateOperation>& operations,

@@ -18,8 +18,9 @@ struct CenterRecord {
 inline constexpr uint64_t kNoFamilyBudget = 0;
 
 // What a family read from the Center may be charged when the cache has no budget of its own, and what an update may
-// be charged in any cache. A child on the heap takes up to three times what it is charged, so that an answer of short
-// children or of long parent keys stays within a few times its size whatever the cache.
+// be charged in any cache. The children themselves take less than their answer, but an update is merged into a new
+// family beside itself and the one it changes, and the cache file writes every child's key whole, with its parent's
+// key in it, so that only what a family is charged bounds the text that saving it makes.
 inline constexpr uint64_t kMaxFamilySize = 4 << 20;
 // The most rules that one family read from the Center may carry. Rules are charged a fixed amount however many there
 // are, while each compiled pattern takes a kilobyte or more.

@@ -1,7 +1,10 @@
 #include "url/model/parent_updates.hpp"
 
 #include <algorithm>
-#include <map>
+#include <limits>
+#include <optional>
+#include <span>
+#include <unordered_map>
 
 namespace VORNSDK {
 namespace {
@@ -18,60 +21,130 @@ void ForEachWith(UpdateOperation wanted, const List& items, const std::vector<Up
     }
 }
 
-// Removes by key without searching the list.
-class ChildEditor {
+// The update's children, each with its operation.
+class Changes {
 public:
-    void Add(const kwb::CRefCount<const CUrlCatChild>& child) {
-        positions_.emplace(child->GetKey(), children_.size());
-        children_.push_back(child);
-        memorySize_ += child->GetMemorySize();
+    Changes(const CUrlCatChildren& children, const std::vector<UpdateOperation>& operations)
+        : children_(children), operations_(operations) {
+        positions_.reserve(children.Count());
+        children.ForEach([&](const ChildView& child) { positions_.push_back(child.Position()); });
     }
 
-    // The first with that key.
-    void Remove(std::string_view key) {
-        const auto found = positions_.lower_bound(key);
-        if (found == positions_.end() || found->first != key) return;
-        const auto child = std::move(children_[found->second]);
-        positions_.erase(found);
-        memorySize_ -= child->GetMemorySize();
+    const CUrlCatChildren& Children() const { return children_; }
+
+    template <class Action>
+    void ForEachWith(UpdateOperation wanted, Action action) const {
+        VORNSDK::ForEachWith(wanted, positions_, operations_, [&](auto at) { action(children_.At(at)); });
+    }
+
+    UpdateOperation OperationAt(ChildPosition position) const {
+        return operations_[std::ranges::lower_bound(positions_, position) - positions_.begin()];
+    }
+
+private:
+    const CUrlCatChildren& children_;
+    const std::vector<UpdateOperation>& operations_;
+    std::vector<ChildPosition> positions_;  // In the order of arrival.
+};
+
+// Removes by key without searching the list. Among children of one key, the held ones go first, then those that
+// replacements have appended, in the order of their arrival; so each key only needs to count how many have gone.
+class ChildEditor {
+public:
+    ChildEditor(const CUrlCatChildren* held, const Changes& changes) : held_(held), changes_(changes) {
+        if (held_) held_->ForEach([&](const ChildView& child) { memorySize_ += child.GetMemorySize(); });
+    }
+
+    // A child of the update.
+    void Append(const ChildView& child) {
+        appended_.push_back(child.Position());
+        memorySize_ += child.GetMemorySize();
+        if (changes_.OperationAt(child.Position()) == UpdateOperation::Replace) replacing_ = child.Position();
+    }
+
+    // The first with the key of this child of the update.
+    void Remove(const ChildView& child) {
+        const ChildKey key = child.Key();
+        const auto any = [](ChildPosition) { return true; };
+        if (held_ && Take(*held_, held_->WithKey(key), kNoLimit, any, removedHeld_)) return;
+        if (!replacing_) return;
+        const auto replaces = [&](ChildPosition at) { return changes_.OperationAt(at) == UpdateOperation::Replace; };
+        Take(changes_.Children(), changes_.Children().WithKey(key), *replacing_, replaces, removedAppended_);
     }
 
     uint64_t MemorySize() const { return memorySize_; }
 
-    std::shared_ptr<const CUrlCatChildren> Finish() {
-        std::erase(children_, nullptr);
-        return std::make_shared<CUrlCatChildren>(std::move(children_));
+    std::shared_ptr<const CUrlCatChildren> Finish(std::string_view parentKey) {
+        std::ranges::sort(removedHeld_);
+        std::ranges::sort(removedAppended_);
+        CUrlCatChildren::Builder merged(parentKey);
+        auto removed = removedHeld_.begin();
+        if (held_) {
+            held_->ForEach([&](const ChildView& child) {
+                if (removed != removedHeld_.end() && *removed == child.Position()) {
+                    ++removed;
+                } else {
+                    merged.Add(child);
+                }
+            });
+        }
+        for (const ChildPosition at : appended_) {
+            if (!std::ranges::binary_search(removedAppended_, at)) merged.Add(changes_.Children().At(at));
+        }
+        return merged.Finish();
     }
 
 private:
-    ChildList children_;  // Empty where one was removed.
-    std::multimap<std::string_view, size_t> positions_;
+    static constexpr ChildPosition kNoLimit = std::numeric_limits<ChildPosition>::max();
+
+    // Takes the first of the candidates up to `limit` that `isThere`; those that are not will never be there again.
+    template <class IsThere>
+    bool Take(const CUrlCatChildren& store, std::span<const ChildPosition> candidates, ChildPosition limit,
+              IsThere isThere, std::vector<ChildPosition>& removed) {
+        if (candidates.empty()) return false;
+        for (size_t& gone = gone_[candidates.data()]; gone < candidates.size() && candidates[gone] <= limit; ++gone) {
+            const ChildPosition at = candidates[gone];
+            if (!isThere(at)) continue;
+            removed.push_back(at);
+            memorySize_ -= store.At(at).GetMemorySize();
+            ++gone;
+            return true;
+        }
+        return false;
+    }
+
+    const CUrlCatChildren* const held_;
+    const Changes& changes_;
+    std::vector<ChildPosition> appended_;  // Of the update's children, in their new order.
+    std::optional<ChildPosition> replacing_;
+    std::vector<ChildPosition> removedHeld_;
+    std::vector<ChildPosition> removedAppended_;
+    std::unordered_map<const ChildPosition*, size_t> gone_;  // By the first child of a key.
     uint64_t memorySize_ = 0;
 };
 
 // Needs the merged rules. A merged family is charged not for its children but for each removal: the size of a list,
 // and unless it has rules also that of the children that remain.
 void MergeChildren(const CUrlParentUpdates& updates, const CUrlCatChildren* held, FamilyMembers& merged) {
-    const ChildList& changes = updates.parent->Children()->All();
-    if (!held && changes.empty()) return;
+    const Changes changes(*updates.parent->Children(), updates.childOperations);
+    if (!held && changes.Children().Count() == 0) return;
 
-    ChildEditor editor;
-    const auto add = [&](const auto& child) { editor.Add(child); };
-    const auto remove = [&](const auto& child) {
-        editor.Remove(child->GetKey());
+    ChildEditor editor(held, changes);
+    const auto add = [&](const ChildView& child) { editor.Append(child); };
+    const auto remove = [&](const ChildView& child) {
+        editor.Remove(child);
         merged.extraSize += kMemberListSize + (merged.rules ? 0 : editor.MemorySize());
     };
     if (held) {
-        std::ranges::for_each(held->All(), add);
-        ForEachWith(UpdateOperation::Delete, changes, updates.childOperations, remove);
-        ForEachWith(UpdateOperation::Replace, changes, updates.childOperations, [&](const auto& child) {
+        changes.ForEachWith(UpdateOperation::Delete, remove);
+        changes.ForEachWith(UpdateOperation::Replace, [&](const ChildView& child) {
             remove(child);
             add(child);
         });
     }
-    ForEachWith(UpdateOperation::Add, changes, updates.childOperations, add);
+    changes.ForEachWith(UpdateOperation::Add, add);
     merged.extraSize = std::min(merged.extraSize, editor.MemorySize() + kMaxChargeForRemovals);
-    merged.children = editor.Finish();
+    merged.children = editor.Finish(updates.parent->GetKey());
 }
 
 std::shared_ptr<const CPCRERuleInstance> MergeRules(const CUrlParentUpdates& updates, const CPCRERuleInstance* held) {

@@ -1,18 +1,122 @@
 #include "url/model/url_children.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
 
+// Each child is a form byte, then its key: whole, after a 32-bit length; or below the parent, as the 16-bit length
+// and text of its sub-domain, its 16-bit port, and the 16-bit length and text of its path. Then come a 16-bit count
+// and the 16-bit categories. Numbers are in the order of the machine, since the store never leaves the process.
 namespace VORNSDK {
 namespace {
+
+enum Form : uint8_t { kWhole = 0, kBelowParent = 1 };
+
+template <class Number>
+Number NumberAt(const char* bytes) {
+    Number value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+// The first of the positions, as long as `holds` of them.
+template <class Holds>
+std::span<const ChildPosition> Leading(std::span<const ChildPosition> positions, Holds holds) {
+    return positions.first(std::ranges::partition_point(positions, holds) - positions.begin());
+}
+
+// Likewise, for a run that is usually short: it is found by steps that double.
+template <class Holds>
+std::span<const ChildPosition> LeadingRun(std::span<const ChildPosition> positions, Holds holds) {
+    size_t held = 0;
+    size_t step = 1;
+    for (; held + step <= positions.size() && holds(positions[held + step - 1]); step *= 2) held += step;
+    // Before the one that failed, or the end.
+    const size_t unknown = std::min(step - 1, positions.size() - held);
+    return positions.first(held + Leading(positions.subspan(held, unknown), holds).size());
+}
 
 bool Reaches(int32_t depth, int32_t tokens) { return depth == KeyDepth::kAll || depth <= tokens; }
 
 }  // namespace
 
-CUrlCatChildren::CUrlCatChildren(ChildList children) : children_(std::move(children)) {
-    index_.reserve(children_.size());
-    for (const auto& child : children_) index_.push_back({child->GetKey(), index_.size()});
-    std::ranges::sort(index_);
+struct CUrlCatChildren::Fields {
+    Form form;
+    std::string_view first;  // The whole key, or the sub-domain.
+    uint16_t port;
+    std::string_view path;
+    const char* categories;  // After their count.
+    uint16_t categoryCount;
+
+    ChildPosition End(const std::string& arena) const {
+        return static_cast<ChildPosition>(categories + 2 * size_t{categoryCount} - arena.data());
+    }
+};
+
+CUrlCatChildren::CUrlCatChildren(std::string_view parentKey) : parentKey_(parentKey) {
+    const ChildKey::ParentPieces pieces(parentKey_);
+    parentHostLength_ = pieces.host.size();
+    parentHasPort_ = pieces.hasPort;
+}
+
+inline CUrlCatChildren::Fields CUrlCatChildren::Read(ChildPosition position) const {
+    const char* at = arena_.data() + position;
+    const auto text = [&]<class Length>(Length) {
+        const size_t length = NumberAt<Length>(at);
+        at += sizeof(Length) + length;
+        return std::string_view(at - length, length);
+    };
+    Fields fields{.form = Form(*at++)};
+    if (fields.form == kWhole) {
+        fields.first = text(uint32_t{});
+        fields.port = 0;
+    } else {
+        fields.first = text(uint16_t{});
+        fields.port = NumberAt<uint16_t>(at);
+        at += sizeof(uint16_t);
+        fields.path = text(uint16_t{});
+    }
+    fields.categoryCount = NumberAt<uint16_t>(at);
+    fields.categories = at + sizeof(uint16_t);
+    return fields;
+}
+
+inline ChildKey CUrlCatChildren::KeyOf(const Fields& fields) const {
+    if (fields.form == kWhole) return ChildKey(fields.first);
+    return ChildKey(fields.first, fields.port, fields.path, {parentKey_, parentHostLength_, parentHasPort_});
+}
+
+inline ChildKey CUrlCatChildren::KeyAt(ChildPosition position) const { return KeyOf(Read(position)); }
+
+// Most children below the parent are told apart by their sub-domain alone.
+inline int CUrlCatChildren::CompareAt(ChildPosition position, std::string_view text) const {
+    const char* const at = arena_.data() + position;
+    if (Form(*at) == kBelowParent) {
+        const size_t length = NumberAt<uint16_t>(at + 1);
+        if (const int order = CompareBytes(at + 3, text.data(), std::min(length, text.size())); order != 0) {
+            return order;
+        }
+        if (length > text.size()) return 1;
+    }
+    return KeyAt(position).Compare(text);
+}
+
+ChildPosition CUrlCatChildren::End(ChildPosition position) const { return Read(position).End(arena_); }
+
+// Children often arrive in the order of their keys, or all with one key; their index is then in order already.
+void CUrlCatChildren::SortIndex() {
+    const auto before = [this](ChildPosition left, ChildPosition right) {
+        const int order = KeyAt(left).Compare(KeyAt(right));
+        return order != 0 ? order < 0 : left < right;
+    };
+    if (!std::ranges::is_sorted(index_, before)) std::ranges::sort(index_, before);
+}
+
+std::span<const ChildPosition> CUrlCatChildren::WithKey(const ChildKey& key) const {
+    const Positions fromKey =
+        Positions(index_).subspan(Leading(index_, [&](auto at) { return KeyAt(at).Compare(key) < 0; }).size());
+    return LeadingRun(fromKey, [&](auto at) { return KeyAt(at).Compare(key) == 0; });
 }
 
 std::optional<ChildMatch> CUrlCatChildren::FindChild(const CWebSecUrlParser& url,
@@ -21,16 +125,16 @@ std::optional<ChildMatch> CUrlCatChildren::FindChild(const CWebSecUrlParser& url
     for (const auto [subDomainDepth, pathDepth] : ladder) {
         if (!Reaches(subDomainDepth, url.GetHostTokenCount()) || !Reaches(pathDepth, url.GetPathTokenCount())) continue;
         const std::string key = FormatKey(url.BuildKeyVariant({subDomainDepth, pathDepth}));
-        const auto beginsWithKey = [&](const IndexEntry& entry) { return entry.key.starts_with(key); };
 
-        const Entries equal(std::ranges::lower_bound(index_, std::string_view(key), {}, &IndexEntry::key),
-                            std::ranges::upper_bound(index_, std::string_view(key), {}, &IndexEntry::key));
-        const Entries behind(equal.data() + equal.size(), index_.data() + index_.size());
-        const Entries longer(behind.begin(), std::ranges::partition_point(behind, beginsWithKey));
+        const Positions fromKey =
+            Positions(index_).subspan(Leading(index_, [&](auto at) { return CompareAt(at, key) < 0; }).size());
+        const Positions equal = LeadingRun(fromKey, [&](auto at) { return CompareAt(at, key) == 0; });
+        const Positions behind = fromKey.subspan(equal.size());
+        const Positions longer = LeadingRun(behind, [&](auto at) { return KeyAt(at).StartsWith(key); });
         if (!equal.empty()) {
             const bool takeFirst = equal.size() == 1 || metLongerKey;
-            const size_t position = takeFirst ? equal.front().position : ChooseAmongRepeats(equal, longer);
-            return ChildMatch{.child = children_[position].Get(), .conclusive = !metLongerKey && longer.empty()};
+            const ChildPosition position = takeFirst ? equal.front() : ChooseAmongRepeats(equal, longer);
+            return ChildMatch{.child = At(position).MakeRecord(), .conclusive = !metLongerKey && longer.empty()};
         }
         metLongerKey = metLongerKey || !longer.empty();
     }
@@ -38,11 +142,95 @@ std::optional<ChildMatch> CUrlCatChildren::FindChild(const CWebSecUrlParser& url
 }
 
 // An update may add a key that is there already. The later child wins, unless a longer key has arrived before it.
-size_t CUrlCatChildren::ChooseAmongRepeats(Entries repeats, Entries longer) {
-    if (longer.empty()) return repeats.back().position;
-    const size_t firstLonger = std::ranges::min(longer, {}, &IndexEntry::position).position;
-    const auto tooLate = std::ranges::upper_bound(repeats.subspan(1), firstLonger, {}, &IndexEntry::position);
-    return std::prev(tooLate)->position;
+ChildPosition CUrlCatChildren::ChooseAmongRepeats(Positions repeats, Positions longer) {
+    if (longer.empty()) return repeats.back();
+    const ChildPosition firstLonger = std::ranges::min(longer);
+    return *std::prev(std::ranges::upper_bound(repeats.subspan(1), firstLonger));
+}
+
+ChildKey ChildView::Key() const { return store_->KeyAt(position_); }
+
+Categories ChildView::GetCategories() const {
+    const CUrlCatChildren::Fields fields = store_->Read(position_);
+    Categories categories(fields.categoryCount);
+    for (size_t i = 0; i < categories.size(); ++i) categories[i] = NumberAt<CategoryId>(fields.categories + 2 * i);
+    return categories;
+}
+
+uint64_t ChildView::GetMemorySize() const {
+    const CUrlCatChildren::Fields fields = store_->Read(position_);
+    return CUrlCatInternal::MemorySizeOf(fields.categoryCount, store_->KeyOf(fields).size());
+}
+
+kwb::CRefCount<const CUrlCatChild> ChildView::MakeRecord() const {
+    return kwb::MakeRef<CUrlCatChild>(Key().Text(), GetCategories());
+}
+
+CUrlCatChildren::Builder::Builder(std::string_view parentKey) : store_(new CUrlCatChildren(parentKey)) {}
+
+void CUrlCatChildren::Builder::Reserve(size_t children, size_t bytes) {
+    store_->index_.reserve(children);
+    store_->arena_.reserve(bytes);
+}
+
+void CUrlCatChildren::Builder::AddBelowParent(std::string_view subDomain, uint16_t port, std::string_view path,
+                                              const Categories& categories) {
+    Begin(kBelowParent, 3 * sizeof(uint16_t) + subDomain.size() + path.size() + CategoryBytes(categories));
+    AppendNumber(static_cast<uint16_t>(subDomain.size()));
+    Append(subDomain);
+    AppendNumber(port);
+    AppendNumber(static_cast<uint16_t>(path.size()));
+    Append(path);
+    AppendCategories(categories);
+}
+
+void CUrlCatChildren::Builder::Add(std::string_view key, const Categories& categories) {
+    Begin(kWhole, sizeof(uint32_t) + key.size() + CategoryBytes(categories));
+    AppendNumber(static_cast<uint32_t>(key.size()));
+    Append(key);
+    AppendCategories(categories);
+}
+
+void CUrlCatChildren::Builder::Add(const ChildView& child) {
+    const CUrlCatChildren& from = *child.store_;
+    if (from.parentKey_ != store_->parentKey_) return Add(child.Key().Text(), child.GetCategories());
+    const size_t size = from.End(child.position_) - child.position_;
+    Begin(from.arena_[child.position_], size - 1);
+    Append(std::string_view(from.arena_).substr(child.position_ + 1, size - 1));
+}
+
+std::shared_ptr<const CUrlCatChildren> CUrlCatChildren::Builder::Finish() {
+    // What was reserved for the rest of an answer may be far more than its children took.
+    const auto fit = [](auto& items) {
+        if (items.capacity() > items.size() + items.size() / 4) items.shrink_to_fit();
+    };
+    fit(store_->arena_);
+    fit(store_->index_);
+    store_->SortIndex();
+    return std::move(store_);
+}
+
+size_t CUrlCatChildren::Builder::CategoryBytes(const Categories& categories) {
+    return sizeof(uint16_t) * (1 + categories.size());
+}
+
+void CUrlCatChildren::Builder::Begin(uint8_t form, size_t restSize) {
+    // Positions are 32 bits wide.
+    if (store_->arena_.size() + 1 + restSize > std::numeric_limits<ChildPosition>::max()) throw std::bad_alloc();
+    store_->index_.push_back(static_cast<ChildPosition>(store_->arena_.size()));
+    store_->arena_ += static_cast<char>(form);
+}
+
+void CUrlCatChildren::Builder::Append(std::string_view bytes) { store_->arena_ += bytes; }
+
+void CUrlCatChildren::Builder::AppendCategories(const Categories& categories) {
+    AppendNumber(static_cast<uint16_t>(categories.size()));
+    for (const CategoryId id : categories) AppendNumber(id);
+}
+
+template <class Number>
+void CUrlCatChildren::Builder::AppendNumber(Number value) {
+    store_->arena_.append(reinterpret_cast<const char*>(&value), sizeof(value));
 }
 
 }  // namespace VORNSDK

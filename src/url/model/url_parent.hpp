@@ -44,7 +44,7 @@ public:
     // Null for a parent without.
     const CUrlCatChildren* Children() const { return members_.children.get(); }
     const CPCRERuleInstance* Rules() const { return members_.rules.get(); }
-    size_t GetChildCount() const { return Children() ? Children()->All().size() : 0; }
+    size_t GetChildCount() const { return Children() ? Children()->Count() : 0; }
     size_t GetRuleCount() const { return Rules() ? Rules()->Acts().size() : 0; }
 
     Validity GetValidity() const { return {expiry_, laterLimit_, refreshValue_}; }

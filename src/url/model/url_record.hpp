@@ -36,7 +36,10 @@ public:
     void SetDeleted() { deleted_ = true; }
 
     // The bytes that the cache's budget charges. Configured budgets rest on these figures, which are not the real ones.
-    virtual uint64_t GetMemorySize() const { return kRecordSize + 2 * (GetCategories().size() + key_.size()); }
+    virtual uint64_t GetMemorySize() const { return MemorySizeOf(GetCategories().size(), key_.size()); }
+    static uint64_t MemorySizeOf(size_t categoryCount, size_t keyLength) {
+        return kRecordSize + 2 * (uint64_t{categoryCount} + keyLength);
+    }
 
 private:
     static constexpr uint64_t kRecordSize = 33;

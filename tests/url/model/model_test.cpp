@@ -15,8 +15,10 @@ using test::Parent;
 // "key=1,2, key=3, | pattern=4,"
 std::string Members(const CUrlCatParent& parent) {
     std::string text;
-    for (const auto& child : parent.Children() ? parent.Children()->All() : ChildList()) {
-        text += child->GetKey() + '=' + FormatCategoryIds(child->GetCategories()) + ' ';
+    if (parent.Children()) {
+        parent.Children()->ForEach([&](const ChildView& child) {
+            text += child.Key().Text() + '=' + FormatCategoryIds(child.GetCategories()) + ' ';
+        });
     }
     text += '|';
     for (const auto& act : parent.Rules() ? parent.Rules()->Acts() : RuleActs()) {
@@ -37,7 +39,7 @@ TEST(CenterRecord, BuildsChildKeysAsTheParserDoes) {
         {"example.com:81", {"a", 8080, ""}, "a.example.com:81"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Parent({.key = c.parentKey, .children = {c.child}})->Children()->All()[0]->GetKey(), c.key);
+        EXPECT_EQ(Members(*Parent({.key = c.parentKey, .children = {c.child}})), std::string(c.key) + "= |");
     }
 }
 
@@ -88,6 +90,40 @@ TEST(Merge, DeletesReplacesAndAddsInThatOrder) {
     EXPECT_EQ(merged->GetValidity().refreshValue, 7);
     EXPECT_EQ(Members(*held), "a.k=1, b.k=2, c.k=3, | p=1, q=2,");
     EXPECT_EQ(Members(*Merge(update.content, *Parent({.key = "k"}))), "b.k=20, | r=3,");
+}
+
+TEST(Merge, RemovesTheFirstChildOfAKeyThatIsLeft) {
+    const ParentRef held =
+        Parent({.key = "k", .children = {{"a", 80, "", {1}}, {"a", 80, "", {2}}, {"b", 80, "", {3}}}});
+    const CenterRecord update = test::Receive({.key = "k",
+                                               .children = {{"a", 80, "", {10}, UrlChange::Replace},
+                                                            {"a", 80, "", {11}, UrlChange::Replace},
+                                                            {"a", 80, "", {12}, UrlChange::Replace},
+                                                            {"b", 80, "", {}, UrlChange::Delete},
+                                                            {"a", 80, "", {13}, UrlChange::Add}},
+                                               .isUpdate = true});
+    // The held ones go first; then the replacements, which have been appended in their order.
+    EXPECT_EQ(Members(*Merge(update.content, *held)), "a.k=11, a.k=12, a.k=13, |");
+}
+
+// A family loaded from the cache file holds its children's keys whole; the Center names them below the parent.
+TEST(Merge, TellsChildrenApartByTheirKeysHoweverTheyAreHeld) {
+    CUrlCatChildren::Builder loaded("example.com/blog");
+    loaded.Add("a.example.com/blog", {1});
+    loaded.Add("b.example.com:8080/blog/p", {2});
+    loaded.Add("c.example.com/blog", {3});
+    const CUrlCatParent held("example.com/blog", {}, Validity::FromNow(60), {}, {.children = loaded.Finish()});
+    const CenterRecord update = test::Receive({.key = "example.com/blog",
+                                               .children = {{"b", 8080, "/p", {20}, UrlChange::Replace},
+                                                            {"a", 80, "", {}, UrlChange::Delete},
+                                                            {"b", 80, "/p", {30}, UrlChange::Add}},
+                                               .isUpdate = true});
+
+    const ParentRef merged = Merge(update.content, held);
+    EXPECT_EQ(Members(*merged), "c.example.com/blog=3, b.example.com:8080/blog/p=20, b.example.com/blog/p=30, |");
+    const UrlDisassembly ladder[] = {{99, 99}};
+    const auto match = merged->Children()->FindChild(test::ParseUrl("b.example.com:8080/blog/p"), ladder);
+    EXPECT_EQ(match ? FormatCategoryIds(match->child->GetCategories()) : "none", "20,");
 }
 
 TEST(UrlRules, TheLongestMatchThatBuildsATextWins) {
