@@ -53,7 +53,7 @@ TEST(Pcre, RefusesAPatternThatCompilesToMoreThanItsSizeAllows) {
         bool compiles;
     } cases[] = {
         {"(?:ab){400}", true},           // 4.9 KB
-        {"(?:ab){600}", false},          // 6.9 KB
+        {"(?:ab){500}", false},          // 5.9 KB
         {padded("(?=a){1300}"), true},   // 110 KB
         {padded("(?=a){1800}"), false},  // 152 KB
     };
