@@ -3,6 +3,7 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include <limits>
 #include <span>
 
 #include "kwb/base/format.hpp"
@@ -17,6 +18,7 @@ constexpr int kGzipWindowBits = 31;
 constexpr int kMemoryLevel = 8;
 constexpr size_t kGzipHeaderSize = 10;
 constexpr char kHeaderMask = 0x5A;
+constexpr size_t kMostInputAtOnce = std::numeric_limits<uInt>::max();
 
 // Puts the mask on, or takes it off, whatever of the header lies in a piece that begins at `offset`.
 void ToggleMask(std::span<char> piece, size_t offset) {
@@ -45,7 +47,13 @@ CacheBodyWriter::CacheBodyWriter(kwb::CFile& file)
 
 CacheBodyWriter::~CacheBodyWriter() { deflateEnd(stream_.get()); }
 
-void CacheBodyWriter::Deflate(std::string_view text) { Compress(text, Z_SYNC_FLUSH, "CWebSecCache::Save"); }
+void CacheBodyWriter::Deflate(std::string_view text) {
+    // zlib counts the bytes that it is given in 32 bits; the text of a family grown by updates may be longer.
+    for (; text.size() > kMostInputAtOnce; text.remove_prefix(kMostInputAtOnce)) {
+        Compress(text.substr(0, kMostInputAtOnce), Z_NO_FLUSH, "CWebSecCache::Save");
+    }
+    Compress(text, Z_SYNC_FLUSH, "CWebSecCache::Save");
+}
 
 void CacheBodyWriter::DeflateEnd() { Compress({}, Z_FINISH, "CWebSecCache::DeflateEnd"); }
 

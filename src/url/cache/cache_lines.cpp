@@ -57,6 +57,9 @@ std::string RuleLine(const CPCRERuleAct& act) {
 }  // namespace
 
 std::string Serialize(const CUrlCatParent& parent, std::optional<int32_t> preloadedTtl) {
+    // A load holds each child's key whole. Children that the Center names below a long key of their parent take far
+    // less in memory, so that a family grown by updates may not fit one store once it is read back.
+    if (parent.Children() && parent.Children()->WholeKeySize() > CUrlCatChildren::kMaxBytes) return "";
     std::string text;
     size_t longest = 0;
     const auto addLine = [&](const std::string& line) {

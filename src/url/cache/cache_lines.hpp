@@ -26,7 +26,8 @@ enum class CacheFormat {
 
 inline constexpr size_t kMaxCacheLineLength = 65536;
 
-// In the preloaded format when a time to live is given. Empty for a family with a line too long to be read back.
+// In the preloaded format when a time to live is given. Empty for a family that could not be read back: one with a line
+// too long, or with children too many to hold with their keys whole.
 std::string Serialize(const CUrlCatParent& parent, std::optional<int32_t> preloadedTtl);
 
 // Builds the families of a text that arrives in pieces.

@@ -104,6 +104,15 @@ inline int CUrlCatChildren::CompareAt(ChildPosition position, std::string_view t
 
 ChildPosition CUrlCatChildren::End(ChildPosition position) const { return Read(position).End(arena_); }
 
+uint64_t CUrlCatChildren::WholeKeySize() const {
+    uint64_t size = 0;
+    ForEach([&](const ChildView& child) {
+        const Fields fields = Read(child.Position());
+        size += WholeKeyEntrySize(KeyOf(fields).size(), fields.categoryCount);
+    });
+    return size;
+}
+
 // Children often arrive in the order of their keys, or all with one key; their index is then in order already.
 void CUrlCatChildren::SortIndex() {
     const auto before = [this](ChildPosition left, ChildPosition right) {
@@ -175,7 +184,7 @@ void CUrlCatChildren::Builder::Reserve(size_t children, size_t bytes) {
 
 void CUrlCatChildren::Builder::AddBelowParent(std::string_view subDomain, uint16_t port, std::string_view path,
                                               const Categories& categories) {
-    Begin(kBelowParent, 3 * sizeof(uint16_t) + subDomain.size() + path.size() + CategoryBytes(categories));
+    Begin(kBelowParent, 3 * sizeof(uint16_t) + subDomain.size() + path.size() + CategoryBytes(categories.size()));
     AppendNumber(static_cast<uint16_t>(subDomain.size()));
     Append(subDomain);
     AppendNumber(port);
@@ -185,7 +194,7 @@ void CUrlCatChildren::Builder::AddBelowParent(std::string_view subDomain, uint16
 }
 
 void CUrlCatChildren::Builder::Add(std::string_view key, const Categories& categories) {
-    Begin(kWhole, sizeof(uint32_t) + key.size() + CategoryBytes(categories));
+    Begin(kWhole, WholeKeyEntrySize(key.size(), categories.size()) - 1);
     AppendNumber(static_cast<uint32_t>(key.size()));
     Append(key);
     AppendCategories(categories);
@@ -210,13 +219,8 @@ std::shared_ptr<const CUrlCatChildren> CUrlCatChildren::Builder::Finish() {
     return std::move(store_);
 }
 
-size_t CUrlCatChildren::Builder::CategoryBytes(const Categories& categories) {
-    return sizeof(uint16_t) * (1 + categories.size());
-}
-
 void CUrlCatChildren::Builder::Begin(uint8_t form, size_t restSize) {
-    // Positions are 32 bits wide.
-    if (store_->arena_.size() + 1 + restSize > std::numeric_limits<ChildPosition>::max()) throw std::bad_alloc();
+    if (store_->arena_.size() + 1 + restSize > kMaxBytes) throw std::bad_alloc();
     store_->index_.push_back(static_cast<ChildPosition>(store_->arena_.size()));
     store_->arena_ += static_cast<char>(form);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,7 +51,13 @@ class CUrlCatChildren {
 public:
     class Builder;
 
+    // The most bytes that one store holds, since its positions are 32 bits wide. A store that would grow past it
+    // throws std::bad_alloc.
+    static constexpr uint64_t kMaxBytes = std::numeric_limits<ChildPosition>::max();
+
     size_t Count() const { return index_.size(); }
+    // What the store would take with every key held whole, as the cache file holds them.
+    uint64_t WholeKeySize() const;
 
     // In the order of their arrival.
     template <class Visit>
@@ -80,6 +87,11 @@ private:
     [[gnu::always_inline]] inline ChildKey KeyAt(ChildPosition position) const;
     [[gnu::always_inline]] inline int CompareAt(ChildPosition position, std::string_view text) const;
     ChildPosition End(ChildPosition position) const;
+    static size_t CategoryBytes(size_t categoryCount) { return sizeof(uint16_t) * (1 + categoryCount); }
+    // With its form byte.
+    static size_t WholeKeyEntrySize(size_t keyLength, size_t categoryCount) {
+        return 1 + sizeof(uint32_t) + keyLength + CategoryBytes(categoryCount);
+    }
     void SortIndex();
     static ChildPosition ChooseAmongRepeats(Positions repeats, Positions longer);
 
@@ -107,7 +119,6 @@ public:
     std::shared_ptr<const CUrlCatChildren> Finish();
 
 private:
-    static size_t CategoryBytes(const Categories& categories);
     void Begin(uint8_t form, size_t restSize);
     void Append(std::string_view bytes);
     void AppendCategories(const Categories& categories);

@@ -89,6 +89,23 @@ TEST_F(CacheFile, LoadsWhatWasSavedInItsOrder) {
     EXPECT_EQ(parent->Rules()->Acts()[0]->GetPattern(), awkward);
 }
 
+// Updates may grow a family without its children being charged. Its children take little below a long key, but are read
+// back with the key whole in each, and a store holds less than 4 GiB.
+TEST_F(CacheFile, LeavesOutAFamilyThatALoadCouldNotHold) {
+    const std::string key(60000, 'k');
+    CUrlCatChildren::Builder children(key);
+    for (int i = 0; i < 72000; ++i) children.AddBelowParent("s" + std::to_string(i), 80, "", {});
+    saved.Insert(kwb::MakeRef<CUrlCatParent>(key, Categories{}, Validity::FromNow(60), RecordFlags{},
+                                             FamilyMembers{.children = children.Finish()}));
+    saved.Insert(Parent({.key = "next.com", .children = {{"a", 80, "", {3}}}}));
+
+    SaveCache(saved, path, "", std::nullopt);
+    ASSERT_EQ(Load(), "ok");
+    EXPECT_FALSE(loaded.Find(key));
+    ASSERT_TRUE(loaded.Find("next.com"));
+    EXPECT_EQ(loaded.Find("next.com")->GetChildCount(), 1);
+}
+
 TEST_F(CacheFile, PreloadedEntriesStartAfreshUnlessTheyWereWithdrawn) {
     saved.Insert(Parent({.key = "a.com", .ttlSeconds = 0}));
     saved.Insert(Parent({.key = "withdrawn.com"}));
