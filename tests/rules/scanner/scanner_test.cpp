@@ -129,15 +129,16 @@ TEST_F(Scanner, TellsWhetherAFileLoadsAsLoadingItWould) {
     }
 }
 
-// Tables behind the fields of the answer that brought them: a file of 65 MiB loads, here with a field that the loader
-// passes over, and one a byte longer is refused before it is read.
+// Tables behind the fields of the answer that brought them: a file of 65 MiB loads, and one a byte longer is refused
+// before it is read.
 TEST_F(Scanner, TheLargestDataFileLoadsAndALongerOneIsRefused) {
     constexpr size_t kLargest = size_t{65} << 20;
     WriteRuleDataFile(path, kHeaders, kQz.Encode());
     const std::string sound = folder.Read("r.dat");
     const size_t headerEnd = sound.find("\r\n\r\n") + 4;
     const std::string tables = sound.substr(sound.find_first_not_of('\xFF', headerEnd));
-    // The header block then ends a byte before a multiple of four, and one byte of padding follows it.
+    // A field that the loader passes over fills the file. The header block then ends a byte before a multiple of four,
+    // so one byte of padding follows it.
     std::string header = "X-Filler: \r\n" + sound.substr(0, headerEnd);
     header.insert(std::string_view("X-Filler: ").size(), kLargest - 1 - tables.size() - header.size(), 'f');
     folder.Write("r.dat", header + '\xFF' + tables);
