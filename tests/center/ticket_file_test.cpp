@@ -81,6 +81,23 @@ TEST_F(TicketFile, AnyDamageLeadsToANormalLogin) {
     EXPECT_EQ(folder.Read(name).size(), whole.size());
 }
 
+// One answer of the Center and the file's own fields: a file of 65 MiB and 1 KiB, its ticket grown to fill it, is read,
+// and one a byte longer is refused before it is read.
+TEST_F(TicketFile, TheLargestIsReadAndALongerOneRefused) {
+    constexpr size_t kLargest = (size_t{65} << 20) + 1024;
+    constexpr size_t kTicketStart = 4, kDigestSize = 32;
+    const std::string whole = folder.Read(name);
+    for (const size_t size : {kLargest, kLargest + 1}) {
+        std::string content = whole.substr(0, whole.size() - kDigestSize);
+        content.insert(kTicketStart, size - whole.size(), 't');
+        const auto digest = kwb::KWBSHA256::ComputeBytes(content);
+        folder.Write(name, content.append(digest.begin(), digest.end()));
+        ASSERT_EQ(fs::file_size(folder.Path(name)), size);
+        CenterLink next(center, config);
+        EXPECT_EQ(next.broker.GetSafeSession().hasTicket, size == kLargest) << size;
+    }
+}
+
 TEST_F(TicketFile, IsNeverWrittenThroughALink) {
     fs::remove(folder.Path(name));
     const std::string victim = folder.Write("victim", "untouched");

@@ -154,11 +154,13 @@ TEST(WirePrimitives, WhatExceedsSixteenBitsIsCutWithoutBreakingTheFrame) {
     WriteString16(stream, std::string(65536, 'x'));
     WriteLines16(stream, fits + "b\n");
     WriteLines16(stream, "first\r\n" + fits);
+    WriteLines16(stream, "first\n" + fits.substr(5));  // one byte longer than fits
     WriteList16(stream, std::vector<uint8_t>(65537, 7), WriteNetByte);
 
     EXPECT_EQ(ReadString16(stream), std::string(65535, 'x'));
     EXPECT_EQ(ReadString16(stream), fits);
     EXPECT_EQ(ReadString16(stream), "first\r\n");
+    EXPECT_EQ(ReadString16(stream), "first\n");
     EXPECT_EQ(ReadList16(stream, ReadNetByte).size(), 65535U);
     EXPECT_EQ(stream.UnreadCount(), 0U);
 }

@@ -21,7 +21,9 @@ constexpr uint32_t kFewestOffsetPairs = 16;
 
 // A pattern that outgrows that stack is run once more by the interpreter, within limits that let it give up in about
 // the millisecond that the compiled code took to fill its stack: so many calls of its inner match function, so deep a
-// backtracking, and as much heap as that stack. Past them the pattern counts as no match.
+// backtracking, and as much heap as that stack. Past them the pattern counts as no match. The depth is never the one
+// that decides: each level is one more call, counted before the depth is weighed, and takes at least 128 bytes of the
+// heap, of which 1 MiB holds 8,192 levels.
 constexpr uint32_t kRetryMatchLimit = 20'000;
 constexpr uint32_t kRetryDepthLimit = 20'000;
 constexpr uint32_t kRetryHeapLimitKiB = kJitStackLimit / 1024;

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "standins/downloads/download_server.hpp"
 #include "standins/downloads/packing.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -134,6 +136,28 @@ TEST_F(RecurrentDownload, StopsDuringAStalledTransfer) {
     downloader.Stop();
     EXPECT_THAT(trace_.Text(), testing::Not(HasSubstr("Killing Thread")));
     EXPECT_THAT(TakeCalls(), testing::IsEmpty());
+}
+
+// A stored copy longer than any download, such as one grown sparse, counts as missing: none of it is read.
+TEST(StoredCopy, LongerThanAnyDownloadIsNotRead) {
+    struct Processor : PostDownloadProcessor {
+        bool ProcessContent(std::string_view) override {
+            ++offered;
+            return true;
+        }
+        int offered = 0;
+    } processor;
+    const test::TempFolder folder;
+    const standin::DownloadServer server;
+    const std::string path = folder.Write("item.dat", "");
+    std::filesystem::resize_file(path, (uint64_t{1} << 30) + 1);
+
+    CStaticRecurrentDownloader downloader({.processor = &processor,
+                                           .hostList = server.Url("/item"),
+                                           .persistentPath = path,
+                                           .tempDirectory = folder.Path()});
+    EXPECT_FALSE(downloader.DownloadNow().succeeded);
+    EXPECT_EQ(processor.offered, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "kwb/http/local_file_access.hpp"
 #include "standins/downloads/download_server.hpp"
 #include "standins/downloads/packing.hpp"
+#include "tests/support/raw_server.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/trace_reader.hpp"
 
@@ -88,6 +89,30 @@ TEST_F(StaticDownload, ForgetsTheDateOnlyWhenTheItemIsMissingOrEmpty) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(content.GetLastModified(), c.lastModified) << c.status;
     }
+}
+
+// Each source announces its item and sends only a little of it: a gibibyte is taken in until the source leaves, and
+// a longer item is refused before any of it is read.
+TEST_F(StaticDownload, TakesInAGibibyteAndRefusesALongerItemBeforeReadingIt) {
+    const struct {
+        size_t announced;
+        const char* failure;
+    } cases[] = {{size_t{1} << 30, "Socket error"}, {(size_t{1} << 30) + 1, "Content length is out of range"}};
+    for (const auto& c : cases) {
+        const test::RawServer source([&](test::RawConnection& peer) {
+            peer.Read();
+            peer.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(c.announced) + "\r\n\r\n" +
+                      std::string(64 * 1024, 'z'));
+        });
+        KWBStaticContent content({.sources = {"http://mirror.test:" + std::to_string(source.Port()) + "/item"}});
+        EXPECT_FALSE(downloader_.Download(content).succeeded);
+        ASSERT_TRUE(trace_.WaitFor(c.failure)) << c.announced;
+    }
+    std::vector<std::string> failures;
+    for (const std::string& record : trace_.Records()) {
+        if (record.find("KWBHttpClient::ReadResponse()") != std::string::npos) failures.push_back(record);
+    }
+    EXPECT_THAT(failures, ElementsAre(HasSubstr(cases[0].failure), HasSubstr(cases[1].failure)));
 }
 
 TEST_F(StaticDownload, SendsNothingToASourceThatIsUnsafeOrNoUrl) {

@@ -1,9 +1,12 @@
 #include "kwb/text/ini_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <new>
 
 #include "kwb/base/ascii.hpp"
 #include "tests/support/resident_memory.hpp"
@@ -124,6 +127,41 @@ TEST(IniFile, KeepsAFewBytesForEachSectionAndNoneForItsKeys) {
         EXPECT_LT(test::PeakResidentMegabytes() - before, 2 * kMegabytes + 16) << shape;
         EXPECT_EQ(named, std::string_view(shape) == "names" ? sections : 0) << shape;
     }
+}
+
+// Zeros that take no memory until they are written, and so a text of gigabytes that costs a test next to nothing.
+class UntouchedZeros {
+public:
+    explicit UntouchedZeros(size_t size)
+        : size_(size),
+          data_(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {
+        if (data_ == MAP_FAILED) throw std::bad_alloc();
+        // Reads of untouched pages then share a huge page of zeros, and take far fewer faults.
+        madvise(data_, size_, MADV_HUGEPAGE);
+    }
+    UntouchedZeros(const UntouchedZeros&) = delete;
+    ~UntouchedZeros() { munmap(data_, size_); }
+
+    void Put(size_t at, std::string_view bytes) {
+        std::memcpy(static_cast<char*>(data_) + at, bytes.data(), bytes.size());
+    }
+    std::string_view View() const { return {static_cast<const char*>(data_), size_}; }
+
+private:
+    const size_t size_;
+    void* const data_;
+};
+
+// Offsets into the text are 32 bits: a section that lies within its first 4 GiB - 1 bytes is read to its last byte,
+// and nothing after them is read.
+TEST(IniFile, ReadsTheFirstFourGibibytesLessOneOfAText) {
+    SKIP_WHERE_MEMORY_IS_SHADOWED();
+    constexpr size_t kBytesRead = (size_t{1} << 32) - 1;
+    constexpr std::string_view kTail = "\n[edge]\nkey=values\n[late]\nkey=1\n";
+    const size_t firstUnread = kTail.find("s\n");
+    UntouchedZeros text(kBytesRead - firstUnread + kTail.size());
+    text.Put(kBytesRead - firstUnread, kTail);
+    EXPECT_EQ(Dump(text.View(), {"key"}), "[edge]<key|value>");
 }
 
 }  // namespace

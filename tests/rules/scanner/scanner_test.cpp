@@ -14,6 +14,7 @@
 #include "standins/common/gzip.hpp"
 #include "tests/rules/registry.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/trace_reader.hpp"
 
 namespace VORNSDK::rules::ragel {
 namespace {
@@ -126,6 +127,28 @@ TEST_F(Scanner, TellsWhetherAFileLoadsAsLoadingItWould) {
             EXPECT_EQ(InstanceSettings::CanParse(file), InstanceSettings::Parse(file) != nullptr) << at;
         }
     }
+}
+
+// Tables behind the fields of the answer that brought them: a file of 65 MiB loads, and one a byte longer is refused
+// before it is read.
+TEST_F(Scanner, TheLargestDataFileLoadsAndALongerOneIsRefused) {
+    constexpr size_t kLargest = size_t{65} << 20;
+    WriteRuleDataFile(path, kHeaders, kQz.Encode());
+    const std::string sound = folder.Read("r.dat");
+    const size_t headerEnd = sound.find("\r\n\r\n") + 4;
+    const std::string tables = sound.substr(sound.find_first_not_of('\xFF', headerEnd));
+    // A field that the loader passes over fills the file. The header block then ends a byte before a multiple of four,
+    // so one byte of padding follows it.
+    std::string header = "X-Filler: \r\n" + sound.substr(0, headerEnd);
+    header.insert(std::string_view("X-Filler: ").size(), kLargest - 1 - tables.size() - header.size(), 'f');
+    folder.Write("r.dat", header + '\xFF' + tables);
+    ASSERT_EQ(std::filesystem::file_size(path), kLargest);
+    EXPECT_EQ(LoadInstanceFile(path)->RuleDataId(), "v1");
+
+    test::TraceReader trace;
+    std::ofstream(path, std::ios::binary | std::ios::app) << '\xFF';
+    EXPECT_THROW(LoadInstanceFile(path), std::runtime_error);
+    EXPECT_TRUE(trace.WaitFor("File maping failed kwb::CFile-ReadAll() - file too large"));
 }
 
 // Backups, restores and operators write files in place.

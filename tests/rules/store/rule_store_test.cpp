@@ -1,8 +1,12 @@
 #include "rules/store/rule_store.hpp"
 
 #include "rules/store/rule_fetcher.hpp"
+#include "rules/store/rule_files.hpp"
 
 #include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "rules/common/loading.hpp"
 #include "rules/scanner/data_file.hpp"
@@ -120,6 +124,32 @@ TEST_F(RuleStoreTest, ASetWhoseRecordsReadTooMuchOfItsTextIsRefusedAndTheOthersS
     for (const char* family : {"CFixRuleInstances", "CCompoundRuleInstances"})
         EXPECT_TRUE(trace.WaitFor(std::string(family) + "::LoadInstances() - Instance run1 reads ")) << family;
     EXPECT_THAT(trace.Text(), testing::HasSubstr(" bytes of records, more than 4 for each: the instance is refused"));
+}
+
+// A data file holds the records of the largest set behind the 84 bytes of their digest line; an index, two lines of
+// the longest name for each of the 4,096 sets that a list may name. Both are read at that size, and refused a byte
+// later before they are read.
+TEST_F(RuleStoreTest, TheLargestRuleFilesAreReadAndLongerOnesRefused) {
+    constexpr size_t kLargestRecords = size_t{64} << 20;
+    const RuleFiles files(kFixedFamily, *link.settings);
+    ASSERT_TRUE(files.WriteRecords("big", 1, standin::Gzip(std::string(kLargestRecords, 'r'))));
+    const std::string dataPath = files.DataPath("big");
+    ASSERT_EQ(std::filesystem::file_size(dataPath), kLargestRecords + 84);
+    EXPECT_EQ(files.ReadRecords("big", 1).size(), kLargestRecords);
+    std::ofstream(dataPath, std::ios::binary | std::ios::app) << 'r';
+    EXPECT_THAT([&] { files.ReadRecords("big", 1); },
+                testing::ThrowsMessage<kwb::CFile::CException>(testing::HasSubstr("file too large")));
+
+    std::string index;
+    for (int line = 0; line < 2 * 4096; ++line) {
+        const std::string number = std::to_string(line);
+        index += std::string(200 - number.size(), 'n') + number + ": -2147483648,0\r\n";
+    }
+    ASSERT_EQ(index.size(), 1'777'664u);
+    link.folder.Write("drav_findex.dat", index);
+    EXPECT_EQ(files.ReadIndex().value_or(std::vector<IndexLine>()).size(), 2 * 4096u);
+    link.folder.Write("drav_findex.dat", index + "\n");
+    EXPECT_FALSE(files.ReadIndex().has_value());
 }
 
 TEST_F(RuleStoreTest, AListThatNamesTooManySetsIsRefusedWhole) {
