@@ -20,12 +20,10 @@ constexpr size_t kJitStackLimit = 1024 * 1024;
 constexpr uint32_t kFewestOffsetPairs = 16;
 
 // A pattern that outgrows that stack is run once more by the interpreter, within limits that let it give up in about
-// the millisecond that the compiled code took to fill its stack: so many calls of its inner match function, so deep a
-// backtracking, and as much heap as that stack. Past them the pattern counts as no match. The depth is never the one
-// that decides: each level is one more call, counted before the depth is weighed, and takes at least 128 bytes of the
-// heap, of which 1 MiB holds 8,192 levels.
+// the millisecond that the compiled code took to fill its stack: so many calls of its inner match function, and as much
+// heap as that stack. Past them the pattern counts as no match. They bound the depth of backtracking too: each level is
+// one more call, and takes at least 128 bytes of the heap, of which 1 MiB holds 8,192 levels.
 constexpr uint32_t kRetryMatchLimit = 20'000;
-constexpr uint32_t kRetryDepthLimit = 20'000;
 constexpr uint32_t kRetryHeapLimitKiB = kJitStackLimit / 1024;
 
 // Counted repeats are compiled as copies, and machine code grows with every group and lookaround, so a dozen bytes of
@@ -49,7 +47,6 @@ public:
         if (context_ && jitStack_) pcre2_jit_stack_assign(context_.get(), nullptr, jitStack_.get());
         if (retryContext_) {
             pcre2_set_match_limit(retryContext_.get(), kRetryMatchLimit);
-            pcre2_set_depth_limit(retryContext_.get(), kRetryDepthLimit);
             pcre2_set_heap_limit(retryContext_.get(), kRetryHeapLimitKiB);
         }
     }
