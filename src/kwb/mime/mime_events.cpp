@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "kwb/base/ascii.hpp"
@@ -16,9 +17,20 @@ constexpr std::string_view kDashLineStart = "\n--";
 constexpr size_t kTypicalHeaderBytes = 4096;
 // Every level of nesting carries its own copy of a long line, so none may hold on to the room for one.
 constexpr size_t kMaxIdleCarryBytes = 16384;
+// A carried line handed on is kept aside, rather than copied by every level that waits, when it is no longer than this.
+constexpr size_t kMaxKeptLineBytes = 1024;
 
-// The result outlives the line.
-std::string_view LineEndOf(std::string_view line) { return line.ends_with("\r\n") ? "\r\n" : "\n"; }
+// Held line ends are always one of these, which outlive everything.
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLf = "\n";
+
+std::string_view LineEndOf(std::string_view line) { return line.ends_with(kCrLf) ? kCrLf : kLf; }
+
+bool Inside(const std::string& buffer, std::string_view piece) {
+    const std::less_equal<const char*> notAfter;
+    return notAfter(buffer.data(), piece.data()) &&
+           notAfter(piece.data() + piece.size(), buffer.data() + buffer.size());
+}
 
 std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, line.size() - LineEndOf(line).size()); }
 
@@ -38,10 +50,18 @@ void KWBBaseMimeEvents::Reset() {
     heldLineEnd_ = {};
 }
 
+// Within one call, at most the first line comes from the carry, so one line kept aside lasts until the next call.
 [[gnu::always_inline]] inline void KWBBaseMimeEvents::DropCarry() {
-    carry_.clear();
+    if (!carry_->empty() && carry_->size() <= kMaxKeptLineBytes) carry_ = &carries_[carry_ == &carries_[0]];
+    carry_->clear();
     inLongLine_ = false;
-    if (carry_.capacity() > kMaxIdleCarryBytes) carry_.shrink_to_fit();
+    if (carry_->capacity() > kMaxIdleCarryBytes) carry_->shrink_to_fit();
+}
+
+// A long line is cut in place, so its pieces are not kept.
+bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
+    if (piece.data() == kCrLf.data() || piece.data() == kLf.data()) return true;
+    return !inLongLine_ && carry_->size() <= kMaxKeptLineBytes && Inside(*carry_, piece);
 }
 
 [[gnu::always_inline]] inline KWBBaseMimeEvents::LineKind KWBBaseMimeEvents::Classify(std::string_view lineText) const {
@@ -65,19 +85,19 @@ void KWBBaseMimeEvents::Reset() {
 [[gnu::always_inline]] inline bool KWBBaseMimeEvents::TakePieceOfLine(std::string_view piece, PieceShape shape) {
     if (inLongLine_) return false;
     if (shape == PieceShape::NoLineFeed) {
-        if (carry_.size() + piece.size() > kMaxLineBytes) return false;
-        carry_ += piece;
+        if (carry_->size() + piece.size() > kMaxLineBytes) return false;
+        *carry_ += piece;
         return true;
     }
     const bool isLineEnd = piece == "\n" || piece == "\r\n";
-    const bool splitsCrLf = piece.size() == 1 && carry_.ends_with('\r');
-    return isLineEnd && !carry_.empty() && !splitsCrLf && EndCarriedLine(piece);
+    const bool splitsCrLf = piece.size() == 1 && carry_->ends_with('\r');
+    return isLineEnd && !carry_->empty() && !splitsCrLf && EndCarriedLine(piece);
 }
 
 [[gnu::always_inline]] inline bool KWBBaseMimeEvents::EndCarriedLine(std::string_view lineEnd) {
-    if (Classify(carry_) != LineKind::Content) return false;
-    ReportAfterHeldLineEnd(carry_);
-    heldLineEnd_ = lineEnd.size() == 1 ? "\n" : "\r\n";  // the piece does not outlive the call
+    if (Classify(*carry_) != LineKind::Content) return false;
+    ReportAfterHeldLineEnd(*carry_);
+    heldLineEnd_ = lineEnd.size() == 1 ? kLf : kCrLf;  // the piece does not outlive the call
     DropCarry();
     return true;
 }
@@ -100,7 +120,7 @@ void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
 }
 
 void KWBBaseMimeEvents::End() {
-    if (phase_ == Phase::Part && !carry_.empty()) ReportUnfinishedLine();
+    if (phase_ == Phase::Part && !carry_->empty()) ReportUnfinishedLine();
     DropCarry();
     Finish();
 }
@@ -111,25 +131,25 @@ std::optional<std::string_view> KWBBaseMimeEvents::ReadLine() {
     const std::string_view rest = chunk_.substr(position_);
     const size_t lineFeed = rest.find('\n');
     if (lineFeed == rest.npos) {
-        carry_ += rest;
+        *carry_ += rest;
         position_ = chunk_.size();
         return std::nullopt;
     }
     const std::string_view line = rest.substr(0, lineFeed + 1);
     position_ += line.size();
-    if (carry_.empty()) return line;
-    return carry_ += line;
+    if (carry_->empty()) return line;
+    return *carry_ += line;
 }
 
 void KWBBaseMimeEvents::ShortenLongLine() {
-    inLongLine_ = inLongLine_ || carry_.size() > kMaxLineBytes;
+    inLongLine_ = inLongLine_ || carry_->size() > kMaxLineBytes;
     if (!inLongLine_) return;
-    if (phase_ != Phase::Part) return carry_.resize(std::min(carry_.size(), kMaxLineBytes));
+    if (phase_ != Phase::Part) return carry_->resize(std::min(carry_->size(), kMaxLineBytes));
 
     // The last byte may be the CR of the line end.
-    ReportAfterHeldLineEnd(std::string_view(carry_).substr(0, carry_.size() - 1));
+    ReportAfterHeldLineEnd(std::string_view(*carry_).substr(0, carry_->size() - 1));
     heldLineEnd_ = {};
-    carry_.erase(0, carry_.size() - 1);
+    carry_->erase(0, carry_->size() - 1);
 }
 
 bool KWBBaseMimeEvents::FindRFC822Headers() {
@@ -194,7 +214,7 @@ void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
     const std::string_view lineEnd = LineEndOf(line);
     if (run_) {
         run_ = std::string_view(run_->data(), text.data() + text.size());
-    } else if (carry_.empty() && heldLineEnd_.empty()) {
+    } else if (carry_->empty() && heldLineEnd_.empty()) {
         run_ = text;
     } else {
         ReportAfterHeldLineEnd(text);
@@ -254,9 +274,9 @@ void KWBBaseMimeEvents::ReportRun() {
 
 // Leaving out the last line end and the closing delimiter must not hide a part's last line from the scan.
 void KWBBaseMimeEvents::ReportUnfinishedLine() {
-    std::string_view text = carry_;
+    std::string_view text = *carry_;
     if (text.ends_with('\r')) text.remove_suffix(1);
-    if (Classify(text) == LineKind::Content) ReportAfterHeldLineEnd(carry_);
+    if (Classify(text) == LineKind::Content) ReportAfterHeldLineEnd(*carry_);
 }
 
 }  // namespace kwb

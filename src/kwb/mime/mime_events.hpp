@@ -43,6 +43,11 @@ public:
     // Reads the parts of a multipart now, rather than a header, a body or what follows the closing delimiter.
     bool ReadsParts() const { return phase_ == Phase::Preamble || phase_ == Phase::Part; }
 
+    // Whether a piece being handed to OnPartData stays as it is until this object is next called, wherever it lies:
+    // a level that has to wait for its turn may then read the piece in place. Pieces of the chunk are not counted: they
+    // last as long as the chunk does.
+    bool Keeps(std::string_view piece) const;
+
 protected:
     // Valid from OnHeaders on.
     const MimeEntity& Entity() const { return entity_; }
@@ -102,9 +107,12 @@ private:
     std::string_view chunk_;
     PieceShape shape_ = PieceShape::Unknown;  // of the chunk
     size_t position_ = 0;                     // bytes of the chunk that have been read
-    std::string carry_;                       // a line that began in an earlier chunk
-    bool inLongLine_ = false;                 // the carry holds only the end of its line
-    std::optional<std::string_view> run_;     // whole lines of the part, in this chunk, that are not reported yet
+    // The carry is one of two, and a line handed on from it stays in the other until the next call; strings are not
+    // swapped, as a short one lies inside the object.
+    std::string carries_[2];
+    std::string* carry_ = &carries_[0];    // a line that began in an earlier chunk
+    bool inLongLine_ = false;              // the carry holds only the end of its line
+    std::optional<std::string_view> run_;  // whole lines of the part, in this chunk, that are not reported yet
     bool runHasDashLine_ = false;
     std::string_view heldLineEnd_;  // belongs to the part unless a delimiter line comes next
 };
