@@ -19,6 +19,10 @@ constexpr size_t kTypicalHeaderBytes = 4096;
 constexpr size_t kMaxIdleCarryBytes = 16384;
 // A carried line handed on is kept aside, rather than copied by every level that waits, when it is no longer than this.
 constexpr size_t kMaxKeptLineBytes = 1024;
+// Lines held back to go on as one piece are copied into a buffer of this size at most, at every level.
+constexpr size_t kMaxHeldLinesBytes = 16384;
+// So that the piece of a long line that is handed on before its end is never held back as a line.
+static_assert(kMaxHeldLinesBytes < KWBBaseMimeEvents::kMaxLineBytes);
 
 // Held line ends are always one of these, which outlive everything.
 constexpr std::string_view kCrLf = "\r\n";
@@ -41,6 +45,9 @@ const char* Find(std::string_view text, std::string_view what) {
 }  // namespace
 
 void KWBBaseMimeEvents::Reset() {
+    linesHeld_ = false;
+    takesLines_ = false;
+    lineOfRunTaken_ = false;
     phase_ = Phase::Headers;
     collectHeaders_ = true;
     headerText_.clear();
@@ -61,6 +68,8 @@ void KWBBaseMimeEvents::Reset() {
 // A long line is cut in place, so its pieces are not kept.
 bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
     if (piece.data() == kCrLf.data() || piece.data() == kLf.data()) return true;
+    if (splittingLines_) return false;
+    if (Inside(lines_[0], piece) || Inside(lines_[1], piece)) return true;
     return !inLongLine_ && carry_->size() <= kMaxKeptLineBytes && Inside(*carry_, piece);
 }
 
@@ -75,8 +84,34 @@ bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
 }
 
 [[gnu::always_inline]] inline void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text) {
+    if (!heldLineEnd_.empty() && HoldLine(heldLineEnd_, text)) return;
+    FlushLines(false);
     if (!heldLineEnd_.empty()) OnPartData(heldLineEnd_, PieceShape::Unknown);
     OnPartData(text, PieceShape::NoLineFeed);
+}
+
+bool KWBBaseMimeEvents::CanHoldLines(size_t bytes) const {
+    if (splittingLines_ || (!linesHeld_ && (linesBegunInCall_ || !PartTakesLines()))) return false;
+    return (linesHeld_ ? lines_[linesIndex_].size() : 0) + bytes <= kMaxHeldLinesBytes;
+}
+
+// Only whole lines that no level can take for a delimiter are held back.
+bool KWBBaseMimeEvents::HoldLine(std::string_view lineEnd, std::string_view text) {
+    if (text.starts_with(kDashes) || text.size() > kMaxLineBytes || !CanHoldLines(lineEnd.size() + text.size())) {
+        return false;
+    }
+    if (!std::exchange(linesHeld_, true)) {
+        linesIndex_ ^= 1;
+        lines_[linesIndex_].clear();
+        linesBegunInCall_ = true;
+    }
+    lines_[linesIndex_].append(lineEnd).append(text);
+    return true;
+}
+
+void KWBBaseMimeEvents::FlushLines(bool runFollows) {
+    if (!std::exchange(linesHeld_, false)) return;
+    OnPartData(lines_[linesIndex_], runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines);
 }
 
 // Inside nested multiparts, every level but the outermost gets its part in pieces that are one line or less, or a
@@ -103,6 +138,74 @@ bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
 }
 
 void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
+    linesBegunInCall_ = false;
+    if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
+        TakeLines(chunk, shape == PieceShape::LinesBeforeRun);
+    } else if (std::exchange(lineOfRunTaken_, false)) {
+        ReadRunBehindTakenLine(chunk, shape);
+    } else {
+        Read(chunk, shape);
+    }
+    if (!lineOfRunTaken_) FlushLines(false);
+    takesLines_ = MayTakeLines();
+}
+
+// The lines stand for pieces that would each end the carried line and take the next into the carry. When the carry
+// is a line that may join them, that is done in one step, whatever their number: the held line end and the carry go
+// on in front of the lines, and the last of them stays behind, unless the run that comes next ends it. They go on as
+// one piece when the part takes that in one step too.
+void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows) {
+    if (!MayTakeLines() || lines.empty()) return SplitLines(lines);
+    const size_t lastFeed = lines.rfind('\n');
+    const size_t lastEnd = lastFeed > 0 && lines[lastFeed - 1] == '\r' ? lastFeed - 1 : lastFeed;
+    const std::string_view goingOn = runFollows ? lines : lines.substr(0, lastEnd);
+    if (CanHoldLines(heldLineEnd_.size() + carry_->size() + goingOn.size()) && HoldLine(heldLineEnd_, *carry_)) {
+        lines_[linesIndex_] += goingOn;
+    } else {
+        FlushLines(false);
+        OnPartData(heldLineEnd_, PieceShape::Unknown);
+        OnPartData(*carry_, PieceShape::NoLineFeed);
+        ForEachPiece(goingOn, PieceShape::Lines,
+                     [this](std::string_view piece, PieceShape shape) { OnPartData(piece, shape); });
+    }
+    DropCarry();
+    if (runFollows) {
+        heldLineEnd_ = {};
+        lineOfRunTaken_ = true;
+        return;
+    }
+    *carry_ = lines.substr(lastFeed + 1);
+    heldLineEnd_ = lastFeed == lastEnd ? kLf : kCrLf;
+}
+
+bool KWBBaseMimeEvents::MayTakeLines() const {
+    if (phase_ != Phase::Part || inLongLine_ || heldLineEnd_.empty()) return false;
+    const std::string& carry = *carry_;
+    return !carry.empty() && !carry.starts_with(kDashes) && !carry.ends_with('\r');
+}
+
+// Pieces read here do not outlive the next of them, so they are not kept.
+void KWBBaseMimeEvents::SplitLines(std::string_view lines) {
+    splittingLines_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{splittingLines_};
+    ForEachPiece(lines, PieceShape::Lines, [this](std::string_view piece, PieceShape shape) { Read(piece, shape); });
+}
+
+// Where AddPartLine would stand behind the first line of the run.
+void KWBBaseMimeEvents::ReadRunBehindTakenLine(std::string_view run, PieceShape shape) {
+    const std::string_view lineEnd = run.starts_with(kCrLf) ? kCrLf : kLf;
+    chunk_ = run;
+    shape_ = shape;
+    position_ = lineEnd.size();
+    run_ = run.substr(0, 0);
+    heldLineEnd_ = lineEnd;
+    ScanMultipart();
+}
+
+void KWBBaseMimeEvents::Read(std::string_view chunk, PieceShape shape) {
     if (phase_ == Phase::Part && TakePieceOfLine(chunk, shape)) return;
     chunk_ = chunk;
     shape_ = shape;
@@ -120,7 +223,11 @@ void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
 }
 
 void KWBBaseMimeEvents::End() {
+    linesBegunInCall_ = false;
+    lineOfRunTaken_ = false;
     if (phase_ == Phase::Part && !carry_->empty()) ReportUnfinishedLine();
+    FlushLines(false);
+    takesLines_ = false;
     DropCarry();
     Finish();
 }
@@ -147,6 +254,7 @@ void KWBBaseMimeEvents::ShortenLongLine() {
     if (phase_ != Phase::Part) return carry_->resize(std::min(carry_->size(), kMaxLineBytes));
 
     // The last byte may be the CR of the line end.
+    FlushLines(false);
     ReportAfterHeldLineEnd(std::string_view(*carry_).substr(0, carry_->size() - 1));
     heldLineEnd_ = {};
     carry_->erase(0, carry_->size() - 1);
@@ -269,7 +377,10 @@ void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
 void KWBBaseMimeEvents::ReportRun() {
     const auto run = std::exchange(run_, std::nullopt);
     const PieceShape shape = std::exchange(runHasDashLine_, false) ? PieceShape::Unknown : PieceShape::NoDashLine;
-    if (run && !run->empty()) OnPartData(*run, shape);
+    const bool hasRun = run && !run->empty();
+    // A run that is reported begins with the line end of the last line held back.
+    FlushLines(hasRun);
+    if (hasRun) OnPartData(*run, shape);
 }
 
 // Leaving out the last line end and the closing delimiter must not hide a part's last line from the scan.

@@ -11,10 +11,13 @@
 namespace kwb {
 namespace {
 
-// What all levels of a nest of multiparts report, in order, and how much each level was given to search.
+// What all levels of a nest of multiparts report, in order, and how much each level was given to search. A level may
+// hand on several pieces at once, so the pieces are in order within each level, and the events across all of them.
 struct Journal {
     std::string log;
+    std::vector<std::string> byDepth;
     std::vector<size_t> searched;  // by depth: bytes of pieces that the level must read line by line
+    std::vector<size_t> handedOn;  // by depth: pieces that the level is handed, each in a call of its own
 };
 
 // One level, which opens another for each of its parts, as the part scanner does.
@@ -42,7 +45,15 @@ protected:
     }
 
     void Note(char event, ptrdiff_t offset, std::string_view data = {}) {
-        journal_.log += std::to_string(depth_) + event + std::to_string(offset) + "|" + std::string(data) + "|\n";
+        const std::string entry =
+            std::to_string(depth_) + event + std::to_string(offset) + "|" + std::string(data) + "|\n";
+        if (event != 'D') journal_.log += entry;
+        if (journal_.byDepth.size() <= depth_) journal_.byDepth.resize(depth_ + 1);
+        journal_.byDepth[depth_] += entry;
+    }
+    void HandedOn() {
+        if (journal_.handedOn.size() <= depth_ + 1) journal_.handedOn.resize(depth_ + 2);
+        ++journal_.handedOn[depth_ + 1];
     }
     void Searched(std::string_view data) {
         if (journal_.searched.size() <= depth_ + 1) journal_.searched.resize(depth_ + 2);
@@ -60,12 +71,16 @@ public:
 
 private:
     void OnPartData(std::string_view data, PieceShape shape) override {
-        Note('D', 0, data);
+        ForEachPiece(data, shape, [this](std::string_view piece, PieceShape) { Note('D', 0, piece); });
         // A bare line end is looked at as a whole, never searched.
         if (shape == PieceShape::Unknown && data != "\n" && data != "\r\n") Searched(data);
+        HandedOn();
         if (child_) child_->ProcessData(data, shape);
     }
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
+    // Every other level hands lines on as one piece whether or not the level inside takes them so, so that both ways
+    // are compared.
+    bool PartTakesLines() const override { return depth_ % 2 == 1 || (child_ && child_->TakesLines()); }
 };
 
 class Earlier final : public Level<LineByLineMimeEvents, Earlier> {
@@ -90,7 +105,9 @@ Journal Read(const ::test::Chunks& chunks) {
 
 void ExpectSameAsLineByLine(const std::string& message, const std::vector<::test::Chunks>& chunkings) {
     for (const auto& chunks : chunkings) {
-        ASSERT_EQ(Read<Current>(chunks).log, Read<Earlier>(chunks).log) << testing::PrintToString(chunks);
+        const Journal current = Read<Current>(chunks), earlier = Read<Earlier>(chunks);
+        ASSERT_EQ(current.log, earlier.log) << testing::PrintToString(chunks);
+        ASSERT_EQ(current.byDepth, earlier.byDepth) << testing::PrintToString(chunks);
     }
     ASSERT_FALSE(chunkings.empty()) << message;
 }
@@ -157,6 +174,24 @@ TEST(MimeEvents, SearchesTheTextOfADeepNestAboutOnce) {
     for (const size_t bytes : journal.searched) searched += bytes;
     EXPECT_LT(searched, message.size());
     EXPECT_NE(journal.log.find("\n99B0|<p>Some words"), journal.log.npos);  // the innermost level got the text
+}
+
+// Each level holds back the last line of a piece until the next piece shows how it ends, so that deep inside a nest the
+// lines held back by the levels outside come one by one. They go on together, so that more text costs no multipart
+// more pieces than it costs the outermost one; the innermost part, read as rules see it, gets two pieces a line.
+TEST(MimeEvents, HandsMoreTextOfADeepNestOnInNoMorePiecesAtDepth) {
+    constexpr size_t kLevels = 99;
+    std::string text;
+    while (text.size() < 300'000) text += "<p>Some words, and http://example.com/link</p>\r\n";
+    const auto piecesByDepth = [&](const std::string& body) {
+        return Read<Current>(Blocks(Nest(kLevels) + "\r\n" + body, 4096)).handedOn;
+    };
+    const std::vector<size_t> once = piecesByDepth(text), twice = piecesByDepth(text + text);
+
+    ASSERT_EQ(twice.size(), kLevels + 1);
+    const size_t outermost = twice[1] - once[1];
+    EXPECT_GE(outermost, text.size() / 4096);  // one or more for each block
+    for (size_t depth = 2; depth < kLevels; ++depth) EXPECT_LE(twice[depth] - once[depth], outermost + 2) << depth;
 }
 
 }  // namespace
