@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "kwb/mime/mime_parser.hpp"
+
 #include <memory>
 #include <random>
 
@@ -16,8 +18,9 @@ namespace {
 struct Journal {
     std::string log;
     std::vector<std::string> byDepth;
-    std::vector<size_t> searched;  // by depth: bytes of pieces that the level must read line by line
-    std::vector<size_t> handedOn;  // by depth: pieces that the level is handed, each in a call of its own
+    std::vector<size_t> searched;   // by depth: bytes of pieces that the level must read line by line
+    std::vector<size_t> handedOn;   // by depth: pieces that the level is handed, each in a call of its own
+    std::vector<std::string> body;  // the pieces of the bodies, as the rules see them
 };
 
 // One level, which opens another for each of its parts, as the part scanner does.
@@ -28,7 +31,10 @@ public:
 
 protected:
     void OnHeaders(ptrdiff_t offset) override { Note('H', offset); }
-    void OnBody(std::string_view data, ptrdiff_t offset) override { Note('B', offset, data); }
+    void OnBody(std::string_view data, ptrdiff_t offset) override {
+        Note('B', offset, data);
+        journal_.body.emplace_back(data);
+    }
     void OnFirstBoundary(ptrdiff_t offset) override { Note('^', offset); }
     void OnPartBegin(ptrdiff_t offset) override {
         Note('[', offset);
@@ -174,6 +180,29 @@ TEST(MimeEvents, SearchesTheTextOfADeepNestAboutOnce) {
     for (const size_t bytes : journal.searched) searched += bytes;
     EXPECT_LT(searched, message.size());
     EXPECT_NE(journal.log.find("\n99B0|<p>Some words"), journal.log.npos);  // the innermost level got the text
+}
+
+// The part scanner, whose levels below the sixteenth wait on the heap, as the rules see a part.
+struct BodyPieces final : KWBMimeParser {
+    void OnBodyData(std::string_view data, ptrdiff_t) override { pieces.emplace_back(data); }
+    void OnDecodedData(std::string_view) override {}
+    std::vector<std::string> pieces;
+};
+
+TEST(MimeEvents, GivesTheInnermostPartOfADeepNestThePiecesOfReadingLineByLine) {
+    std::string lines;
+    for (int line = 0; line < 400; ++line) {
+        lines += line % 11 ? "<p>words, more words</p>" + std::string(line % 5, 'x') + (line % 3 ? "\r\n" : "\n")
+                           : "--b7 is no delimiter\r\n";
+    }
+    const std::string message = Nest(40) + "\r\n" + lines + std::string(3000, 'y') + "\r\n" + lines;
+    for (const size_t size : {1, 7, 40, 333, 4096}) {
+        BodyPieces parser;
+        parser.Root().Begin();
+        for (const std::string_view chunk : Blocks(message, size)) parser.Root().ProcessData(chunk);
+        parser.Root().End();
+        EXPECT_EQ(parser.pieces, Read<Earlier>(Blocks(message, size)).body) << size;
+    }
 }
 
 // Each level holds back the last line of a piece until the next piece shows how it ends, so that deep inside a nest the
