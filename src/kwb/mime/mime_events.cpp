@@ -46,7 +46,6 @@ const char* Find(std::string_view text, std::string_view what) {
 
 void KWBBaseMimeEvents::Reset() {
     linesHeld_ = false;
-    takesLines_ = false;
     lineOfRunTaken_ = false;
     phase_ = Phase::Headers;
     collectHeaders_ = true;
@@ -69,7 +68,7 @@ void KWBBaseMimeEvents::Reset() {
 bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
     if (piece.data() == kCrLf.data() || piece.data() == kLf.data()) return true;
     if (splittingLines_) return false;
-    if (Inside(lines_[0], piece) || Inside(lines_[1], piece)) return true;
+    if (lines_ && (Inside(lines_[0], piece) || Inside(lines_[1], piece))) return true;
     return !inLongLine_ && carry_->size() <= kMaxKeptLineBytes && Inside(*carry_, piece);
 }
 
@@ -83,15 +82,15 @@ bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
     return rest == kDashes ? LineKind::ClosingDelimiter : LineKind::Content;
 }
 
-[[gnu::always_inline]] inline void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text) {
-    if (!heldLineEnd_.empty() && HoldLine(heldLineEnd_, text)) return;
+[[gnu::always_inline]] inline void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text, bool mayHold) {
+    if (mayHold && !heldLineEnd_.empty() && HoldLine(heldLineEnd_, text)) return;
     FlushLines(false);
     if (!heldLineEnd_.empty()) OnPartData(heldLineEnd_, PieceShape::Unknown);
     OnPartData(text, PieceShape::NoLineFeed);
 }
 
 bool KWBBaseMimeEvents::CanHoldLines(size_t bytes) const {
-    if (splittingLines_ || (!linesHeld_ && (linesBegunInCall_ || !PartTakesLines()))) return false;
+    if (splittingLines_ || (!linesHeld_ && linesBegunInCall_)) return false;
     return (linesHeld_ ? lines_[linesIndex_].size() : 0) + bytes <= kMaxHeldLinesBytes;
 }
 
@@ -101,6 +100,7 @@ bool KWBBaseMimeEvents::HoldLine(std::string_view lineEnd, std::string_view text
         return false;
     }
     if (!std::exchange(linesHeld_, true)) {
+        if (!lines_) lines_ = std::make_unique<std::string[]>(2);
         linesIndex_ ^= 1;
         lines_[linesIndex_].clear();
         linesBegunInCall_ = true;
@@ -131,7 +131,10 @@ void KWBBaseMimeEvents::FlushLines(bool runFollows) {
 
 [[gnu::always_inline]] inline bool KWBBaseMimeEvents::EndCarriedLine(std::string_view lineEnd) {
     if (Classify(*carry_) != LineKind::Content) return false;
-    ReportAfterHeldLineEnd(*carry_);
+    // A line that ends alone came in pieces of a line, as the levels outside hand them on when the lines are not quiet
+    // text: most often headers and delimiters, which go no deeper than a level or two, so that holding it back would
+    // not pay.
+    ReportAfterHeldLineEnd(*carry_, /*mayHold=*/false);
     heldLineEnd_ = lineEnd.size() == 1 ? kLf : kCrLf;  // the piece does not outlive the call
     DropCarry();
     return true;
@@ -147,7 +150,6 @@ void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
         Read(chunk, shape);
     }
     if (!lineOfRunTaken_) FlushLines(false);
-    takesLines_ = MayTakeLines();
 }
 
 // The lines stand for pieces that would each end the carried line and take the next into the carry. When the carry
@@ -227,7 +229,6 @@ void KWBBaseMimeEvents::End() {
     lineOfRunTaken_ = false;
     if (phase_ == Phase::Part && !carry_->empty()) ReportUnfinishedLine();
     FlushLines(false);
-    takesLines_ = false;
     DropCarry();
     Finish();
 }

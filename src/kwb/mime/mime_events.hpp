@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,10 +58,6 @@ public:
     // last as long as the chunk does.
     bool Keeps(std::string_view piece) const;
 
-    // Whether a piece of Lines that came now would be taken in one step, rather than read piece by piece, as far as
-    // the calls so far tell.
-    bool TakesLines() const { return takesLines_; }
-
     // Calls `each(piece, shape)` for each of the pieces that `data` stands for.
     template <class Each>
     static void ForEachPiece(std::string_view data, PieceShape shape, Each each);
@@ -84,8 +81,6 @@ protected:
     virtual void OnLastBoundary(ptrdiff_t offset) = 0;
     // Whether the current part is itself read as a multipart, which the shape of its pieces spares a search.
     virtual bool PartsAreMultipart() const { return true; }
-    // Whether the current part would take lines in one step, so that they are worth handing on as one piece.
-    virtual bool PartTakesLines() const { return true; }
 
     virtual void Reset();
     virtual void Finish() {}
@@ -123,7 +118,7 @@ private:
     const char* FindDelimiterStart(std::string_view rest);
     void EndPart(LineKind delimiter, size_t lineLength);
     void ReportRun();
-    void ReportAfterHeldLineEnd(std::string_view text);
+    void ReportAfterHeldLineEnd(std::string_view text, bool mayHold = true);
     void ReportUnfinishedLine();
 
     MimeEntity entity_;
@@ -147,13 +142,12 @@ private:
 
     // Lines that go on as one piece, held back until something else is handed on or the call ends. A piece made in one
     // call is handed on by the next, and lasts until the one after; so one of two buffers makes it.
-    std::string lines_[2];
-    size_t linesIndex_ = 0;
+    std::unique_ptr<std::string[]> lines_;  // made when first needed, as most levels never hold lines back
+    uint8_t linesIndex_ = 0;
     bool linesHeld_ = false;
     bool linesBegunInCall_ = false;
     bool lineOfRunTaken_ = false;  // the lines taken last ended with the first line of the run that comes now
     bool splittingLines_ = false;  // the pieces of the lines are read one by one, in calls of this object's own
-    bool takesLines_ = false;
 };
 
 template <class Each>

@@ -39,7 +39,6 @@ private:
     void OnPartEnd(ptrdiff_t offset) override;
     void OnLastBoundary(ptrdiff_t offset) override;
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
-    bool PartTakesLines() const override { return child_ && child_->TakesLines(); }
     void Reset() override;
     void Finish() override;
 

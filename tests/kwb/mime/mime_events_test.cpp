@@ -84,9 +84,6 @@ private:
         if (child_) child_->ProcessData(data, shape);
     }
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
-    // Every other level hands lines on as one piece whether or not the level inside takes them so, so that both ways
-    // are compared.
-    bool PartTakesLines() const override { return depth_ % 2 == 1 || (child_ && child_->TakesLines()); }
 };
 
 class Earlier final : public Level<LineByLineMimeEvents, Earlier> {
@@ -153,6 +150,9 @@ TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
     std::string lines;
     for (int line = 0; line < 60; ++line) lines += line % 7 ? "<p>words, more words</p>\r\n" : "--b3 is no delimiter\n";
     const std::string longLine(LineByLineMimeEvents::kMaxLineBytes + 100, 'x');
+    // Wide lines that levels deep down hold back more of than they copy.
+    std::string wideLines;
+    for (int line = 0; line < 40; ++line) wideLines += std::string(2000 + line, 'w') + "\r\n";
     const struct {
         std::string message;
         std::vector<size_t> blocks;
@@ -160,6 +160,7 @@ TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
         {Nest(40) + "\r\n" + lines + "\r\n--b39--\r\n" + lines + "--b12\r\n\r\n" + lines, {1, 2, 3, 7, 40, 4096}},
         {Nest(12) + "\n" + lines + longLine + "\r\n" + lines + longLine + "\r\n--b11\r\n", {4096, 65536}},
         {Nest(12) + lines + longLine + "\r", {4096, 100000}},
+        {Nest(30) + "\r\n" + wideLines + lines + wideLines, {4096, 9000}},
     };
     for (const auto& c : cases) {
         std::vector<::test::Chunks> chunkings{{c.message}};
