@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "kwb/base/ascii.hpp"
@@ -16,9 +17,24 @@ constexpr std::string_view kDashLineStart = "\n--";
 constexpr size_t kTypicalHeaderBytes = 4096;
 // Every level of nesting carries its own copy of a long line, so none may hold on to the room for one.
 constexpr size_t kMaxIdleCarryBytes = 16384;
+// A carried line handed on is kept aside, rather than copied by every level that waits, when it is no longer than this.
+constexpr size_t kMaxKeptLineBytes = 1024;
+// Lines held back to go on as one piece are copied into a buffer of this size at most, at every level.
+constexpr size_t kMaxHeldLinesBytes = 16384;
+// So that the piece of a long line that is handed on before its end is never held back as a line.
+static_assert(kMaxHeldLinesBytes < KWBBaseMimeEvents::kMaxLineBytes);
 
-// The result outlives the line.
-std::string_view LineEndOf(std::string_view line) { return line.ends_with("\r\n") ? "\r\n" : "\n"; }
+// Held line ends are always one of these, which outlive everything.
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLf = "\n";
+
+std::string_view LineEndOf(std::string_view line) { return line.ends_with(kCrLf) ? kCrLf : kLf; }
+
+bool Inside(const std::string& buffer, std::string_view piece) {
+    const std::less_equal<const char*> notAfter;
+    return notAfter(buffer.data(), piece.data()) &&
+           notAfter(piece.data() + piece.size(), buffer.data() + buffer.size());
+}
 
 std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, line.size() - LineEndOf(line).size()); }
 
@@ -29,6 +45,8 @@ const char* Find(std::string_view text, std::string_view what) {
 }  // namespace
 
 void KWBBaseMimeEvents::Reset() {
+    linesHeld_ = false;
+    lineOfRunTaken_ = false;
     phase_ = Phase::Headers;
     collectHeaders_ = true;
     headerText_.clear();
@@ -38,10 +56,20 @@ void KWBBaseMimeEvents::Reset() {
     heldLineEnd_ = {};
 }
 
+// Within one call, at most the first line comes from the carry, so one line kept aside lasts until the next call.
 [[gnu::always_inline]] inline void KWBBaseMimeEvents::DropCarry() {
-    carry_.clear();
+    if (!carry_->empty() && carry_->size() <= kMaxKeptLineBytes) carry_ = &carries_[carry_ == &carries_[0]];
+    carry_->clear();
     inLongLine_ = false;
-    if (carry_.capacity() > kMaxIdleCarryBytes) carry_.shrink_to_fit();
+    if (carry_->capacity() > kMaxIdleCarryBytes) carry_->shrink_to_fit();
+}
+
+// A long line is cut in place, so its pieces are not kept.
+bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
+    if (piece.data() == kCrLf.data() || piece.data() == kLf.data()) return true;
+    if (splittingLines_) return false;
+    if (lines_ && (Inside(lines_[0], piece) || Inside(lines_[1], piece))) return true;
+    return !inLongLine_ && carry_->size() <= kMaxKeptLineBytes && Inside(*carry_, piece);
 }
 
 [[gnu::always_inline]] inline KWBBaseMimeEvents::LineKind KWBBaseMimeEvents::Classify(std::string_view lineText) const {
@@ -54,9 +82,36 @@ void KWBBaseMimeEvents::Reset() {
     return rest == kDashes ? LineKind::ClosingDelimiter : LineKind::Content;
 }
 
-[[gnu::always_inline]] inline void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text) {
+[[gnu::always_inline]] inline void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text, bool mayHold) {
+    if (mayHold && !heldLineEnd_.empty() && HoldLine(heldLineEnd_, text)) return;
+    FlushLines(false);
     if (!heldLineEnd_.empty()) OnPartData(heldLineEnd_, PieceShape::Unknown);
     OnPartData(text, PieceShape::NoLineFeed);
+}
+
+bool KWBBaseMimeEvents::CanHoldLines(size_t bytes) const {
+    if (splittingLines_ || (!linesHeld_ && linesBegunInCall_)) return false;
+    return (linesHeld_ ? lines_[linesIndex_].size() : 0) + bytes <= kMaxHeldLinesBytes;
+}
+
+// Only whole lines that no level can take for a delimiter are held back.
+bool KWBBaseMimeEvents::HoldLine(std::string_view lineEnd, std::string_view text) {
+    if (text.starts_with(kDashes) || text.size() > kMaxLineBytes || !CanHoldLines(lineEnd.size() + text.size())) {
+        return false;
+    }
+    if (!std::exchange(linesHeld_, true)) {
+        if (!lines_) lines_ = std::make_unique<std::string[]>(2);
+        linesIndex_ ^= 1;
+        lines_[linesIndex_].clear();
+        linesBegunInCall_ = true;
+    }
+    lines_[linesIndex_].append(lineEnd).append(text);
+    return true;
+}
+
+void KWBBaseMimeEvents::FlushLines(bool runFollows) {
+    if (!std::exchange(linesHeld_, false)) return;
+    OnPartData(lines_[linesIndex_], runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines);
 }
 
 // Inside nested multiparts, every level but the outermost gets its part in pieces that are one line or less, or a
@@ -65,24 +120,94 @@ void KWBBaseMimeEvents::Reset() {
 [[gnu::always_inline]] inline bool KWBBaseMimeEvents::TakePieceOfLine(std::string_view piece, PieceShape shape) {
     if (inLongLine_) return false;
     if (shape == PieceShape::NoLineFeed) {
-        if (carry_.size() + piece.size() > kMaxLineBytes) return false;
-        carry_ += piece;
+        if (carry_->size() + piece.size() > kMaxLineBytes) return false;
+        *carry_ += piece;
         return true;
     }
     const bool isLineEnd = piece == "\n" || piece == "\r\n";
-    const bool splitsCrLf = piece.size() == 1 && carry_.ends_with('\r');
-    return isLineEnd && !carry_.empty() && !splitsCrLf && EndCarriedLine(piece);
+    const bool splitsCrLf = piece.size() == 1 && carry_->ends_with('\r');
+    return isLineEnd && !carry_->empty() && !splitsCrLf && EndCarriedLine(piece);
 }
 
 [[gnu::always_inline]] inline bool KWBBaseMimeEvents::EndCarriedLine(std::string_view lineEnd) {
-    if (Classify(carry_) != LineKind::Content) return false;
-    ReportAfterHeldLineEnd(carry_);
-    heldLineEnd_ = lineEnd.size() == 1 ? "\n" : "\r\n";  // the piece does not outlive the call
+    if (Classify(*carry_) != LineKind::Content) return false;
+    // A line that ends alone came in pieces of a line, as the levels outside hand them on when the lines are not quiet
+    // text: most often headers and delimiters, which go no deeper than a level or two, so that holding it back would
+    // not pay.
+    ReportAfterHeldLineEnd(*carry_, /*mayHold=*/false);
+    heldLineEnd_ = lineEnd.size() == 1 ? kLf : kCrLf;  // the piece does not outlive the call
     DropCarry();
     return true;
 }
 
 void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
+    linesBegunInCall_ = false;
+    if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
+        TakeLines(chunk, shape == PieceShape::LinesBeforeRun);
+    } else if (std::exchange(lineOfRunTaken_, false)) {
+        ReadRunBehindTakenLine(chunk, shape);
+    } else {
+        Read(chunk, shape);
+    }
+    if (!lineOfRunTaken_) FlushLines(false);
+}
+
+// The lines stand for pieces that would each end the carried line and take the next into the carry. When the carry
+// is a line that may join them, that is done in one step, whatever their number: the held line end and the carry go
+// on in front of the lines, and the last of them stays behind, unless the run that comes next ends it. They go on as
+// one piece when the part takes that in one step too.
+void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows) {
+    if (!MayTakeLines() || lines.empty()) return SplitLines(lines);
+    const size_t lastFeed = lines.rfind('\n');
+    const size_t lastEnd = lastFeed > 0 && lines[lastFeed - 1] == '\r' ? lastFeed - 1 : lastFeed;
+    const std::string_view goingOn = runFollows ? lines : lines.substr(0, lastEnd);
+    if (CanHoldLines(heldLineEnd_.size() + carry_->size() + goingOn.size()) && HoldLine(heldLineEnd_, *carry_)) {
+        lines_[linesIndex_] += goingOn;
+    } else {
+        FlushLines(false);
+        OnPartData(heldLineEnd_, PieceShape::Unknown);
+        OnPartData(*carry_, PieceShape::NoLineFeed);
+        ForEachPiece(goingOn, PieceShape::Lines,
+                     [this](std::string_view piece, PieceShape shape) { OnPartData(piece, shape); });
+    }
+    DropCarry();
+    if (runFollows) {
+        heldLineEnd_ = {};
+        lineOfRunTaken_ = true;
+        return;
+    }
+    *carry_ = lines.substr(lastFeed + 1);
+    heldLineEnd_ = lastFeed == lastEnd ? kLf : kCrLf;
+}
+
+bool KWBBaseMimeEvents::MayTakeLines() const {
+    if (phase_ != Phase::Part || inLongLine_ || heldLineEnd_.empty()) return false;
+    const std::string& carry = *carry_;
+    return !carry.empty() && !carry.starts_with(kDashes) && !carry.ends_with('\r');
+}
+
+// Pieces read here do not outlive the next of them, so they are not kept.
+void KWBBaseMimeEvents::SplitLines(std::string_view lines) {
+    splittingLines_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{splittingLines_};
+    ForEachPiece(lines, PieceShape::Lines, [this](std::string_view piece, PieceShape shape) { Read(piece, shape); });
+}
+
+// Where AddPartLine would stand behind the first line of the run.
+void KWBBaseMimeEvents::ReadRunBehindTakenLine(std::string_view run, PieceShape shape) {
+    const std::string_view lineEnd = run.starts_with(kCrLf) ? kCrLf : kLf;
+    chunk_ = run;
+    shape_ = shape;
+    position_ = lineEnd.size();
+    run_ = run.substr(0, 0);
+    heldLineEnd_ = lineEnd;
+    ScanMultipart();
+}
+
+void KWBBaseMimeEvents::Read(std::string_view chunk, PieceShape shape) {
     if (phase_ == Phase::Part && TakePieceOfLine(chunk, shape)) return;
     chunk_ = chunk;
     shape_ = shape;
@@ -100,7 +225,10 @@ void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
 }
 
 void KWBBaseMimeEvents::End() {
-    if (phase_ == Phase::Part && !carry_.empty()) ReportUnfinishedLine();
+    linesBegunInCall_ = false;
+    lineOfRunTaken_ = false;
+    if (phase_ == Phase::Part && !carry_->empty()) ReportUnfinishedLine();
+    FlushLines(false);
     DropCarry();
     Finish();
 }
@@ -111,25 +239,26 @@ std::optional<std::string_view> KWBBaseMimeEvents::ReadLine() {
     const std::string_view rest = chunk_.substr(position_);
     const size_t lineFeed = rest.find('\n');
     if (lineFeed == rest.npos) {
-        carry_ += rest;
+        *carry_ += rest;
         position_ = chunk_.size();
         return std::nullopt;
     }
     const std::string_view line = rest.substr(0, lineFeed + 1);
     position_ += line.size();
-    if (carry_.empty()) return line;
-    return carry_ += line;
+    if (carry_->empty()) return line;
+    return *carry_ += line;
 }
 
 void KWBBaseMimeEvents::ShortenLongLine() {
-    inLongLine_ = inLongLine_ || carry_.size() > kMaxLineBytes;
+    inLongLine_ = inLongLine_ || carry_->size() > kMaxLineBytes;
     if (!inLongLine_) return;
-    if (phase_ != Phase::Part) return carry_.resize(std::min(carry_.size(), kMaxLineBytes));
+    if (phase_ != Phase::Part) return carry_->resize(std::min(carry_->size(), kMaxLineBytes));
 
     // The last byte may be the CR of the line end.
-    ReportAfterHeldLineEnd(std::string_view(carry_).substr(0, carry_.size() - 1));
+    FlushLines(false);
+    ReportAfterHeldLineEnd(std::string_view(*carry_).substr(0, carry_->size() - 1));
     heldLineEnd_ = {};
-    carry_.erase(0, carry_.size() - 1);
+    carry_->erase(0, carry_->size() - 1);
 }
 
 bool KWBBaseMimeEvents::FindRFC822Headers() {
@@ -194,7 +323,7 @@ void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
     const std::string_view lineEnd = LineEndOf(line);
     if (run_) {
         run_ = std::string_view(run_->data(), text.data() + text.size());
-    } else if (carry_.empty() && heldLineEnd_.empty()) {
+    } else if (carry_->empty() && heldLineEnd_.empty()) {
         run_ = text;
     } else {
         ReportAfterHeldLineEnd(text);
@@ -249,14 +378,17 @@ void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
 void KWBBaseMimeEvents::ReportRun() {
     const auto run = std::exchange(run_, std::nullopt);
     const PieceShape shape = std::exchange(runHasDashLine_, false) ? PieceShape::Unknown : PieceShape::NoDashLine;
-    if (run && !run->empty()) OnPartData(*run, shape);
+    const bool hasRun = run && !run->empty();
+    // A run that is reported begins with the line end of the last line held back.
+    FlushLines(hasRun);
+    if (hasRun) OnPartData(*run, shape);
 }
 
 // Leaving out the last line end and the closing delimiter must not hide a part's last line from the scan.
 void KWBBaseMimeEvents::ReportUnfinishedLine() {
-    std::string_view text = carry_;
+    std::string_view text = *carry_;
     if (text.ends_with('\r')) text.remove_suffix(1);
-    if (Classify(text) == LineKind::Content) ReportAfterHeldLineEnd(carry_);
+    if (Classify(text) == LineKind::Content) ReportAfterHeldLineEnd(*carry_);
 }
 
 }  // namespace kwb

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +17,18 @@ enum class PieceShape : uint8_t {
     Unknown,
     NoDashLine,  // no LF in it is followed by two dashes, so it holds no delimiter line of any level
     NoLineFeed,  // part of one line
+    // Whole lines, each of which stands for two pieces: its line end (Unknown) and then its text (NoLineFeed), as in
+    // "\r\nA\nB" for "\r\n", "A", "\n", "B". No text begins with two dashes or is longer than a line may be. Deep
+    // inside nested multiparts, each level gets the lines that the levels outside held back as one such piece, rather
+    // than two pieces a line.
+    Lines,
+    // As Lines, and the next piece, handed on at once, is a run that begins with the line end of the last text.
+    LinesBeforeRun,
 };
 
 // Turns the bytes of one message or part into events: its header, and then either its body or, for a multipart, the
-// begin, data and end of each part. Nothing is decoded, and only the header and one unfinished line are buffered.
+// begin, data and end of each part. Nothing is decoded, and only the header, one unfinished line and the lines held
+// back to go on together are buffered.
 //
 // Offsets count from the start of the chunk being processed; a line that began in an earlier chunk has a negative one.
 class KWBBaseMimeEvents {
@@ -43,6 +53,15 @@ public:
     // Reads the parts of a multipart now, rather than a header, a body or what follows the closing delimiter.
     bool ReadsParts() const { return phase_ == Phase::Preamble || phase_ == Phase::Part; }
 
+    // Whether a piece being handed to OnPartData stays as it is until this object is next called, wherever it lies:
+    // a level that has to wait for its turn may then read the piece in place. Pieces of the chunk are not counted: they
+    // last as long as the chunk does.
+    bool Keeps(std::string_view piece) const;
+
+    // Calls `each(piece, shape)` for each of the pieces that `data` stands for.
+    template <class Each>
+    static void ForEachPiece(std::string_view data, PieceShape shape, Each each);
+
 protected:
     // Valid from OnHeaders on.
     const MimeEntity& Entity() const { return entity_; }
@@ -54,7 +73,8 @@ protected:
     // These two get the offset behind the delimiter line.
     virtual void OnFirstBoundary(ptrdiff_t offset) = 0;
     virtual void OnPartBegin(ptrdiff_t offset) = 0;
-    // A part's bytes, in pieces, without the line end that precedes the next delimiter line.
+    // A part's bytes, in pieces, without the line end that precedes the next delimiter line. A piece of Lines stands
+    // for several (see ForEachPiece).
     virtual void OnPartData(std::string_view data, PieceShape shape) = 0;
     // These two get the offset of the delimiter line.
     virtual void OnPartEnd(ptrdiff_t offset) = 0;
@@ -78,8 +98,17 @@ private:
     void CollectHeaderLine(std::string_view line);
     void CompleteHeaders();
 
+    void Read(std::string_view chunk, PieceShape shape);
     bool TakePieceOfLine(std::string_view piece, PieceShape shape);
     bool EndCarriedLine(std::string_view lineEnd);
+
+    bool MayTakeLines() const;
+    void TakeLines(std::string_view lines, bool runFollows);
+    void SplitLines(std::string_view lines);
+    void ReadRunBehindTakenLine(std::string_view run, PieceShape shape);
+    bool CanHoldLines(size_t bytes) const;
+    bool HoldLine(std::string_view lineEnd, std::string_view text);
+    void FlushLines(bool runFollows);
 
     void ScanMultipart();
     LineKind Classify(std::string_view lineText) const;
@@ -89,7 +118,7 @@ private:
     const char* FindDelimiterStart(std::string_view rest);
     void EndPart(LineKind delimiter, size_t lineLength);
     void ReportRun();
-    void ReportAfterHeldLineEnd(std::string_view text);
+    void ReportAfterHeldLineEnd(std::string_view text, bool mayHold = true);
     void ReportUnfinishedLine();
 
     MimeEntity entity_;
@@ -102,11 +131,39 @@ private:
     std::string_view chunk_;
     PieceShape shape_ = PieceShape::Unknown;  // of the chunk
     size_t position_ = 0;                     // bytes of the chunk that have been read
-    std::string carry_;                       // a line that began in an earlier chunk
-    bool inLongLine_ = false;                 // the carry holds only the end of its line
-    std::optional<std::string_view> run_;     // whole lines of the part, in this chunk, that are not reported yet
+    // The carry is one of two, and a line handed on from it stays in the other until the next call; strings are not
+    // swapped, as a short one lies inside the object.
+    std::string carries_[2];
+    std::string* carry_ = &carries_[0];    // a line that began in an earlier chunk
+    bool inLongLine_ = false;              // the carry holds only the end of its line
+    std::optional<std::string_view> run_;  // whole lines of the part, in this chunk, that are not reported yet
     bool runHasDashLine_ = false;
     std::string_view heldLineEnd_;  // belongs to the part unless a delimiter line comes next
+
+    // Lines that go on as one piece, held back until something else is handed on or the call ends. A piece made in one
+    // call is handed on by the next, and lasts until the one after; so one of two buffers makes it.
+    std::unique_ptr<std::string[]> lines_;  // made when first needed, as most levels never hold lines back
+    uint8_t linesIndex_ = 0;
+    bool linesHeld_ = false;
+    bool linesBegunInCall_ = false;
+    bool lineOfRunTaken_ = false;  // the lines taken last ended with the first line of the run that comes now
+    bool splittingLines_ = false;  // the pieces of the lines are read one by one, in calls of this object's own
 };
+
+template <class Each>
+void KWBBaseMimeEvents::ForEachPiece(std::string_view data, PieceShape shape, Each each) {
+    if (shape != PieceShape::Lines && shape != PieceShape::LinesBeforeRun) return each(data, shape);
+    size_t at = 0;
+    while (at < data.size()) {
+        const size_t lineEnd = data[at] == '\r' ? 2 : 1;
+        each(data.substr(at, lineEnd), PieceShape::Unknown);
+        at += lineEnd;
+        // A text never ends with the CR of a CR LF.
+        size_t next = std::min(data.find('\n', at), data.size());
+        if (next < data.size() && next > at && data[next - 1] == '\r') --next;
+        each(data.substr(at, next - at), PieceShape::NoLineFeed);
+        at = next;
+    }
+}
 
 }  // namespace kwb

@@ -36,10 +36,11 @@ void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t
 
 // Most pieces go straight down: this spares them the making of a step that nobody has to wait for.
 void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape) {
+    const bool kept = scanner.Keeps(data);
     if (running_ && direct_ < kDirectLevels && levels_[asked_].steps.empty()) {
-        return FeedDirectly(scanner, data, Lasts(data, /*kept=*/false), shape);
+        return FeedDirectly(scanner, data, Lasts(data, kept), shape);
     }
-    Submit(Step{.action = Action::FeedChild, .scanner = &scanner, .data = data, .shape = shape}, false);
+    Submit(Step{.action = Action::FeedChild, .scanner = &scanner, .data = data, .shape = shape}, kept);
 }
 
 void PartWalk::FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts,

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "kwb/mime/mime_parser.hpp"
+
 #include <memory>
 #include <random>
 
@@ -11,10 +13,14 @@
 namespace kwb {
 namespace {
 
-// What all levels of a nest of multiparts report, in order, and how much each level was given to search.
+// What all levels of a nest of multiparts report, in order, and how much each level was given to search. A level may
+// hand on several pieces at once, so the pieces are in order within each level, and the events across all of them.
 struct Journal {
     std::string log;
-    std::vector<size_t> searched;  // by depth: bytes of pieces that the level must read line by line
+    std::vector<std::string> byDepth;
+    std::vector<size_t> searched;   // by depth: bytes of pieces that the level must read line by line
+    std::vector<size_t> handedOn;   // by depth: pieces that the level is handed, each in a call of its own
+    std::vector<std::string> body;  // the pieces of the bodies, as the rules see them
 };
 
 // One level, which opens another for each of its parts, as the part scanner does.
@@ -25,7 +31,10 @@ public:
 
 protected:
     void OnHeaders(ptrdiff_t offset) override { Note('H', offset); }
-    void OnBody(std::string_view data, ptrdiff_t offset) override { Note('B', offset, data); }
+    void OnBody(std::string_view data, ptrdiff_t offset) override {
+        Note('B', offset, data);
+        journal_.body.emplace_back(data);
+    }
     void OnFirstBoundary(ptrdiff_t offset) override { Note('^', offset); }
     void OnPartBegin(ptrdiff_t offset) override {
         Note('[', offset);
@@ -42,7 +51,15 @@ protected:
     }
 
     void Note(char event, ptrdiff_t offset, std::string_view data = {}) {
-        journal_.log += std::to_string(depth_) + event + std::to_string(offset) + "|" + std::string(data) + "|\n";
+        const std::string entry =
+            std::to_string(depth_) + event + std::to_string(offset) + "|" + std::string(data) + "|\n";
+        if (event != 'D') journal_.log += entry;
+        if (journal_.byDepth.size() <= depth_) journal_.byDepth.resize(depth_ + 1);
+        journal_.byDepth[depth_] += entry;
+    }
+    void HandedOn() {
+        if (journal_.handedOn.size() <= depth_ + 1) journal_.handedOn.resize(depth_ + 2);
+        ++journal_.handedOn[depth_ + 1];
     }
     void Searched(std::string_view data) {
         if (journal_.searched.size() <= depth_ + 1) journal_.searched.resize(depth_ + 2);
@@ -60,9 +77,10 @@ public:
 
 private:
     void OnPartData(std::string_view data, PieceShape shape) override {
-        Note('D', 0, data);
+        ForEachPiece(data, shape, [this](std::string_view piece, PieceShape) { Note('D', 0, piece); });
         // A bare line end is looked at as a whole, never searched.
         if (shape == PieceShape::Unknown && data != "\n" && data != "\r\n") Searched(data);
+        HandedOn();
         if (child_) child_->ProcessData(data, shape);
     }
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
@@ -90,7 +108,9 @@ Journal Read(const ::test::Chunks& chunks) {
 
 void ExpectSameAsLineByLine(const std::string& message, const std::vector<::test::Chunks>& chunkings) {
     for (const auto& chunks : chunkings) {
-        ASSERT_EQ(Read<Current>(chunks).log, Read<Earlier>(chunks).log) << testing::PrintToString(chunks);
+        const Journal current = Read<Current>(chunks), earlier = Read<Earlier>(chunks);
+        ASSERT_EQ(current.log, earlier.log) << testing::PrintToString(chunks);
+        ASSERT_EQ(current.byDepth, earlier.byDepth) << testing::PrintToString(chunks);
     }
     ASSERT_FALSE(chunkings.empty()) << message;
 }
@@ -130,6 +150,9 @@ TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
     std::string lines;
     for (int line = 0; line < 60; ++line) lines += line % 7 ? "<p>words, more words</p>\r\n" : "--b3 is no delimiter\n";
     const std::string longLine(LineByLineMimeEvents::kMaxLineBytes + 100, 'x');
+    // Wide lines that levels deep down hold back more of than they copy.
+    std::string wideLines;
+    for (int line = 0; line < 40; ++line) wideLines += std::string(2000 + line, 'w') + "\r\n";
     const struct {
         std::string message;
         std::vector<size_t> blocks;
@@ -137,6 +160,7 @@ TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
         {Nest(40) + "\r\n" + lines + "\r\n--b39--\r\n" + lines + "--b12\r\n\r\n" + lines, {1, 2, 3, 7, 40, 4096}},
         {Nest(12) + "\n" + lines + longLine + "\r\n" + lines + longLine + "\r\n--b11\r\n", {4096, 65536}},
         {Nest(12) + lines + longLine + "\r", {4096, 100000}},
+        {Nest(30) + "\r\n" + wideLines + lines + wideLines, {4096, 9000}},
     };
     for (const auto& c : cases) {
         std::vector<::test::Chunks> chunkings{{c.message}};
@@ -157,6 +181,47 @@ TEST(MimeEvents, SearchesTheTextOfADeepNestAboutOnce) {
     for (const size_t bytes : journal.searched) searched += bytes;
     EXPECT_LT(searched, message.size());
     EXPECT_NE(journal.log.find("\n99B0|<p>Some words"), journal.log.npos);  // the innermost level got the text
+}
+
+// The part scanner, whose levels below the sixteenth wait on the heap, as the rules see a part.
+struct BodyPieces final : KWBMimeParser {
+    void OnBodyData(std::string_view data, ptrdiff_t) override { pieces.emplace_back(data); }
+    void OnDecodedData(std::string_view) override {}
+    std::vector<std::string> pieces;
+};
+
+TEST(MimeEvents, GivesTheInnermostPartOfADeepNestThePiecesOfReadingLineByLine) {
+    std::string lines;
+    for (int line = 0; line < 400; ++line) {
+        lines += line % 11 ? "<p>words, more words</p>" + std::string(line % 5, 'x') + (line % 3 ? "\r\n" : "\n")
+                           : "--b7 is no delimiter\r\n";
+    }
+    const std::string message = Nest(40) + "\r\n" + lines + std::string(3000, 'y') + "\r\n" + lines;
+    for (const size_t size : {1, 7, 40, 333, 4096}) {
+        BodyPieces parser;
+        parser.Root().Begin();
+        for (const std::string_view chunk : Blocks(message, size)) parser.Root().ProcessData(chunk);
+        parser.Root().End();
+        EXPECT_EQ(parser.pieces, Read<Earlier>(Blocks(message, size)).body) << size;
+    }
+}
+
+// Each level holds back the last line of a piece until the next piece shows how it ends, so that deep inside a nest the
+// lines held back by the levels outside come one by one. They go on together, so that more text costs no multipart
+// more pieces than it costs the outermost one; the innermost part, read as rules see it, gets two pieces a line.
+TEST(MimeEvents, HandsMoreTextOfADeepNestOnInNoMorePiecesAtDepth) {
+    constexpr size_t kLevels = 99;
+    std::string text;
+    while (text.size() < 300'000) text += "<p>Some words, and http://example.com/link</p>\r\n";
+    const auto piecesByDepth = [&](const std::string& body) {
+        return Read<Current>(Blocks(Nest(kLevels) + "\r\n" + body, 4096)).handedOn;
+    };
+    const std::vector<size_t> once = piecesByDepth(text), twice = piecesByDepth(text + text);
+
+    ASSERT_EQ(twice.size(), kLevels + 1);
+    const size_t outermost = twice[1] - once[1];
+    EXPECT_GE(outermost, text.size() / 4096);  // one or more for each block
+    for (size_t depth = 2; depth < kLevels; ++depth) EXPECT_LE(twice[depth] - once[depth], outermost + 2) << depth;
 }
 
 }  // namespace
