@@ -23,13 +23,13 @@ namespace VORNSDK {
 // The rules of one set of the Center, read aside so that a set whose patterns take too much is refused whole.
 class EvalInstanceRules {
 public:
-    // The most that the compiled patterns of one set may take, machine code included: twice the largest set. A short
-    // pattern takes about a kilobyte, so ordinary sets stay far below, but short records of patterns could take dozens
-    // of times their size.
+    // The most that the compiled patterns of one set may take, machine code included: twice the largest set that the
+    // Center may send. A short pattern takes about a kilobyte, so ordinary sets stay far below, but a set of short
+    // pattern records could take up to two hundred times its size.
     static constexpr uint64_t kMaxCompiledBytes = uint64_t{128} << 20;
 
     // Reads a record as CEvalRuleInstanceSettings::ParseRule does. Once the patterns read come to more than
-    // kMaxCompiledBytes, the set is refused: its rules are dropped and further records are not read.
+    // kMaxCompiledBytes, the set is refused: its rules are dropped, and later records are skipped unread.
     void ParseRule(const RecordFields& record);
 
     bool IsRefused() const { return refused_; }
