@@ -29,7 +29,7 @@ public:
     static constexpr uint64_t kMaxCompiledBytes = uint64_t{128} << 20;
 
     // Reads a record as CEvalRuleInstanceSettings::ParseRule does. Once the patterns read come to more than
-    // kMaxCompiledBytes, the set is refused: its rules are dropped, and later records are skipped unread.
+    // kMaxCompiledBytes, the set is refused: its rules are dropped, and later records are passed over.
     void ParseRule(const RecordFields& record);
 
     bool IsRefused() const { return refused_; }
