@@ -130,9 +130,13 @@ std::vector<CPCRE::NamedGroup> ReadNameTable(const pcre2_code* code) {
     throw CPCREException(text);
 }
 
-// Throws when the compiled pattern and `jitSize` bytes of its machine code take more than a pattern of its size may.
-void RefuseIfTooLarge(const pcre2_code* code, size_t patternSize, size_t jitSize) {
-    const size_t size = PatternInfo<size_t>(code, PCRE2_INFO_SIZE) + jitSize;
+// The compiled pattern and `jitSize` bytes of its machine code.
+size_t CompiledSizeOf(const pcre2_code* code, size_t jitSize) {
+    return PatternInfo<size_t>(code, PCRE2_INFO_SIZE) + jitSize;
+}
+
+// Throws when `size` is more than a pattern of its size may take.
+void RefuseIfTooLarge(size_t size, size_t patternSize) {
     const size_t ceiling = kCompiledSizeAllowance + kCompiledSizePerPatternByte * patternSize;
     if (size > ceiling) {
         FailCompilation(FormatString(" - compiled size: %zu bytes, more than %zu for %zu bytes of pattern", size,
@@ -153,6 +157,7 @@ void CPCRE::CodeDeleter::operator()(pcre2_code* code) const { pcre2_code_free(co
 
 void CPCRE::Compile(std::string_view pattern, uint32_t options) {
     code_.reset();
+    compiledSize_ = 0;
     namedGroups_.clear();
 
     const std::string text(pattern);
@@ -164,12 +169,14 @@ void CPCRE::Compile(std::string_view pattern, uint32_t options) {
 
     // A pattern that is too large already is refused before its machine code is made.
     const size_t patternSize = std::char_traits<char>::length(text.c_str());
-    RefuseIfTooLarge(code.get(), patternSize, 0);
+    RefuseIfTooLarge(CompiledSizeOf(code.get(), 0), patternSize);
     // Where this fails, pcre2_match() interprets the pattern.
     pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
-    RefuseIfTooLarge(code.get(), patternSize, PatternInfo<size_t>(code.get(), PCRE2_INFO_JITSIZE));
+    const size_t compiledSize = CompiledSizeOf(code.get(), PatternInfo<size_t>(code.get(), PCRE2_INFO_JITSIZE));
+    RefuseIfTooLarge(compiledSize, patternSize);
 
     code_ = std::move(code);
+    compiledSize_ = compiledSize;
     offsetPairs_ = PatternInfo<uint32_t>(code_.get(), PCRE2_INFO_CAPTURECOUNT) + 1;
     namedGroups_ = ReadNameTable(code_.get());
 }

@@ -62,6 +62,8 @@ public:
     // 128 bytes for each byte of the pattern.
     void Compile(std::string_view pattern, uint32_t options = 0);
     bool IsCompiled() const { return code_ != nullptr; }
+    // The bytes that the compiled pattern takes, its machine code included; 0 when nothing is compiled.
+    size_t CompiledSize() const { return compiledSize_; }
 
     // One more than the highest group that was set; kNoMatch, also when nothing is compiled; or a lower PCRE2 error
     // code, such as that of the match limit. Allocates nothing once the thread has matched before.
@@ -78,6 +80,7 @@ private:
     };
 
     std::unique_ptr<pcre2_real_code_8, CodeDeleter> code_;
+    size_t compiledSize_ = 0;
     uint32_t offsetPairs_ = 0;
     std::vector<NamedGroup> namedGroups_;
 };

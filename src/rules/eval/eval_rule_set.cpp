@@ -13,12 +13,32 @@ CEvalRuleInstanceSettings::CEvalRuleInstanceSettings(std::shared_ptr<const CFree
     whiteFrom_.SetNames(senderHeaders);
 }
 
+void EvalInstanceRules::ParseRule(const RecordFields& record) {
+    if (refused_) return;
+    std::optional<EvalRule> rule = ParseEvalRecord(record);
+    if (!rule) return;
+    ++rulesRead_;
+    if (rule->pattern) compiledBytes_ += rule->pattern->CompiledSize();
+    if (compiledBytes_ <= kMaxCompiledBytes) return rules_.push_back(std::move(*rule));
+    refused_ = true;
+    rules_ = {};
+}
+
 bool CEvalRuleInstanceSettings::ParseRule(const RecordFields& record) {
     std::optional<EvalRule> rule = ParseEvalRecord(record);
     if (!rule) return false;
-    needsFreemail_ |= kwb::Contains(rule->handlerName, "FREEMAIL");
-    Add(std::move(*rule));
+    AddDownloaded(std::move(*rule));
     return true;
+}
+
+void CEvalRuleInstanceSettings::AddInstance(EvalInstanceRules&& instance) {
+    for (EvalRule& rule : instance.rules_) AddDownloaded(std::move(rule));
+    instance.rules_ = {};
+}
+
+void CEvalRuleInstanceSettings::AddDownloaded(EvalRule rule) {
+    needsFreemail_ |= kwb::Contains(rule.handlerName, "FREEMAIL");
+    Add(std::move(rule));
 }
 
 void CEvalRuleInstanceSettings::Add(EvalRule rule) {

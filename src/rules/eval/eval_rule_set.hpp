@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rules/common/local_line.hpp"
 #include "rules/common/record_fields.hpp"
@@ -18,6 +20,32 @@
 
 namespace VORNSDK {
 
+// The rules of one set of the Center, read aside so that a set whose patterns take too much is refused whole.
+class EvalInstanceRules {
+public:
+    // The most that the compiled patterns of one set may take, machine code included: twice the largest set that the
+    // Center may send. A short pattern takes about a kilobyte, so ordinary sets stay far below, but a set of short
+    // pattern records could take up to two hundred times its size.
+    static constexpr uint64_t kMaxCompiledBytes = uint64_t{128} << 20;
+
+    // Reads a record as CEvalRuleInstanceSettings::ParseRule does. Once the patterns read come to more than
+    // kMaxCompiledBytes, the set is refused: its rules are dropped, and later records are passed over.
+    void ParseRule(const RecordFields& record);
+
+    bool IsRefused() const { return refused_; }
+    uint64_t CompiledBytes() const { return compiledBytes_; }
+    // Up to the record that passed the budget.
+    size_t RulesRead() const { return rulesRead_; }
+
+private:
+    friend class CEvalRuleInstanceSettings;
+
+    std::vector<EvalRule> rules_;
+    uint64_t compiledBytes_ = 0;
+    size_t rulesRead_ = 0;
+    bool refused_ = false;
+};
+
 // The eval rules of one scan mode, with the lists they consult. Filled and completed on one thread, then shared
 // read-only. The scan modes are numbered like the keywords "header" to "uri".
 class CEvalRuleInstanceSettings {
@@ -28,6 +56,8 @@ public:
     // Adds a rule of the Center. A record with too few fields is skipped.
     bool ParseRule(const RecordFields& record);
     bool ParseRule(std::string_view record) { return ParseRule(RecordFields(record)); }
+    // Adds the rules of a set of the Center that was not refused.
+    void AddInstance(EvalInstanceRules&& instance);
     // The bytes of the record that ParseRule reads.
     static size_t FieldBytes(const RecordFields& record) { return EvalRecordFieldBytes(record); }
 
@@ -58,6 +88,7 @@ public:
 
 private:
     void Add(EvalRule rule);
+    void AddDownloaded(EvalRule rule);
     void AddFromListRules();
     // False when some entry was refused. The others are added all the same.
     bool AddListEntries(std::span<const std::string> entries, LineType list);

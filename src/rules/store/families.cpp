@@ -53,6 +53,24 @@ CEvalRuleInstances::CEvalRuleInstances(const CPtr<CSettings>& settings) : Merged
         sets_[scanMode] = std::make_shared<CEvalRuleInstanceSettings>(freemail_, settings->GetSenderHeaders());
 }
 
+bool CEvalRuleInstances::LoadInstance(const IndexLine& line) {
+    const auto set = sets_.find(line.scanMode);
+    if (set == sets_.end()) return false;
+    EvalInstanceRules rules;
+    const auto read = [&](const RecordFields& record) { rules.ParseRule(record); };
+    if (!ReadRecords(line, &CEvalRuleInstanceSettings::FieldBytes, read)) return false;
+    if (rules.IsRefused()) {
+        kwb::KwbTrace(
+            "CEvalRuleInstances::LoadInstances() - Instance %s needs %llu bytes for the patterns of its first %zu "
+            "rules, more than %llu: the instance is refused",
+            line.name.c_str(), static_cast<unsigned long long>(rules.CompiledBytes()), rules.RulesRead(),
+            static_cast<unsigned long long>(EvalInstanceRules::kMaxCompiledBytes));
+        return false;
+    }
+    set->second->AddInstance(std::move(rules));
+    return true;
+}
+
 bool CEvalRuleInstances::NeedsFreemail() const {
     return std::ranges::any_of(sets_, [](const auto& entry) { return entry.second->NeedsFreemail(); });
 }

@@ -74,6 +74,8 @@ public:
     bool NeedsFreemail() const;
 
 private:
+    // Each set is read aside, and refused whole when its patterns take too much.
+    bool LoadInstance(const IndexLine& line) override;
     void Compile() override;
     std::string DescribeOwnInputs(const CSettings& settings) const override;
 
