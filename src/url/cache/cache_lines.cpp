@@ -15,6 +15,8 @@ constexpr size_t npos = std::string_view::npos;
 constexpr char kEscape = '\x1b';
 constexpr std::string_view kEscapedBytes = " \n\x1b";
 constexpr std::string_view kEscapeLetters = "sne";
+// Of the text of a family, what is handed on at once.
+constexpr size_t kMostTextHeld = 1 << 20;
 
 std::string Escape(std::string_view text) {
     std::string token;
@@ -72,11 +74,30 @@ bool WriteFamily(const CUrlCatParent& parent, std::optional<int32_t> preloadedTt
     // A load holds each child's key whole. Children that the Center names below a long key of their parent take far
     // less in memory, so that a family grown by updates may not fit one store once it is read back.
     if (parent.Children() && parent.Children()->WholeKeySize() > CUrlCatChildren::kMaxBytes) return false;
-    // The lines are made twice, so that nothing is written of a family with a line too long.
+    // Nothing is written of a family with a line too long. Most families are short, and their text is made once; one
+    // that outgrows kMostTextHeld is made again and handed on in pieces.
+    std::string text;
     size_t longest = 0;
-    ForEachLine(parent, preloadedTtl, [&](const std::string& line) { longest = std::max(longest, line.size()); });
+    bool heldWhole = true;
+    ForEachLine(parent, preloadedTtl, [&](const std::string& line) {
+        longest = std::max(longest, line.size());
+        if (!heldWhole) return;
+        (text += line) += '\n';
+        if (text.size() > kMostTextHeld) {
+            heldWhole = false;
+            std::string().swap(text);
+        }
+    });
     if (longest > kMaxCacheLineLength) return false;
-    ForEachLine(parent, preloadedTtl, [&](std::string line) { write(line += '\n'); });
+    if (!heldWhole) {
+        ForEachLine(parent, preloadedTtl, [&](const std::string& line) {
+            (text += line) += '\n';
+            if (text.size() < kMostTextHeld) return;
+            write(text);
+            text.clear();
+        });
+    }
+    write(text);
     return true;
 }
 

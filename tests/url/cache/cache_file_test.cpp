@@ -108,8 +108,8 @@ TEST_F(CacheFile, LeavesOutAFamilyThatALoadCouldNotHold) {
 }
 
 // Children that the Center names below a long key take a few bytes each in memory, and the key whole in each line of
-// the file: 1,000 children below a key of 60,000 bytes are 60 MB of text, which a save holds no more of than a line.
-TEST_F(CacheFile, WritesAFamilyOfLongKeysLineByLine) {
+// the file: 1,000 children below a key of 60,000 bytes are 60 MB of text, which a save never holds whole.
+TEST_F(CacheFile, WritesAFamilyOfLongKeysInPieces) {
     SKIP_WHERE_FREED_MEMORY_IS_KEPT();
     const std::string key(60000, 'k');
     CUrlCatChildren::Builder children(key);
