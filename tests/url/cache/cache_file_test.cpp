@@ -110,7 +110,6 @@ TEST_F(CacheFile, LeavesOutAFamilyThatALoadCouldNotHold) {
 // Children that the Center names below a long key take a few bytes each in memory, and the key whole in each line of
 // the file: 1,000 children below a key of 60,000 bytes are 60 MB of text, which a save never holds whole.
 TEST_F(CacheFile, WritesAFamilyOfLongKeysInPieces) {
-    SKIP_WHERE_FREED_MEMORY_IS_KEPT();
     const std::string key(60000, 'k');
     CUrlCatChildren::Builder children(key);
     for (int i = 0; i < 1000; ++i) children.AddBelowParent("s" + std::to_string(i), 80, "", {});
@@ -120,7 +119,9 @@ TEST_F(CacheFile, WritesAFamilyOfLongKeysInPieces) {
     test::ResetResidentPeak();
     const double before = test::ResidentMegabytes();
     SaveCache(saved, path, "", std::nullopt);
-    EXPECT_LT(test::PeakResidentMegabytes() - before, 8);
+    if (test::kMemoryIsMeasured) {
+        EXPECT_LT(test::PeakResidentMegabytes() - before, 8);
+    }
     ASSERT_EQ(Load(), "ok");
     ASSERT_TRUE(loaded.Find(key));
     EXPECT_EQ(loaded.Find(key)->GetChildCount(), 1000);
