@@ -47,13 +47,16 @@ CacheBodyWriter::CacheBodyWriter(kwb::CFile& file)
 
 CacheBodyWriter::~CacheBodyWriter() { deflateEnd(stream_.get()); }
 
-void CacheBodyWriter::Deflate(std::string_view text) {
-    // zlib counts the bytes that it is given in 32 bits; the text of a family grown by updates may be longer.
-    for (; text.size() > kMostInputAtOnce; text.remove_prefix(kMostInputAtOnce)) {
-        Compress(text.substr(0, kMostInputAtOnce), Z_NO_FLUSH, "CWebSecCache::Save");
+// zlib gives the same bytes however its input is divided between the calls that do not flush.
+void CacheBodyWriter::Deflate(std::string_view piece) {
+    // It counts the bytes that it is given in 32 bits.
+    for (; piece.size() > kMostInputAtOnce; piece.remove_prefix(kMostInputAtOnce)) {
+        Compress(piece.substr(0, kMostInputAtOnce), Z_NO_FLUSH, "CWebSecCache::Save");
     }
-    Compress(text, Z_SYNC_FLUSH, "CWebSecCache::Save");
+    Compress(piece, Z_NO_FLUSH, "CWebSecCache::Save");
 }
+
+void CacheBodyWriter::EndFamily() { Compress({}, Z_SYNC_FLUSH, "CWebSecCache::Save"); }
 
 void CacheBodyWriter::DeflateEnd() { Compress({}, Z_FINISH, "CWebSecCache::DeflateEnd"); }
 

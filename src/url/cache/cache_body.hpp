@@ -18,8 +18,9 @@ public:
     explicit CacheBodyWriter(kwb::CFile& file);
     ~CacheBodyWriter();
 
-    // Each text is flushed, so that a file cut short still yields the families before the cut.
-    void Deflate(std::string_view text);
+    // A family comes in pieces and is then flushed, so that a file cut short still yields the families before the cut.
+    void Deflate(std::string_view piece);
+    void EndFamily();
     void DeflateEnd();
 
 private:

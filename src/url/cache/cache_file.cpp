@@ -46,7 +46,9 @@ void WriteContent(kwb::CFile& file, const std::string& syncPoint, const std::vec
         CacheBodyWriter body(file);
         for (const ParentRef& parent : parents) {
             const RecordFlags flags = parent->GetFlags();
-            if (!flags.pending && !(flags.deleted && preloadedTtl)) body.Deflate(Serialize(*parent, preloadedTtl));
+            if (flags.pending || (flags.deleted && preloadedTtl)) continue;
+            WriteFamily(*parent, preloadedTtl, [&](std::string_view line) { body.Deflate(line); });
+            body.EndFamily();
         }
         step = "DeflateEnd";
         body.DeflateEnd();

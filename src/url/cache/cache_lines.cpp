@@ -15,6 +15,8 @@ constexpr size_t npos = std::string_view::npos;
 constexpr char kEscape = '\x1b';
 constexpr std::string_view kEscapedBytes = " \n\x1b";
 constexpr std::string_view kEscapeLetters = "sne";
+// Of the text of a family, what is handed on at once.
+constexpr size_t kMostTextHeld = 1 << 20;
 
 std::string Escape(std::string_view text) {
     std::string token;
@@ -54,27 +56,55 @@ std::string RuleLine(const CPCRERuleAct& act) {
     return line;
 }
 
-}  // namespace
-
-std::string Serialize(const CUrlCatParent& parent, std::optional<int32_t> preloadedTtl) {
-    // A load holds each child's key whole. Children that the Center names below a long key of their parent take far
-    // less in memory, so that a family grown by updates may not fit one store once it is read back.
-    if (parent.Children() && parent.Children()->WholeKeySize() > CUrlCatChildren::kMaxBytes) return "";
-    std::string text;
-    size_t longest = 0;
-    const auto addLine = [&](const std::string& line) {
-        longest = std::max(longest, line.size());
-        (text += line) += '\n';
-    };
-
-    addLine(ParentLine(parent, preloadedTtl));
+template <class Visit>
+void ForEachLine(const CUrlCatParent& parent, std::optional<int32_t> preloadedTtl, Visit visit) {
+    visit(ParentLine(parent, preloadedTtl));
     if (parent.Children()) {
-        parent.Children()->ForEach([&](const ChildView& child) { addLine(RecordText(*child.MakeRecord())); });
+        parent.Children()->ForEach([&](const ChildView& child) { visit(RecordText(*child.MakeRecord())); });
     }
     if (parent.Rules()) {
-        for (const auto& act : parent.Rules()->Acts()) addLine(RuleLine(*act));
+        for (const auto& act : parent.Rules()->Acts()) visit(RuleLine(*act));
     }
-    return longest <= kMaxCacheLineLength ? text : "";
+}
+
+}  // namespace
+
+bool WriteFamily(const CUrlCatParent& parent, std::optional<int32_t> preloadedTtl,
+                 const std::function<void(std::string_view)>& write) {
+    // A load holds each child's key whole. Children that the Center names below a long key of their parent take far
+    // less in memory, so that a family grown by updates may not fit one store once it is read back.
+    if (parent.Children() && parent.Children()->WholeKeySize() > CUrlCatChildren::kMaxBytes) return false;
+    // Nothing is written of a family with a line too long. Most families are short, and their text is made once; one
+    // that outgrows kMostTextHeld is made again and handed on in pieces.
+    std::string text;
+    size_t longest = 0;
+    bool heldWhole = true;
+    ForEachLine(parent, preloadedTtl, [&](const std::string& line) {
+        longest = std::max(longest, line.size());
+        if (!heldWhole) return;
+        (text += line) += '\n';
+        if (text.size() > kMostTextHeld) {
+            heldWhole = false;
+            std::string().swap(text);
+        }
+    });
+    if (longest > kMaxCacheLineLength) return false;
+    if (!heldWhole) {
+        ForEachLine(parent, preloadedTtl, [&](const std::string& line) {
+            (text += line) += '\n';
+            if (text.size() < kMostTextHeld) return;
+            write(text);
+            text.clear();
+        });
+    }
+    write(text);
+    return true;
+}
+
+std::string Serialize(const CUrlCatParent& parent, std::optional<int32_t> preloadedTtl) {
+    std::string text;
+    WriteFamily(parent, preloadedTtl, [&](std::string_view line) { text += line; });
+    return text;
 }
 
 // The fields of one line. Each reader throws when its field is missing or unfit.

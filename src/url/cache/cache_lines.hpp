@@ -26,8 +26,13 @@ enum class CacheFormat {
 
 inline constexpr size_t kMaxCacheLineLength = 65536;
 
-// In the preloaded format when a time to live is given. Empty for a family that could not be read back: one with a line
-// too long, or with children too many to hold with their keys whole.
+// Hands `write` the text of a family in pieces of whole lines, in the preloaded format when a time to live is given; or
+// nothing, and returns false, for a family that could not be read back: one with a line too long, or with children too
+// many to hold with their keys whole. The text of a family whose children the Center names below a long key may be
+// thousands of times what the family takes in memory, so a long one is never held whole.
+bool WriteFamily(const CUrlCatParent& parent, std::optional<int32_t> preloadedTtl,
+                 const std::function<void(std::string_view)>& write);
+// The lines of WriteFamily in one text.
 std::string Serialize(const CUrlCatParent& parent, std::optional<int32_t> preloadedTtl);
 
 // Builds the families of a text that arrives in pieces.

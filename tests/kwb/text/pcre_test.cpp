@@ -52,10 +52,10 @@ TEST(Pcre, RefusesAPatternThatCompilesToMoreThanItsSizeAllows) {
         std::string pattern;
         bool compiles;
     } cases[] = {
-        {"(?:ab){400}", true},           // 4.9 KB
+        {"(?:ab){450}", true},           // 5.4 KB
         {"(?:ab){500}", false},          // 5.9 KB
-        {padded("(?=a){1300}"), true},   // 110 KB
-        {padded("(?=a){1800}"), false},  // 152 KB
+        {padded("(?=a){1500}"), true},   // 127 KB
+        {padded("(?=a){1650}"), false},  // 139 KB
     };
     for (const auto& c : cases) {
         CPCRE pattern("a");

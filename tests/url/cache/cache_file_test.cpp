@@ -6,6 +6,7 @@
 #include "kwb/platform/clock.hpp"
 #include "standins/common/gzip.hpp"
 #include "tests/support/full_disk.hpp"
+#include "tests/support/resident_memory.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/url/records.hpp"
 #include "url/cache/cache_exception.hpp"
@@ -104,6 +105,26 @@ TEST_F(CacheFile, LeavesOutAFamilyThatALoadCouldNotHold) {
     EXPECT_FALSE(loaded.Find(key));
     ASSERT_TRUE(loaded.Find("next.com"));
     EXPECT_EQ(loaded.Find("next.com")->GetChildCount(), 1);
+}
+
+// Children that the Center names below a long key take a few bytes each in memory, and the key whole in each line of
+// the file: 1,000 children below a key of 60,000 bytes are 60 MB of text, which a save never holds whole.
+TEST_F(CacheFile, WritesAFamilyOfLongKeysInPieces) {
+    const std::string key(60000, 'k');
+    CUrlCatChildren::Builder children(key);
+    for (int i = 0; i < 1000; ++i) children.AddBelowParent("s" + std::to_string(i), 80, "", {});
+    saved.Insert(kwb::MakeRef<CUrlCatParent>(key, Categories{}, Validity::FromNow(60), RecordFlags{},
+                                             FamilyMembers{.children = children.Finish()}));
+
+    test::ResetResidentPeak();
+    const double before = test::ResidentMegabytes();
+    SaveCache(saved, path, "", std::nullopt);
+    if (test::kMemoryIsMeasured) {
+        EXPECT_LT(test::PeakResidentMegabytes() - before, 8);
+    }
+    ASSERT_EQ(Load(), "ok");
+    ASSERT_TRUE(loaded.Find(key));
+    EXPECT_EQ(loaded.Find(key)->GetChildCount(), 1000);
 }
 
 TEST_F(CacheFile, PreloadedEntriesStartAfreshUnlessTheyWereWithdrawn) {
