@@ -193,7 +193,24 @@ void CUrlCatChildren::Builder::AddBelowParent(std::string_view subDomain, uint16
     AppendCategories(categories);
 }
 
+// A key read whole, as a cache file gives it, that runs through the parent's key is kept in the pieces that the Center
+// sends below a parent, so that a family takes what it took before it was saved. memmem() searches in linear time.
 void CUrlCatChildren::Builder::Add(std::string_view key, const Categories& categories) {
+    const std::string_view parent = store_->parentKey_;
+    const void* found = parent.empty() ? nullptr : memmem(key.data(), key.size(), parent.data(), parent.size());
+    if (found != nullptr) {
+        const size_t at = static_cast<const char*>(found) - key.data();
+        const std::string_view subDomain = key.substr(0, at == 0 ? 0 : at - 1);
+        const std::string_view path = key.substr(at + parent.size());
+        const bool belowParent = at == 0 || (at >= 2 && key[at - 1] == '.');
+        if (belowParent && subDomain.size() <= UINT16_MAX && path.size() <= UINT16_MAX) {
+            return AddBelowParent(subDomain, kwb::CNewUrlParser::kDefaultPort, path, categories);
+        }
+    }
+    AddWhole(key, categories);
+}
+
+void CUrlCatChildren::Builder::AddWhole(std::string_view key, const Categories& categories) {
     Begin(kWhole, WholeKeyEntrySize(key.size(), categories.size()) - 1);
     AppendNumber(static_cast<uint32_t>(key.size()));
     Append(key);

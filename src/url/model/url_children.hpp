@@ -112,6 +112,7 @@ public:
 
     // The child that the Center names by its sub-domain, port and path below the parent.
     void AddBelowParent(std::string_view subDomain, uint16_t port, std::string_view path, const Categories& categories);
+    // A child of a key of its own, kept in pieces where the key runs through the parent's.
     void Add(std::string_view key, const Categories& categories);
     void Add(const ChildView& child);
 
@@ -119,6 +120,7 @@ public:
     std::shared_ptr<const CUrlCatChildren> Finish();
 
 private:
+    void AddWhole(std::string_view key, const Categories& categories);
     void Begin(uint8_t form, size_t restSize);
     void Append(std::string_view bytes);
     void AppendCategories(const Categories& categories);

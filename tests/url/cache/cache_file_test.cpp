@@ -108,8 +108,8 @@ TEST_F(CacheFile, LeavesOutAFamilyThatALoadCouldNotHold) {
 }
 
 // Children that the Center names below a long key take a few bytes each in memory, and the key whole in each line of
-// the file: 1,000 children below a key of 60,000 bytes are 60 MB of text, which a save never holds whole.
-TEST_F(CacheFile, WritesAFamilyOfLongKeysInPieces) {
+// the file: 1,000 children below a key of 60,000 bytes are 60 MB of text, which neither a save nor a load holds whole.
+TEST_F(CacheFile, SavesAndLoadsAFamilyOfLongKeysInPieces) {
     const std::string key(60000, 'k');
     CUrlCatChildren::Builder children(key);
     for (int i = 0; i < 1000; ++i) children.AddBelowParent("s" + std::to_string(i), 80, "", {});
@@ -122,9 +122,19 @@ TEST_F(CacheFile, WritesAFamilyOfLongKeysInPieces) {
     if (test::kMemoryIsMeasured) {
         EXPECT_LT(test::PeakResidentMegabytes() - before, 8);
     }
+
+    test::ResetResidentPeak();
+    const double beforeLoad = test::ResidentMegabytes();
     ASSERT_EQ(Load(), "ok");
+    if (test::kMemoryIsMeasured) {
+        EXPECT_LT(test::ResidentMegabytes() - beforeLoad, 8);
+    }
     ASSERT_TRUE(loaded.Find(key));
     EXPECT_EQ(loaded.Find(key)->GetChildCount(), 1000);
+    std::vector<std::string> keys;
+    loaded.Find(key)->Children()->ForEach([&](const ChildView& child) { keys.push_back(child.Key().Text()); });
+    ASSERT_EQ(keys.size(), 1000u);
+    EXPECT_EQ(keys[7], "s7." + key);
 }
 
 TEST_F(CacheFile, PreloadedEntriesStartAfreshUnlessTheyWereWithdrawn) {

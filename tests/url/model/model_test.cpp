@@ -147,6 +147,20 @@ TEST(UrlRules, TheLongestMatchThatBuildsATextWins) {
     }
 }
 
+// A key that runs through the parent's is held in pieces, and every key reads back as it came.
+TEST(Children, GiveBackEachKeyAsItCameHoweverItRunsThroughTheParentsKey) {
+    const std::vector<std::string> keys = {
+        "example.com/blog",  "a.example.com/blog", "a.b.example.com/blog/p", "example.com/blogger",
+        "xexample.com/blog", ".example.com/blog",  "a.example.com:81/blog",  "example.com/blog.example.com/blog",
+        "other.org/x"};
+    CUrlCatChildren::Builder builder("example.com/blog");
+    for (const std::string& key : keys) builder.Add(key, {});
+    const auto children = builder.Finish();
+    std::vector<std::string> back;
+    children->ForEach([&](const ChildView& child) { back.push_back(child.Key().Text()); });
+    EXPECT_EQ(back, keys);
+}
+
 TEST(Children, TheFirstRungThatNamesOneWins) {
     const ParentRef parent = Parent({.key = "example.com",
                                      .children = {{"b", 80, "", {1}},
