@@ -18,8 +18,8 @@ void EvalInstanceRules::ParseRule(const RecordFields& record) {
     std::optional<EvalRule> rule = ParseEvalRecord(record);
     if (!rule) return;
     ++rulesRead_;
-    if (rule->pattern) compiledBytes_ += rule->pattern->CompiledSize();
-    if (compiledBytes_ <= kMaxCompiledBytes) return rules_.push_back(std::move(*rule));
+    heldBytes_ += sizeof(EvalRule) + (rule->pattern ? rule->pattern->CompiledSize() : 0);
+    if (heldBytes_ <= kMaxHeldBytes) return rules_.push_back(std::move(*rule));
     refused_ = true;
     rules_ = {};
 }

@@ -20,20 +20,20 @@
 
 namespace VORNSDK {
 
-// The rules of one set of the Center, read aside so that a set whose patterns take too much is refused whole.
+// The rules of one set of the Center, read aside so that a set whose rules take too much is refused whole.
 class EvalInstanceRules {
 public:
-    // The most that the compiled patterns of one set may take, machine code included: twice the largest set that the
-    // Center may send. A short pattern takes about a kilobyte, so ordinary sets stay far below, but a set of short
-    // pattern records could take up to two hundred times its size.
-    static constexpr uint64_t kMaxCompiledBytes = uint64_t{128} << 20;
+    // The most that the rules of one set may take: each rule, and its compiled pattern with its machine code. Twice
+    // the largest set that the Center may send. A short pattern takes about a kilobyte and a rule a few hundred bytes,
+    // so ordinary sets stay far below, but a set of short records could take up to two hundred times its size.
+    static constexpr uint64_t kMaxHeldBytes = uint64_t{128} << 20;
 
-    // Reads a record as CEvalRuleInstanceSettings::ParseRule does. Once the patterns read come to more than
-    // kMaxCompiledBytes, the set is refused: its rules are dropped, and later records are passed over.
+    // Reads a record as CEvalRuleInstanceSettings::ParseRule does. Once the rules read come to more than
+    // kMaxHeldBytes, the set is refused: its rules are dropped, and later records are passed over.
     void ParseRule(const RecordFields& record);
 
     bool IsRefused() const { return refused_; }
-    uint64_t CompiledBytes() const { return compiledBytes_; }
+    uint64_t HeldBytes() const { return heldBytes_; }
     // Up to the record that passed the budget.
     size_t RulesRead() const { return rulesRead_; }
 
@@ -41,7 +41,7 @@ private:
     friend class CEvalRuleInstanceSettings;
 
     std::vector<EvalRule> rules_;
-    uint64_t compiledBytes_ = 0;
+    uint64_t heldBytes_ = 0;
     size_t rulesRead_ = 0;
     bool refused_ = false;
 };

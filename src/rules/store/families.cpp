@@ -61,10 +61,10 @@ bool CEvalRuleInstances::LoadInstance(const IndexLine& line) {
     if (!ReadRecords(line, &CEvalRuleInstanceSettings::FieldBytes, read)) return false;
     if (rules.IsRefused()) {
         kwb::KwbTrace(
-            "CEvalRuleInstances::LoadInstances() - Instance %s needs %llu bytes for the patterns of its first %zu "
-            "rules, more than %llu: the instance is refused",
-            line.name.c_str(), static_cast<unsigned long long>(rules.CompiledBytes()), rules.RulesRead(),
-            static_cast<unsigned long long>(EvalInstanceRules::kMaxCompiledBytes));
+            "CEvalRuleInstances::LoadInstances() - Instance %s needs %llu bytes for its first %zu rules, more than "
+            "%llu: the instance is refused",
+            line.name.c_str(), static_cast<unsigned long long>(rules.HeldBytes()), rules.RulesRead(),
+            static_cast<unsigned long long>(EvalInstanceRules::kMaxHeldBytes));
         return false;
     }
     set->second->AddInstance(std::move(rules));

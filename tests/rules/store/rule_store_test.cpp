@@ -10,6 +10,7 @@
 
 #include "kwb/text/pcre.hpp"
 #include "rules/common/loading.hpp"
+#include "rules/eval/eval_rule.hpp"
 #include "rules/scanner/data_file.hpp"
 #include "standins/center/login.hpp"
 #include "standins/center/rule_sets.hpp"
@@ -127,32 +128,39 @@ TEST_F(RuleStoreTest, ASetWhoseRecordsReadTooMuchOfItsTextIsRefusedAndTheOthersS
     EXPECT_THAT(trace.Text(), testing::HasSubstr(" bytes of records, more than 4 for each: the instance is refused"));
 }
 
-// Every record's pattern, a thousand optional groups, compiles to the same size, so that one set takes the budget up to
-// less than a pattern and another one record more. The budget is twice the largest set that the Center may send.
-TEST_F(RuleStoreTest, AnEvalSetWhosePatternsCompileToMoreThan128MiBIsRefusedAndTheOthersStay) {
+// Every record's pattern, a thousand optional groups, compiles to the same size; records without one fill the budget
+// up to less than a rule in one set, and the other has one record more. The budget is twice the largest set that the
+// Center may send.
+TEST_F(RuleStoreTest, AnEvalSetWhoseRulesTakeMoreThan128MiBIsRefusedAndTheOthersStay) {
     constexpr uint64_t kBudget = uint64_t{128} << 20;
     std::string pattern;
     for (int group = 0; group < 1000; ++group) pattern += "(a)?";
-    const size_t each = kwb::CPCRE(pattern).CompiledSize();
-    const size_t fitting = kBudget / each;
-    const auto records = [&](const std::string& prefix, size_t count) {
+    const size_t eachWithPattern = kwb::CPCRE(pattern).CompiledSize() + sizeof(EvalRule);
+    const size_t fitting = kBudget / eachWithPattern;
+    // Rules without a pattern take room too: these push the set over what its patterns alone leave.
+    const size_t withoutPattern = (kBudget - fitting * eachWithPattern) / sizeof(EvalRule) + 1;
+    const auto records = [&](const std::string& prefix, size_t count, size_t plain) {
         std::vector<std::string> lines;
         for (size_t rule = 0; rule < count; ++rule)
             lines.push_back("REGEX_HEADER_HANDLER," + pattern + ",Subject," + prefix + std::to_string(rule) +
                             ",1,0,0,1,z");
+        for (size_t rule = 0; rule < plain; ++rule)
+            lines.push_back("HEADER_EXISTS_HANDLER,X,," + prefix + "P" + std::to_string(rule) + ",1,0,0,1,z");
         return lines;
     };
     test::TraceReader trace;
-    sets.Publish(Family::Eval, "fits", RecordSet("1", 0, records("F", fitting)));
-    sets.Publish(Family::Eval, "over", RecordSet("1", 0, records("O", fitting + 1)));
+    sets.Publish(Family::Eval, "fits", RecordSet("1", 0, records("F", fitting, withoutPattern - 1)));
+    sets.Publish(Family::Eval, "over", RecordSet("1", 0, records("O", fitting, withoutPattern)));
 
     const std::string names = Synchronize();
     EXPECT_THAT(names, testing::HasSubstr(",F" + std::to_string(fitting - 1) + ","));
     EXPECT_THAT(names, testing::Not(testing::HasSubstr("O0,")));
     EXPECT_EQ(link.folder.Read("drav_eindex.dat"), "fits1: 0,1\r\n");
+    const size_t overRules = fitting + withoutPattern;
     EXPECT_TRUE(trace.WaitFor("CEvalRuleInstances::LoadInstances() - Instance over1 needs " +
-                              std::to_string(each * (fitting + 1)) + " bytes for the patterns of its first " +
-                              std::to_string(fitting + 1) + " rules, more than 134217728: the instance is refused"));
+                              std::to_string(fitting * eachWithPattern + withoutPattern * sizeof(EvalRule)) +
+                              " bytes for its first " + std::to_string(overRules) +
+                              " rules, more than 134217728: the instance is refused"));
 }
 
 // A data file holds the records of the largest set behind the 84 bytes of their digest line; an index, two lines of
