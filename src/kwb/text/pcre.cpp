@@ -137,7 +137,7 @@ size_t CompiledSizeOf(const pcre2_code* code, size_t jitSize) {
 
 // Throws when `size` is more than a pattern of its size may take.
 void RefuseIfTooLarge(size_t size, size_t patternSize) {
-    const size_t ceiling = kCompiledSizeAllowance + kCompiledSizePerPatternByte * patternSize;
+    const size_t ceiling = CPCRE::MostCompiledSize(patternSize);
     if (size > ceiling) {
         FailCompilation(FormatString(" - compiled size: %zu bytes, more than %zu for %zu bytes of pattern", size,
                                      ceiling, patternSize));
@@ -151,6 +151,10 @@ std::string_view CPCREMatch::Group(size_t number) const {
     const size_t begin = offsets_[2 * number];
     const size_t end = offsets_[2 * number + 1];
     return begin < end ? subject_.substr(begin, end - begin) : std::string_view();
+}
+
+size_t CPCRE::MostCompiledSize(size_t patternSize) {
+    return kCompiledSizeAllowance + kCompiledSizePerPatternByte * patternSize;
 }
 
 void CPCRE::CodeDeleter::operator()(pcre2_code* code) const { pcre2_code_free(code); }

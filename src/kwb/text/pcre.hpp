@@ -64,6 +64,8 @@ public:
     bool IsCompiled() const { return code_ != nullptr; }
     // The bytes that the compiled pattern takes, its machine code included; 0 when nothing is compiled.
     size_t CompiledSize() const { return compiledSize_; }
+    // The most that a pattern of `patternSize` bytes may take compiled, and so the most that compiling it may make.
+    static size_t MostCompiledSize(size_t patternSize);
 
     // One more than the highest group that was set; kNoMatch, also when nothing is compiled; or a lower PCRE2 error
     // code, such as that of the match limit. Allocates nothing once the thread has matched before.

@@ -22,6 +22,7 @@ struct EvalRule : RuleRecord {
     std::string secondArgument;
 
     kwb::CRefCount<const kwb::CPCRE> pattern;
+    size_t refusedPatternBytes = 0;        // of a pattern that PCRE2 refused
     std::vector<std::string> headerNames;  // whose values the pattern is matched against,
     bool searchesAllHeaders = false;       // or else the whole header text
     bool isLocalExpression = false;        // of a "body", "header_body" or "raw" line

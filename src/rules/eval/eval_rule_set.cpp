@@ -18,7 +18,11 @@ void EvalInstanceRules::ParseRule(const RecordFields& record) {
     std::optional<EvalRule> rule = ParseEvalRecord(record);
     if (!rule) return;
     ++rulesRead_;
-    heldBytes_ += sizeof(EvalRule) + (rule->pattern ? rule->pattern->CompiledSize() : 0);
+    // A pattern refused holds nothing, but compiling it may have made as much as the most that it may take.
+    const size_t compiled = rule->pattern               ? rule->pattern->CompiledSize()
+                            : rule->refusedPatternBytes ? kwb::CPCRE::MostCompiledSize(rule->refusedPatternBytes)
+                                                        : 0;
+    heldBytes_ += sizeof(EvalRule) + compiled;
     if (heldBytes_ <= kMaxHeldBytes) return rules_.push_back(std::move(*rule));
     refused_ = true;
     rules_ = {};

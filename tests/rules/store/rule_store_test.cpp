@@ -148,13 +148,22 @@ TEST_F(RuleStoreTest, AnEvalSetWhoseRulesTakeMoreThan128MiBIsRefusedAndTheOthers
             lines.push_back("HEADER_EXISTS_HANDLER,X,," + prefix + "P" + std::to_string(rule) + ",1,0,0,1,z");
         return lines;
     };
+    // A pattern refused for what it compiles to counts as the most that it may take: 4 KiB and 128 bytes a byte.
+    const std::string refusedPattern = "(?:ab){600}";
+    const size_t eachRefused = 4096 + 128 * refusedPattern.size() + sizeof(EvalRule);
+    std::vector<std::string> refused = records("R", fitting, 0);
+    for (size_t rule = 0; rule <= (kBudget - fitting * eachWithPattern) / eachRefused; ++rule)
+        refused.push_back("REGEX_HEADER_HANDLER," + refusedPattern + ",Subject,RR" + std::to_string(rule) +
+                          ",1,0,0,1,z");
     test::TraceReader trace;
     sets.Publish(Family::Eval, "fits", RecordSet("1", 0, records("F", fitting, withoutPattern - 1)));
     sets.Publish(Family::Eval, "over", RecordSet("1", 0, records("O", fitting, withoutPattern)));
+    sets.Publish(Family::Eval, "refused", RecordSet("1", 0, refused));
 
     const std::string names = Synchronize();
     EXPECT_THAT(names, testing::HasSubstr(",F" + std::to_string(fitting - 1) + ","));
     EXPECT_THAT(names, testing::Not(testing::HasSubstr("O0,")));
+    EXPECT_THAT(names, testing::Not(testing::HasSubstr("R0,")));
     EXPECT_EQ(link.folder.Read("drav_eindex.dat"), "fits1: 0,1\r\n");
     const size_t overRules = fitting + withoutPattern;
     EXPECT_TRUE(trace.WaitFor("CEvalRuleInstances::LoadInstances() - Instance over1 needs " +
