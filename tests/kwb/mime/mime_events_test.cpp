@@ -21,6 +21,7 @@ struct Journal {
     std::vector<size_t> searched;   // by depth: bytes of pieces that the level must read line by line
     std::vector<size_t> handedOn;   // by depth: pieces that the level is handed, each in a call of its own
     std::vector<std::string> body;  // the pieces of the bodies, as the rules see them
+    size_t longestLines = 0;        // of the pieces that stand for several lines
 };
 
 // One level, which opens another for each of its parts, as the part scanner does.
@@ -78,6 +79,9 @@ public:
 private:
     void OnPartData(std::string_view data, PieceShape shape) override {
         ForEachPiece(data, shape, [this](std::string_view piece, PieceShape) { Note('D', 0, piece); });
+        if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
+            journal_.longestLines = std::max(journal_.longestLines, data.size());
+        }
         // A bare line end is looked at as a whole, never searched.
         if (shape == PieceShape::Unknown && data != "\n" && data != "\r\n") Searched(data);
         HandedOn();
@@ -222,6 +226,15 @@ TEST(MimeEvents, HandsMoreTextOfADeepNestOnInNoMorePiecesAtDepth) {
     const size_t outermost = twice[1] - once[1];
     EXPECT_GE(outermost, text.size() / 4096);  // one or more for each block
     for (size_t depth = 2; depth < kLevels; ++depth) EXPECT_LE(twice[depth] - once[depth], outermost + 2) << depth;
+}
+
+// Every level copies the lines that it holds back, so wide lines in wide chunks must not make it hold more.
+TEST(MimeEvents, HoldsBackAtMostSixteenKibibytesOfLinesAtALevel) {
+    std::string text;
+    while (text.size() < 400'000) text += std::string(2000, 'w') + "\r\n";
+    const Journal journal = Read<Current>(Blocks(Nest(40) + "\r\n" + text, 65536));
+    EXPECT_GT(journal.longestLines, 0U);
+    EXPECT_LE(journal.longestLines, 16U * 1024);
 }
 
 }  // namespace
