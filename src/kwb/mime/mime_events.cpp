@@ -185,7 +185,7 @@ void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows) {
 bool KWBBaseMimeEvents::MayTakeLines() const {
     if (phase_ != Phase::Part || inLongLine_ || heldLineEnd_.empty()) return false;
     const std::string& carry = *carry_;
-    return !carry.empty() && !carry.starts_with(kDashes) && !carry.ends_with('\r');
+    return !carry.starts_with(kDashes) && !carry.ends_with('\r');
 }
 
 // Pieces read here do not outlive the next of them, so they are not kept.
