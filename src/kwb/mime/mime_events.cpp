@@ -158,7 +158,9 @@ void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
 // one piece when the part takes that in one step too.
 void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows) {
     if (!MayTakeLines() || lines.empty()) return SplitLines(lines);
-    const size_t lastFeed = lines.rfind('\n');
+    // The last text may be long, and every level looks for its start.
+    const auto* lastLineFeed = static_cast<const char*>(memrchr(lines.data(), '\n', lines.size()));
+    const auto lastFeed = static_cast<size_t>(lastLineFeed - lines.data());
     const size_t lastEnd = lastFeed > 0 && lines[lastFeed - 1] == '\r' ? lastFeed - 1 : lastFeed;
     const std::string_view goingOn = runFollows ? lines : lines.substr(0, lastEnd);
     if (CanHoldLines(heldLineEnd_.size() + carry_->size() + goingOn.size()) && HoldLine(heldLineEnd_, *carry_)) {
@@ -183,7 +185,7 @@ void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows) {
 bool KWBBaseMimeEvents::MayTakeLines() const {
     if (phase_ != Phase::Part || inLongLine_ || heldLineEnd_.empty()) return false;
     const std::string& carry = *carry_;
-    return !carry.empty() && !carry.starts_with(kDashes) && !carry.ends_with('\r');
+    return !carry.starts_with(kDashes) && !carry.ends_with('\r');
 }
 
 // Pieces read here do not outlive the next of them, so they are not kept.

@@ -45,7 +45,8 @@ void KWBRecursiveMimePartScanner::ReportBegin(ptrdiff_t bodyOffset) {
 // The child is looked for when the step comes: it may be waiting to be opened.
 void KWBRecursiveMimePartScanner::OnBody(std::string_view data, ptrdiff_t offset) {
     if (Entity().contentType.IsEmbeddedMessageType()) {
-        walk_.Do(Action::FeedChild, *this, offset, embeddedDecoder_.Decode(data), /*kept=*/true);
+        // The decoder writes each piece where it wrote the last, and a piece of Lines is read as several in one call.
+        walk_.Do(Action::FeedChild, *this, offset, embeddedDecoder_.Decode(data));
     } else if (begun_) {
         walk_.Do(Action::BodyData, *this, offset, data);
     }

@@ -21,6 +21,7 @@ struct Journal {
     std::vector<size_t> searched;   // by depth: bytes of pieces that the level must read line by line
     std::vector<size_t> handedOn;   // by depth: pieces that the level is handed, each in a call of its own
     std::vector<std::string> body;  // the pieces of the bodies, as the rules see them
+    size_t longestLines = 0;        // of the pieces that stand for several lines
 };
 
 // One level, which opens another for each of its parts, as the part scanner does.
@@ -78,6 +79,9 @@ public:
 private:
     void OnPartData(std::string_view data, PieceShape shape) override {
         ForEachPiece(data, shape, [this](std::string_view piece, PieceShape) { Note('D', 0, piece); });
+        if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
+            journal_.longestLines = std::max(journal_.longestLines, data.size());
+        }
         // A bare line end is looked at as a whole, never searched.
         if (shape == PieceShape::Unknown && data != "\n" && data != "\r\n") Searched(data);
         HandedOn();
@@ -153,6 +157,8 @@ TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
     // Wide lines that levels deep down hold back more of than they copy.
     std::string wideLines;
     for (int line = 0; line < 40; ++line) wideLines += std::string(2000 + line, 'w') + "\r\n";
+    std::string blankLines;
+    for (int line = 0; line < 3000; ++line) blankLines += line % 3 ? "\r\n" : "\n";
     const struct {
         std::string message;
         std::vector<size_t> blocks;
@@ -161,6 +167,8 @@ TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
         {Nest(12) + "\n" + lines + longLine + "\r\n" + lines + longLine + "\r\n--b11\r\n", {4096, 65536}},
         {Nest(12) + lines + longLine + "\r", {4096, 100000}},
         {Nest(30) + "\r\n" + wideLines + lines + wideLines, {4096, 9000}},
+        // Empty lines, each of which a level holds back as the start of a line with no text yet.
+        {Nest(30) + "\r\n" + std::string(3000, '\n') + lines + blankLines + "--b29--\r\n" + blankLines, {4096, 1001}},
     };
     for (const auto& c : cases) {
         std::vector<::test::Chunks> chunkings{{c.message}};
@@ -211,17 +219,30 @@ TEST(MimeEvents, GivesTheInnermostPartOfADeepNestThePiecesOfReadingLineByLine) {
 // more pieces than it costs the outermost one; the innermost part, read as rules see it, gets two pieces a line.
 TEST(MimeEvents, HandsMoreTextOfADeepNestOnInNoMorePiecesAtDepth) {
     constexpr size_t kLevels = 99;
-    std::string text;
-    while (text.size() < 300'000) text += "<p>Some words, and http://example.com/link</p>\r\n";
-    const auto piecesByDepth = [&](const std::string& body) {
-        return Read<Current>(Blocks(Nest(kLevels) + "\r\n" + body, 4096)).handedOn;
-    };
-    const std::vector<size_t> once = piecesByDepth(text), twice = piecesByDepth(text + text);
+    for (const std::string_view line : {"<p>Some words, and http://example.com/link</p>\r\n", "\r\n", "\n"}) {
+        std::string text;
+        while (text.size() < 300'000) text += line;
+        const auto piecesByDepth = [&](const std::string& body) {
+            return Read<Current>(Blocks(Nest(kLevels) + "\r\n" + body, 4096)).handedOn;
+        };
+        const std::vector<size_t> once = piecesByDepth(text), twice = piecesByDepth(text + text);
 
-    ASSERT_EQ(twice.size(), kLevels + 1);
-    const size_t outermost = twice[1] - once[1];
-    EXPECT_GE(outermost, text.size() / 4096);  // one or more for each block
-    for (size_t depth = 2; depth < kLevels; ++depth) EXPECT_LE(twice[depth] - once[depth], outermost + 2) << depth;
+        ASSERT_EQ(twice.size(), kLevels + 1);
+        const size_t outermost = twice[1] - once[1];
+        EXPECT_GE(outermost, text.size() / 4096);  // one or more for each block
+        for (size_t depth = 2; depth < kLevels; ++depth) {
+            ASSERT_LE(twice[depth] - once[depth], outermost + 2) << testing::PrintToString(line) << depth;
+        }
+    }
+}
+
+// Every level copies the lines that it holds back, so wide lines in wide chunks must not make it hold more.
+TEST(MimeEvents, HoldsBackAtMostSixteenKibibytesOfLinesAtALevel) {
+    std::string text;
+    while (text.size() < 400'000) text += std::string(2000, 'w') + "\r\n";
+    const Journal journal = Read<Current>(Blocks(Nest(40) + "\r\n" + text, 65536));
+    EXPECT_GT(journal.longestLines, 0U);
+    EXPECT_LE(journal.longestLines, 16U * 1024);
 }
 
 }  // namespace

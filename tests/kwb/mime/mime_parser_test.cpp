@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "kwb/base/ascii.hpp"
+#include "kwb/base/base64.hpp"
 #include "tests/support/chunking.hpp"
 #include "tests/support/trace_reader.hpp"
 
@@ -204,6 +205,30 @@ TEST(MimeParser, KeepsTheOrderOfEventsInALongChainOfParts) {
         for (const auto& chunks : test::Chunkings(text)) {
             ASSERT_EQ(Recorder().Parse(chunks).log, events) << depth << testing::PrintToString(chunks);
         }
+    }
+}
+
+// Deep in a nest, the lines of an attached message come to its level several in one piece, each of which it decodes
+// and hands on to the message while the levels below wait.
+TEST(MimeParser, DecodesEachLineOfAMessageAttachedDeepInANest) {
+    std::string body;
+    for (int line = 0; line < 200; ++line) body += "line " + std::to_string(line) + " of the attached message\n";
+    const std::string encoded = Base64Encode("Content-Type: text/plain\n\n" + body);
+    std::string attached = kEmbedded.substr(0, kEmbedded.size() - 1) + "Content-Transfer-Encoding: base64\n\n";
+    for (size_t at = 0; at < encoded.size(); at += 76) attached += encoded.substr(at, 76) + "\r\n";
+    std::string text = attached;
+    std::string events = "@M(plain)" + body + "M.";
+    for (int level = 2 * PartWalk::kDirectLevels; level > 0; --level) {
+        const std::string boundary = "b" + std::to_string(level);
+        text = "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n" + text + "\n--" +
+               boundary + "--\n";
+        events = "^[" + events + "]$";
+    }
+    events = "M(mixed)" + events.substr(0, events.size() - 1) + "$M.";
+    for (const size_t size : {1, 7, 100, 4096}) {
+        test::Chunks chunks;
+        for (size_t at = 0; at < text.size(); at += size) chunks.push_back(std::string_view(text).substr(at, size));
+        ASSERT_EQ(Recorder().Parse(chunks).log, events) << size;
     }
 }
 
