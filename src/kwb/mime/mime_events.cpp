@@ -18,7 +18,7 @@ constexpr size_t kTypicalHeaderBytes = 4096;
 // Every level of nesting carries its own copy of a long line, so none may hold on to the room for one.
 constexpr size_t kMaxIdleCarryBytes = 16384;
 // A carried line handed on is kept aside, rather than copied by every level that waits, when it is no longer than this.
-constexpr size_t kMaxKeptLineBytes = 1024;
+constexpr size_t kLongestLineKeptAside = 1024;
 // Lines held back to go on as one piece are copied into a buffer of this size at most, at every level.
 constexpr size_t kMaxHeldLinesBytes = 16384;
 // So that the piece of a long line that is handed on before its end is never held back as a line.
@@ -58,7 +58,7 @@ void KWBBaseMimeEvents::Reset() {
 
 // Within one call, at most the first line comes from the carry, so one line kept aside lasts until the next call.
 [[gnu::always_inline]] inline void KWBBaseMimeEvents::DropCarry() {
-    if (!carry_->empty() && carry_->size() <= kMaxKeptLineBytes) carry_ = &carries_[carry_ == &carries_[0]];
+    if (!carry_->empty() && carry_->size() <= kLongestLineKeptAside) carry_ = &carries_[carry_ == &carries_[0]];
     carry_->clear();
     inLongLine_ = false;
     if (carry_->capacity() > kMaxIdleCarryBytes) carry_->shrink_to_fit();
@@ -69,7 +69,7 @@ bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
     if (piece.data() == kCrLf.data() || piece.data() == kLf.data()) return true;
     if (splittingLines_) return false;
     if (lines_ && (Inside(lines_[0], piece) || Inside(lines_[1], piece))) return true;
-    return !inLongLine_ && carry_->size() <= kMaxKeptLineBytes && Inside(*carry_, piece);
+    return !inLongLine_ && carry_->size() <= kLongestLineKeptAside && Inside(*carry_, piece);
 }
 
 [[gnu::always_inline]] inline KWBBaseMimeEvents::LineKind KWBBaseMimeEvents::Classify(std::string_view lineText) const {

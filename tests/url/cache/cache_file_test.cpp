@@ -90,14 +90,19 @@ TEST_F(CacheFile, LoadsWhatWasSavedInItsOrder) {
     EXPECT_EQ(parent->Rules()->Acts()[0]->GetPattern(), awkward);
 }
 
-// Updates may grow a family without its children being charged. Its children take little below a long key, but are read
-// back with the key whole in each, and a store holds less than 4 GiB.
+// A parent keyed `key` with `count` children below it, each named as the Center names it, by its sub-domain alone.
+ParentRef LongKeyFamily(const std::string& key, int count) {
+    CUrlCatChildren::Builder children(key);
+    for (int i = 0; i < count; ++i) children.AddBelowParent("s" + std::to_string(i), 80, "", {});
+    return kwb::MakeRef<CUrlCatParent>(key, Categories{}, Validity::FromNow(60), RecordFlags{},
+                                       FamilyMembers{.children = children.Finish()});
+}
+
+// Updates may grow a family without its children being charged. Its children take little below a long key, but the
+// file writes the key whole in each, and a save leaves out a family whose keys whole would pass what a store holds.
 TEST_F(CacheFile, LeavesOutAFamilyThatALoadCouldNotHold) {
     const std::string key(60000, 'k');
-    CUrlCatChildren::Builder children(key);
-    for (int i = 0; i < 72000; ++i) children.AddBelowParent("s" + std::to_string(i), 80, "", {});
-    saved.Insert(kwb::MakeRef<CUrlCatParent>(key, Categories{}, Validity::FromNow(60), RecordFlags{},
-                                             FamilyMembers{.children = children.Finish()}));
+    saved.Insert(LongKeyFamily(key, 72000));
     saved.Insert(Parent({.key = "next.com", .children = {{"a", 80, "", {3}}}}));
 
     SaveCache(saved, path, "", std::nullopt);
@@ -111,10 +116,7 @@ TEST_F(CacheFile, LeavesOutAFamilyThatALoadCouldNotHold) {
 // the file: 1,000 children below a key of 60,000 bytes are 60 MB of text, which neither a save nor a load holds whole.
 TEST_F(CacheFile, SavesAndLoadsAFamilyOfLongKeysInPieces) {
     const std::string key(60000, 'k');
-    CUrlCatChildren::Builder children(key);
-    for (int i = 0; i < 1000; ++i) children.AddBelowParent("s" + std::to_string(i), 80, "", {});
-    saved.Insert(kwb::MakeRef<CUrlCatParent>(key, Categories{}, Validity::FromNow(60), RecordFlags{},
-                                             FamilyMembers{.children = children.Finish()}));
+    saved.Insert(LongKeyFamily(key, 1000));
 
     test::ResetResidentPeak();
     const double before = test::ResidentMegabytes();
