@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 
+#include "bench/support/ratio.hpp"
 #include "rules/store/family_traits.hpp"
 #include "rules/store/rule_fetcher.hpp"
 #include "standins/center/url_categories.hpp"
@@ -79,13 +80,8 @@ void RefusedEntries(benchmark::State& state) {
     constexpr size_t kBytes = kShortItemMegabytes << 20;
     const std::string empty = test::EmptyEntryListAnswer(kBytes);
     const std::string oneSet = OneSetListAnswer(kBytes);
-    double emptySeconds = 0;
-    double oneSetSeconds = 0;
-    for (auto _ : state) {
-        emptySeconds += SecondsToList(empty);
-        oneSetSeconds += SecondsToList(oneSet);
-    }
-    state.counters["x_one_set"] = emptySeconds / oneSetSeconds;
+    bench::ReportRatio(
+        state, "x_one_set", [&] { return SecondsToList(empty); }, [&] { return SecondsToList(oneSet); });
 }
 BENCHMARK(RefusedEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include <ctime>
 
 #include "bench/support/corpus.hpp"
+#include "bench/support/ratio.hpp"
 #include "bench/support/sample_rules.hpp"
 #include "bench/support/yardstick.hpp"
 #include "kwb/base/format.hpp"
@@ -124,13 +125,8 @@ void CompoundChain(benchmark::State& state) {
     constexpr int kRules = 8'000;
     const auto namesLater = MakeCompoundChain(kRules, true);
     const auto namesEarlier = MakeCompoundChain(kRules, false);
-    double chainTicks = 0;
-    double otherTicks = 0;
-    for (auto _ : state) {
-        chainTicks += TicksToRun(namesLater);
-        otherTicks += TicksToRun(namesEarlier);
-    }
-    state.counters["x_other_order"] = chainTicks / otherTicks;
+    bench::ReportRatio(
+        state, "x_other_order", [&] { return TicksToRun(namesLater); }, [&] { return TicksToRun(namesEarlier); });
 }
 BENCHMARK(CompoundChain)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -160,13 +156,9 @@ double TicksToLoadRecords(RecordMaker record, bool runOn) {
 
 template <class Set>
 void LoadRunOnRecords(benchmark::State& state, RecordMaker record) {
-    double runOnTicks = 0;
-    double plainTicks = 0;
-    for (auto _ : state) {
-        runOnTicks += TicksToLoadRecords<Set>(record, true);
-        plainTicks += TicksToLoadRecords<Set>(record, false);
-    }
-    state.counters["x_plain"] = runOnTicks / plainTicks;
+    bench::ReportRatio(
+        state, "x_plain", [&] { return TicksToLoadRecords<Set>(record, true); },
+        [&] { return TicksToLoadRecords<Set>(record, false); });
 }
 
 struct FixedSet : CFixRuleInstanceSettings {
@@ -200,13 +192,8 @@ void LoadRunClosedByOne(benchmark::State& state, RecordMaker word, const char* c
     const int count = static_cast<int>(state.range(0));
     const std::string run = RecordsText(word, count, ";\r\n") + "x-prf-class: " + close + "\r\n";
     const std::string plainText = RecordsText(plain, count, "\r\n");
-    double runTicks = 0;
-    double plainTicks = 0;
-    for (auto _ : state) {
-        runTicks += TicksToLoad<Set>(run);
-        plainTicks += TicksToLoad<Set>(plainText);
-    }
-    state.counters["x_plain"] = runTicks / plainTicks;
+    bench::ReportRatio(
+        state, "x_plain", [&] { return TicksToLoad<Set>(run); }, [&] { return TicksToLoad<Set>(plainText); });
 }
 void WordsClosedByOneFixed(benchmark::State& state) {
     LoadRunClosedByOne<FixedSet>(
