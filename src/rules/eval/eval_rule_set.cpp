@@ -5,6 +5,16 @@
 #include "kwb/base/ascii.hpp"
 
 namespace VORNSDK {
+namespace {
+
+// Each header name is a string of its own: a list of short names takes ten times the bytes of its record.
+size_t HeaderNameBytes(const std::vector<std::string>& names) {
+    size_t bytes = names.capacity() * sizeof(std::string);
+    for (const std::string& name : names) bytes += name.size();
+    return bytes;
+}
+
+}  // namespace
 
 CEvalRuleInstanceSettings::CEvalRuleInstanceSettings(std::shared_ptr<const CFreemailDomains> freemail,
                                                      std::string_view senderHeaders)
@@ -22,7 +32,7 @@ void EvalInstanceRules::ParseRule(const RecordFields& record) {
     const size_t compiled = rule->pattern               ? rule->pattern->CompiledSize()
                             : rule->refusedPatternBytes ? kwb::CPCRE::MostCompiledSize(rule->refusedPatternBytes)
                                                         : 0;
-    heldBytes_ += sizeof(EvalRule) + compiled;
+    heldBytes_ += sizeof(EvalRule) + compiled + HeaderNameBytes(rule->headerNames);
     if (heldBytes_ <= kMaxHeldBytes) return rules_.push_back(std::move(*rule));
     refused_ = true;
     rules_ = {};

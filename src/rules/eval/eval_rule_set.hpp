@@ -23,10 +23,11 @@ namespace VORNSDK {
 // The rules of one set of the Center, read aside so that a set whose rules take too much is refused whole.
 class EvalInstanceRules {
 public:
-    // The most that the rules of one set may take: each rule, and its compiled pattern with its machine code (a pattern
-    // that was refused counts as the most that it might have taken, as compiling it took the time to make that). Twice
-    // the largest set that the Center may send. A short pattern takes about a kilobyte and a rule a few hundred bytes,
-    // so ordinary sets stay far below, but a set of short records could take up to two hundred times its size.
+    // The most that the rules of one set may take: each rule with the names of the headers that it reads, and its
+    // compiled pattern with its machine code (a pattern that was refused counts as the most that it might have taken,
+    // as compiling it took the time to make that). Twice the largest set that the Center may send. A short pattern
+    // takes about a kilobyte and a rule a few hundred bytes, so ordinary sets stay far below, but a set of short
+    // records could take up to two hundred times its size.
     static constexpr uint64_t kMaxHeldBytes = uint64_t{128} << 20;
 
     // Reads a record as CEvalRuleInstanceSettings::ParseRule does. Once the rules read come to more than

@@ -135,7 +135,9 @@ TEST_F(RuleStoreTest, AnEvalSetWhoseRulesTakeMoreThan128MiBIsRefusedAndTheOthers
     constexpr uint64_t kBudget = uint64_t{128} << 20;
     std::string pattern;
     for (int group = 0; group < 1000; ++group) pattern += "(a)?";
-    const size_t eachWithPattern = kwb::CPCRE(pattern).CompiledSize() + sizeof(EvalRule);
+    // Each of these rules also holds the name of the header that it reads.
+    const size_t headerName = sizeof(std::string) + std::string_view("Subject").size();
+    const size_t eachWithPattern = kwb::CPCRE(pattern).CompiledSize() + sizeof(EvalRule) + headerName;
     const size_t fitting = kBudget / eachWithPattern;
     // Rules without a pattern take room too: these push the set over what its patterns alone leave.
     const size_t withoutPattern = (kBudget - fitting * eachWithPattern) / sizeof(EvalRule) + 1;
@@ -150,7 +152,7 @@ TEST_F(RuleStoreTest, AnEvalSetWhoseRulesTakeMoreThan128MiBIsRefusedAndTheOthers
     };
     // A pattern refused for what it compiles to counts as the most that it may take: 4 KiB and 128 bytes a byte.
     const std::string refusedPattern = "(?:ab){600}";
-    const size_t eachRefused = 4096 + 128 * refusedPattern.size() + sizeof(EvalRule);
+    const size_t eachRefused = 4096 + 128 * refusedPattern.size() + sizeof(EvalRule) + headerName;
     std::vector<std::string> refused = records("R", fitting, 0);
     for (size_t rule = 0; rule <= (kBudget - fitting * eachWithPattern) / eachRefused; ++rule)
         refused.push_back("REGEX_HEADER_HANDLER," + refusedPattern + ",Subject,RR" + std::to_string(rule) +
@@ -170,6 +172,18 @@ TEST_F(RuleStoreTest, AnEvalSetWhoseRulesTakeMoreThan128MiBIsRefusedAndTheOthers
                               std::to_string(fitting * eachWithPattern + withoutPattern * sizeof(EvalRule)) +
                               " bytes for its first " + std::to_string(overRules) +
                               " rules, more than 134217728: the instance is refused"));
+}
+
+// Each header name that a rule reads is a string of its own: a list of five million one-letter names, 15 MB of
+// record, would take 160 MB, and so passes the budget of its set.
+TEST_F(RuleStoreTest, AnEvalSetWhoseHeaderNamesTakeMoreThan128MiBIsRefused) {
+    std::string names;
+    for (int name = 0; name < 5'000'000; ++name) names += "a\\,";
+    names += "a";
+    sets.Publish(Family::Eval, "names", RecordSet("1", 0, {"REGEX_HEADER_HANDLER,x," + names + ",N,1,0,0,1,z"}));
+    sets.Publish(Family::Eval, "plain", RecordSet("1", 0, {"REGEX_HEADER_HANDLER,x,Subject,P,1,0,0,1,z"}));
+    EXPECT_EQ(Synchronize(), "P,");
+    EXPECT_EQ(link.folder.Read("drav_eindex.dat"), "plain1: 0,1\r\n");
 }
 
 // A data file holds the records of the largest set behind the 84 bytes of their digest line; an index, two lines of
