@@ -16,6 +16,9 @@ bool Holds(std::string_view outer, std::string_view inner) {
 // Like the carry of a scanner, a level may not hold on to the room for a long line.
 constexpr size_t kMaxIdleBytes = 16384;
 
+// Scanners at work on this thread that were called directly, one inside the other, by any walk.
+thread_local int directLevels = 0;
+
 }  // namespace
 
 std::string_view PartWalk::Level::DataOf(const Step& step) const {
@@ -37,7 +40,7 @@ void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t
 // Most pieces go straight down: this spares them the making of a step that nobody has to wait for.
 void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape) {
     const bool kept = scanner.Keeps(data);
-    if (running_ && direct_ < kDirectLevels && levels_[asked_].steps.empty()) {
+    if (running_ && directLevels < kDirectLevels && levels_[asked_].steps.empty()) {
         return FeedDirectly(scanner, data, Lasts(data, kept), shape);
     }
     Submit(Step{.action = Action::FeedChild, .scanner = &scanner, .data = data, .shape = shape}, kept);
@@ -54,9 +57,9 @@ void PartWalk::CallChild(KWBRecursiveMimePartScanner& scanner, std::string_view 
     if (!scanner.child_) return;
     const std::string_view input = std::exchange(input_, data);
     const bool inputLasts = std::exchange(inputLasts_, dataLasts);
-    ++direct_;
+    ++directLevels;
     call(*scanner.child_);
-    --direct_;
+    --directLevels;
     input_ = input;
     inputLasts_ = inputLasts;
 }
@@ -70,9 +73,9 @@ void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, in
 // a long line would be copied once for each level of parts.
 void PartWalk::Submit(const Step& step, bool kept) {
     if (!running_) return RunFrom(step);
-    if (direct_ < kRunWaitingLevels && !levels_[asked_].steps.empty()) RunWaiting();
+    if (directLevels < kRunWaitingLevels && !levels_[asked_].steps.empty()) RunWaiting();
     const bool nothingWaits = levels_[asked_].steps.empty();
-    if (nothingWaits && (!RunsAScanner(step.action) || direct_ < kDirectLevels)) {
+    if (nothingWaits && (!RunsAScanner(step.action) || directLevels < kDirectLevels)) {
         return Execute(step, step.data, Lasts(step.data, kept));
     }
     Ask(step, kept);
@@ -100,17 +103,18 @@ void PartWalk::RunFrom(const Step& first) {
     // Only a walk that an exception left leaves steps behind.
     struct Stop {
         PartWalk& walk;
+        int directOutside;
         ~Stop() {
             if (walk.asked_ != 0 || !walk.levels_[0].steps.empty()) {
                 for (Level& level : walk.levels_) level.Clear();
             }
             walk.running_ = false;
             walk.asked_ = 0;
-            walk.direct_ = 0;
+            directLevels = directOutside;
             walk.input_ = {};
             walk.inputLasts_ = false;
         }
-    } stop{*this};
+    } stop{*this, directLevels};
     running_ = true;
     Execute(first, first.data, /*dataLasts=*/true);
     if (!levels_[0].steps.empty()) RunWaiting();

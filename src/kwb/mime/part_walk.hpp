@@ -23,6 +23,8 @@ enum class MimeRole { Message, Part };
 //
 // A step waits while an earlier one does, and so does a step that would call one more level than kDirectLevels deep.
 // Anything else is done at once. Less than kRunWaitingLevels deep, what waits is done before the step that comes.
+// The levels are counted on the thread's stack, with those of the walks of the messages around this one: a message
+// attached to a part is read by a walk of its own, from inside a step of the walk outside.
 class PartWalk {
 public:
     static constexpr int kDirectLevels = 16;
@@ -96,7 +98,6 @@ private:
     size_t asked_ = 0;
     // A level stays where it is while the walk grows deeper: the data of a step that is being done may lie in it.
     std::deque<Level> levels_;
-    int direct_ = 0;  // scanners at work that were called directly, one inside the other
     // What the innermost scanner at work was given, and whether that lives until the steps asked for now are done.
     std::string_view input_;
     bool inputLasts_ = false;

@@ -14,6 +14,10 @@ constexpr std::string_view kZip = "zip";
 constexpr std::string_view kClosedInnerZip = "zipin";
 constexpr std::string_view kUnreadableZip = "zipnr";
 
+// Deep inside nested multiparts a part comes in pieces of a line or less, and every level of an attached message
+// would take each piece apart again; so its parser reads chunks as large as a host's would be.
+constexpr size_t kNestedMessageChunkBytes = 64 << 10;
+
 // These are looked at even when the Center puts them in no group.
 bool IsContainer(std::string_view extension) {
     return kwb::EqualsNoCase(extension, kZip) || kwb::EqualsNoCase(extension, kClosedInnerZip) ||
@@ -123,16 +127,37 @@ void AttachmentReader::Start(OpenFile& file) {
 }
 
 void AttachmentReader::AddAttachmentData(OpenFile& file, std::string_view bytes) {
-    if (file.nestedParser) file.nestedParser->Root().ProcessData(bytes);
+    if (file.nestedParser) FeedNestedParser(file, bytes);
     if (file.digester) file.digester->Update(bytes);
     if (!file.IsMessage()) file.info.size += static_cast<uint32_t>(bytes.size());
+}
+
+void AttachmentReader::FeedNestedParser(OpenFile& file, std::string_view bytes) {
+    std::string& gathered = file.nestedInput;
+    if (gathered.size() + bytes.size() < kNestedMessageChunkBytes) {
+        gathered += bytes;
+        return;
+    }
+    kwb::KWBBaseMimeEvents& root = file.nestedParser->Root();
+    if (!gathered.empty()) {
+        root.ProcessData(gathered);
+        gathered.clear();
+    }
+    if (bytes.size() >= kNestedMessageChunkBytes) {
+        root.ProcessData(bytes);
+    } else {
+        gathered = bytes;
+    }
 }
 
 void AttachmentReader::Close(std::optional<OpenFile>& file) {
     if (!file) return;
     CMessageSignature& signature = context_.signature;
     signature.largestAttachmentSize = std::max(signature.largestAttachmentSize, file->info.size);
-    if (file->nestedParser) file->nestedParser->Root().End();
+    if (file->nestedParser) {
+        file->nestedParser->Root().ProcessData(file->nestedInput);
+        file->nestedParser->Root().End();
+    }
     if (file->digester) file->info.digests = file->digester->Finish();
     if (file->position) signature.attachments[*file->position] = std::move(file->info);
     file.reset();

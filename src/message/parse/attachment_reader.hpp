@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "kwb/archive/archive_scanner.hpp"
@@ -51,6 +52,7 @@ private:
         std::optional<size_t> position;  // in the signature, unless that was full
         std::optional<AttachmentDigester> digester;
         std::unique_ptr<kwb::KWBMimeParser> nestedParser;
+        std::string nestedInput;  // gathered for the nested parser
 
         bool IsMessage() const { return info.extension == "eml"; }
         bool IsRecorded() const { return position.has_value(); }
@@ -65,6 +67,7 @@ private:
     bool GetsRecord(const OpenFile& file) const;
     void Start(OpenFile& file);
     static void AddAttachmentData(OpenFile& file, std::string_view bytes);
+    static void FeedNestedParser(OpenFile& file, std::string_view bytes);
     void Close(std::optional<OpenFile>& file);
     int32_t GroupOf(std::string_view extension) const;
     bool WantsMoreEntries() const;
