@@ -5,6 +5,7 @@
 #include "bench/support/corpus.hpp"
 #include "bench/support/yardstick.hpp"
 #include "kwb/base/ascii.hpp"
+#include "kwb/base/trace.hpp"
 #include "kwb/net/url_parser.hpp"
 #include "kwb/text/fgrep.hpp"
 #include "kwb/text/ini_file.hpp"
@@ -152,5 +153,14 @@ void ParseUrl(benchmark::State& state, std::string_view url) {
 }
 BENCHMARK_CAPTURE(ParseUrl, path, "http://www.Example.com/news/2024/world/story.html");
 BENCHMARK_CAPTURE(ParseUrl, query, "https://shop.example.co.uk/cart/add?item=4711&ref=mail%2Dspring&colour=Red#top");
+
+// A trace record while nobody reads the traces: one look for news of a reader, and nothing formatted. "x_md5" is for
+// the 64 bytes of a typical record.
+void TraceWithoutReader(benchmark::State& state) {
+    int part = 0;
+    for (auto _ : state) kwb::KwbTrace("CMyMimeParser::OnHeaders - part %d names no file, read as text", ++part);
+    bench::ReportAgainstYardstick(state, 64);
+}
+BENCHMARK(TraceWithoutReader);
 
 }  // namespace
