@@ -394,6 +394,15 @@ std::string DeepMessages5100(size_t scale) {
     return test::Multipart({mail}, "top");
 }
 
+// 10 MB of text in the deepest of 51 attached messages, each a part of the one around it, which reads it once more.
+std::string TextInside51Messages10MB(size_t scale) {
+    std::string mail = MailAbout("a", {TextPart(Repeat("Some words on a line of text.\r\n", scale * 320'000))});
+    for (int message = 0; message < 51; ++message) {
+        mail = test::Multipart({"Content-Type: text/plain; name=m.eml\r\n\r\n" + mail}, "b" + std::to_string(message));
+    }
+    return mail;
+}
+
 std::string ZipBomb(size_t scale) {
     std::string bomb = TextPart(Repeat("word ", 100'000));
     for (int level = 0; level < 5; ++level) {
@@ -510,6 +519,7 @@ HOSTILE(OneDirectoryAsUnderEntryWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
 HOSTILE(ProgramBehindMessages);
 HOSTILE(DeepMessages5100);
+HOSTILE(TextInside51Messages10MB);
 HOSTILE(OverlappingLocalHeaders1000);
 HOSTILE(OrdinaryAsOverlappingLocalHeaders1000);
 
