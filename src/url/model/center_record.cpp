@@ -100,6 +100,15 @@ void ReadChildren(QVStream& stream, int32_t count, std::string_view parentKey, F
     if (children) members.children = children->Finish();
 }
 
+UrlRule ReadRule(QVStream& stream) {
+    UrlRule rule{.type = UrlRuleType{ReadNetByte(stream)}};
+    rule.values = ReadCategories(stream);
+    rule.pattern = ReadString16(stream);
+    rule.text = ReadString16(stream);
+    ReadNetUInt32(stream);  // Reserved.
+    return rule;
+}
+
 // Each rule is charged what it takes as it is read, so that no more are compiled once the budget is passed; from there
 // on a rule is charged its record alone. One that does not compile takes nothing.
 void ReadRules(QVStream& stream, int32_t count, FamilyMembers& members, std::vector<UpdateOperation>& operations,
@@ -108,11 +117,7 @@ void ReadRules(QVStream& stream, int32_t count, FamilyMembers& members, std::vec
     uint64_t charged = 0;
     for (; count > 0; --count) {
         const UpdateOperation operation = ReadOperation(stream);
-        UrlRule rule{.type = UrlRuleType{ReadNetByte(stream)}};
-        rule.values = ReadCategories(stream);
-        rule.pattern = ReadString16(stream);
-        rule.text = ReadString16(stream);
-        ReadNetUInt32(stream);  // Reserved.
+        const UrlRule rule = ReadRule(stream);
         uint64_t size = CPCRERuleAct::RecordSizeOf(rule);
         if (reading.Keeps()) {
             auto act = CPCRERuleAct::Load(rule);
