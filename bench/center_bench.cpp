@@ -9,6 +9,7 @@
 #include "rules/store/rule_fetcher.hpp"
 #include "standins/center/url_categories.hpp"
 #include "tests/support/reply_footprint.hpp"
+#include "tests/url/records.hpp"
 #include "url/cache/cache_exception.hpp"
 #include "url/cache/websec_cache.hpp"
 #include "url/engine/classify_reply.hpp"
@@ -143,6 +144,19 @@ BENCHMARK_CAPTURE(
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(
     Family, short_rules, [] { return test::FamilyAnswer(true, "example.com", 0, kShortMembers); }, "")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// The most rules that a family may carry, each of a pattern compiled to some 60 KB: the family is refused once what
+// they take passes the cache's budget, or kMaxFamilySize in a cache of only an entry limit.
+BENCHMARK_CAPTURE(
+    Family, copied_rules,
+    [] { return test::FamilyAnswer(true, "example.com", 0, VORNSDK::kMaxFamilyRules, test::CopiedPattern()); }, "")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    Family, copied_rules_entry_limit_only,
+    [] { return test::FamilyAnswer(true, "example.com", 0, VORNSDK::kMaxFamilyRules, test::CopiedPattern()); },
+    kEntryLimitOnly)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

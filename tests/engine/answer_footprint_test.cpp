@@ -6,6 +6,7 @@
 #include "rules/store/family_traits.hpp"
 #include "rules/store/rule_fetcher.hpp"
 #include "tests/support/reply_footprint.hpp"
+#include "tests/url/records.hpp"
 #include "url/cache/cache_exception.hpp"
 #include "url/cache/websec_cache.hpp"
 #include "url/engine/classify_reply.hpp"
@@ -79,6 +80,9 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
         {"a URL family of a long key, a cache with only an entry limit",
          test::FamilyAnswer(true, std::string(1000, 'k'), 100000, 0), kEntryLimitOnly, 1, RefusedAsTooLarge},
         {"a URL family of short rules", test::FamilyAnswer(true, "example.com", 0, kBytes / 24), "", 1,
+         RefusedAsTooLarge},
+        {"a URL family of the most rules, each compiled to 60 KB, a cache with only an entry limit",
+         test::FamilyAnswer(true, "example.com", 0, 4096, test::CopiedPattern()), kEntryLimitOnly, 1,
          RefusedAsTooLarge},
         {"the largest URL family of short children that the default cache keeps",
          test::ShortChildFamilyAnswer(kMostKeptShortChildren), "", 0, RefusedAsTooLarge},

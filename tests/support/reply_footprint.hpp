@@ -35,13 +35,14 @@ inline std::string ShortItemDeltaAnswer(size_t count, bool keyFirst) {
 }
 
 // An answer to a ClassifyUrl request: a family whose children and rules are the shortest there are, twelve bytes
-// each, and whose children are all keyed as their parent is.
-inline std::string FamilyAnswer(bool isFull, const std::string& key, size_t children, size_t rules) {
+// each, and whose children are all keyed as their parent is. The rules may have another pattern.
+inline std::string FamilyAnswer(bool isFull, const std::string& key, size_t children, size_t rules,
+                                const std::string& pattern = "a") {
     return OperationAnswer([&](standin::Writer& out) {
         out.U8(isFull).U16(0).U32(children).U32(rules);  // kind, reserved, children, rules
         out.U8(0).Text16(key).U32(60).U32(0);            // no categories, key, time to live, refresh value
         for (size_t i = 0; i < children; ++i) out.U8(1).U8(0).Text16("").U16(80).Text16("").U32(0);
-        for (size_t i = 0; i < rules; ++i) out.U8(1).U8(1).U8(0).Text16("a").Text16("").U32(0);
+        for (size_t i = 0; i < rules; ++i) out.U8(1).U8(1).U8(0).Text16(pattern).Text16("").U32(0);
     });
 }
 

@@ -5,16 +5,17 @@
 
 namespace VORNSDK {
 
-void ExpressionList::Insert(std::string_view pattern, const Categories& ids) {
+uint64_t ExpressionList::Insert(std::string_view pattern, const Categories& ids) {
     const auto held = expressions_.find(pattern);
     if (held == expressions_.end()) {
         const auto act = kwb::MakeRef<CPCRERuleAct>(UrlRule{.pattern = std::string(pattern), .values = ids});
         expressions_.emplace(pattern, Expression{act, nextSerial_++});
-        return;
+        return act->GetMemorySize();
     }
     Categories merged = held->second.act->GetValues();
     MergeCategories(merged, ids);
     held->second.act = held->second.act->WithValues(std::move(merged));
+    return 0;
 }
 
 void ExpressionList::Delete(std::string_view pattern, const Categories& ids, CategoryScope scope) {

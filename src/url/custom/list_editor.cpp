@@ -106,10 +106,14 @@ void ListEditor::InsertUrl(std::string_view url, const Categories& ids) {
     map_.FindOrAdd(*key).categories = ids;
 }
 
-void ListEditor::InsertExpression(UrlPart part, std::string_view expression, const Categories& ids) try {
-    map_.ExpressionsOf(part).Insert(expression, ids);
-} catch (const kwb::CPCREException&) {
-    RefuseExpression(__func__, expression);
+void ListEditor::InsertExpression(UrlPart part, std::string_view expression, const Categories& ids) {
+    uint64_t bytes = 0;
+    try {
+        bytes = map_.ExpressionsOf(part).Insert(expression, ids);
+    } catch (const kwb::CPCREException&) {
+        RefuseExpression(__func__, expression);
+    }
+    ChargeExpression(bytes);
 }
 
 // The capacity is for URLs alone.
@@ -118,12 +122,14 @@ void ListEditor::InsertDomainWithExpression(std::string_view text, const Categor
     const auto [domain, expression] = SplitDomainExpression(text, __func__);
     if (expression.empty()) Refuse(__func__, "Empty regular expression for domain", domain);
 
+    uint64_t bytes = 0;
     try {
-        map_.FindOrAdd(domain).expressions.Insert(expression, ids);
+        bytes = map_.FindOrAdd(domain).expressions.Insert(expression, ids);
     } catch (const kwb::CPCREException&) {
         map_.RemoveIfEmpty(domain);
         RefuseExpression(__func__, expression);
     }
+    ChargeExpression(bytes);
 }
 
 void ListEditor::Delete(const ListCommand& command, std::string_view target, const Categories& ids) {
@@ -161,6 +167,16 @@ void ListEditor::DeleteDomainWithExpression(std::string_view text, const Categor
         Refuse(__func__, kBadExpression, expression);
     }
     map_.RemoveIfEmpty(domain);
+}
+
+// The expression stays: the list is read no further, and what it has said so far stands, as when it cannot be read to
+// its end.
+void ListEditor::ChargeExpression(uint64_t bytes) {
+    listExpressionBytes_ += bytes;
+    if (listExpressionBytes_ <= kMaxListExpressionBytes) return;
+    throw ListTooLarge(FormatString("its expressions take %llu bytes compiled, more than %llu",
+                                    static_cast<unsigned long long>(listExpressionBytes_),
+                                    static_cast<unsigned long long>(kMaxListExpressionBytes)));
 }
 
 std::optional<std::string> ListEditor::KeyOf(std::string_view url, const char* caller) const try {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -9,17 +11,31 @@
 
 namespace VORNSDK {
 
+// One list's expressions took more than ListEditor::kMaxListExpressionBytes. The list is to be read no further.
+class ListTooLarge : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Applies the lines of one side's lists to a map that no lookup can see yet.
 class ListEditor {
 public:
     // What an insert without categories gives.
     static constexpr CategoryId kNoCategory = 0xFFFF;
+    // The most that the new expressions of one list may take, compiled with their machine code. An ordinary expression
+    // takes a kilobyte or two, so that this holds tens of thousands of them, far more than the URLs that the map keeps
+    // by default; but a list that comes from a server may hold a hundred times its size in compiled patterns.
+    static constexpr uint64_t kMaxListExpressionBytes = uint64_t{64} << 20;
+
+    // Each list starts afresh against kMaxListExpressionBytes.
+    void StartList() { listExpressionBytes_ = 0; }
 
     // All of them must outlive the editor.
     ListEditor(CustomUrlMap& map, CategoryScope scope, const CEffectiveTldService& tlds)
         : map_(map), scope_(scope), tlds_(tlds) {}
 
     // Takes a line that is neither empty nor a comment. Returns why it was refused, and has then changed nothing.
+    // Throws ListTooLarge once the list's expressions, this line's included, take more than kMaxListExpressionBytes.
     std::optional<std::string> ProcessUrlLine(std::string_view line);
 
 private:
@@ -35,10 +51,12 @@ private:
 
     // `caller` is for the trace.
     std::optional<std::string> KeyOf(std::string_view url, const char* caller) const;
+    void ChargeExpression(uint64_t bytes);
 
     CustomUrlMap& map_;
     const CategoryScope scope_;
     const CEffectiveTldService& tlds_;
+    uint64_t listExpressionBytes_ = 0;
 };
 
 }  // namespace VORNSDK

@@ -28,17 +28,29 @@ kwb::CRefCount<kwb::IFileAccess> OpenForLoading(std::string_view location, const
     return opened.file;
 }
 
+// A list refused for what its expressions take ends the loading, as one that cannot be opened does.
 void LoadList(ListEditor& editor, std::string_view location, const CSettings& settings, LocalListsResult& result) {
     const auto list = OpenForLoading(location, "one of local custom categories URL files", settings, result);
     if (!list) return;
-    ForEachLine(*list, [&](std::string_view line) {
-        const std::optional<std::string> error = editor.ProcessUrlLine(line);
-        if (!error) return;
-        KwbTrace("[%s:%d] [CWebSecCustomCache::LoadLocalCache()] Error processing line [%s] in file [%s]. %s", KWB_HERE,
-                 kwb::MaskUrlPasswords(line).c_str(), kwb::MaskUrlPasswords(location).c_str(),
-                 kwb::MaskUrlPasswords(*error).c_str());
-        result.error = FormatString("In file [%.*s]. %s ", KWB_SV(location), error->c_str());
-    });
+    editor.StartList();
+    try {
+        ForEachLine(*list, [&](std::string_view line) {
+            const std::optional<std::string> error = editor.ProcessUrlLine(line);
+            if (!error) return;
+            KwbTrace("[%s:%d] [CWebSecCustomCache::LoadLocalCache()] Error processing line [%s] in file [%s]. %s",
+                     KWB_HERE, kwb::MaskUrlPasswords(line).c_str(), kwb::MaskUrlPasswords(location).c_str(),
+                     kwb::MaskUrlPasswords(*error).c_str());
+            result.error = FormatString("In file [%.*s]. %s ", KWB_SV(location), error->c_str());
+        });
+    } catch (const ListTooLarge& refusal) {
+        KwbTrace(
+            "[%s:%d] [CWebSecCustomManagedCache::LoadLocalCache()] Local custom categories URL file %s is refused: "
+            "%s",
+            KWB_HERE, kwb::MaskUrlPasswords(location).c_str(), refusal.what());
+        result.error =
+            FormatString("Local custom categories URL file [%.*s] is refused: %s", KWB_SV(location), refusal.what());
+        result.allOpened = false;
+    }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace VORNSDK {
 
 struct LocalListsResult {
     std::string error{};     // The last fault that was met; empty when there was none.
-    bool allOpened = true;   // Loading ends at a file that cannot be opened, whereas a bad line is only skipped.
+    bool allOpened = true;   // Loading ends at a file that cannot be opened or is refused; a bad line is skipped.
     int64_t newestTime = 0;  // Of the index and the lists.
 };
 

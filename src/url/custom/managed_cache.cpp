@@ -19,9 +19,10 @@ void TraceCycle(const char* text) {
     KwbTrace("[%s:%d] [CWebSecCustomManagedCache::ProcessContent()] %s", KWB_HERE, text);
 }
 
-// False when the file cannot be read. `caller` is for the traces.
+// False when the file cannot be read, or is refused for what its expressions take. `caller` is for the traces.
 bool ApplyListFile(ListEditor& editor, const std::string& path, const char* caller) try {
     kwb::CFile file(path, "r");
+    editor.StartList();
     ForEachLine(file, [&](std::string_view line) {
         if (const std::optional<std::string> error = editor.ProcessUrlLine(line)) {
             KwbTrace("[%s:%d] [CWebSecCustomCache::%s()] Error processing line in file %s. Error: %s", KWB_HERE, caller,
@@ -29,6 +30,10 @@ bool ApplyListFile(ListEditor& editor, const std::string& path, const char* call
         }
     });
     return true;
+} catch (const ListTooLarge& refusal) {
+    KwbTrace("[%s:%d] [CWebSecCustomCache::%s()] File %s is refused: %s", KWB_HERE, caller, path.c_str(),
+             refusal.what());
+    return false;
 } catch (const std::exception&) {
     KwbTrace("[%s:%d] [CWebSecCustomCache::%s()] Exception caught while processing file %s", KWB_HERE, caller,
              path.c_str());

@@ -100,23 +100,45 @@ void ReadChildren(QVStream& stream, int32_t count, std::string_view parentKey, F
     if (children) members.children = children->Finish();
 }
 
+UrlRule ReadRule(QVStream& stream) {
+    UrlRule rule{.type = UrlRuleType{ReadNetByte(stream)}};
+    rule.values = ReadCategories(stream);
+    rule.pattern = ReadString16(stream);
+    rule.text = ReadString16(stream);
+    ReadNetUInt32(stream);  // Reserved.
+    return rule;
+}
+
+// Each rule is charged what it takes as it is read, so that no more are compiled once the budget is passed; from there
+// on a rule is charged its record alone. One that does not compile takes nothing.
 void ReadRules(QVStream& stream, int32_t count, FamilyMembers& members, std::vector<UpdateOperation>& operations,
-               const FamilyReading& reading) {
-    const auto rules = std::make_shared<CPCRERuleInstance>();
+               FamilyReading& reading) {
+    auto rules = std::make_shared<CPCRERuleInstance>();
+    uint64_t charged = 0;
     for (; count > 0; --count) {
         const UpdateOperation operation = ReadOperation(stream);
-        UrlRule rule{.type = UrlRuleType{ReadNetByte(stream)}};
-        rule.values = ReadCategories(stream);
-        rule.pattern = ReadString16(stream);
-        rule.text = ReadString16(stream);
-        ReadNetUInt32(stream);  // Reserved.
-        if (!reading.Keeps()) continue;
-        if (auto act = CPCRERuleAct::Load(rule)) {
-            rules->AddRuleAct(std::move(act));
-            operations.push_back(operation);
+        const UrlRule rule = ReadRule(stream);
+        uint64_t size = CPCRERuleAct::RecordSizeOf(rule);
+        if (reading.Keeps()) {
+            auto act = CPCRERuleAct::Load(rule);
+            size = act ? act->GetMemorySize() : 0;
+            if (act) {
+                rules->AddRuleAct(std::move(act));
+                operations.push_back(operation);
+            }
+        }
+        charged += size;
+        reading.Charge(size);
+        if (!reading.Keeps() && rules) {
+            rules.reset();
+            std::vector<UpdateOperation>().swap(operations);
         }
     }
-    if (reading.Keeps()) members.rules = rules;
+    if (reading.Keeps()) {
+        members.rules = std::move(rules);
+    } else {
+        members.extraSize += charged;
+    }
 }
 
 }  // namespace

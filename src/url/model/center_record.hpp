@@ -9,7 +9,8 @@ namespace VORNSDK {
 struct CenterRecord {
     bool isFullEntry = true;  // Then the parent stands for itself, and the operations mean nothing.
     // A record that passed the budget it was read with, or that carried more than kMaxFamilyRules. Its parent has no
-    // children or rules, but is charged what they would have been charged.
+    // children or rules, but is charged what they would have been charged, save that the rules past the budget are
+    // not compiled and are charged without their patterns' compiled code.
     bool isTooLarge = false;
     CUrlParentUpdates content{};
 };
@@ -22,8 +23,8 @@ inline constexpr uint64_t kNoFamilyBudget = 0;
 // family beside itself and the one it changes, and the cache file writes every child's key whole, with its parent's
 // key in it, so that only what a family is charged bounds the text that saving it makes.
 inline constexpr uint64_t kMaxFamilySize = 4 << 20;
-// The most rules that one family read from the Center may carry. Rules are charged a fixed amount however many there
-// are, while each compiled pattern takes a kilobyte or more.
+// The most rules that one family read from the Center may carry. Each rule is charged what it takes, its compiled
+// pattern included, but their number is bounded too, as a lookup in the family may try every one of them.
 inline constexpr int32_t kMaxFamilyRules = 4096;
 
 // Reads the body of a ClassifyUrl reply; its time to live starts now. Rules that cannot be used are left out. A full

@@ -24,7 +24,8 @@ struct Validity {
 struct FamilyMembers {
     std::shared_ptr<const CUrlCatChildren> children{};
     std::shared_ptr<const CPCRERuleInstance> rules{};
-    uint64_t extraSize = 0;  // Accounted on top of kMemberListSize for each of the two.
+    // Accounted on top of kMemberListSize for each of the two, and of what the rules take.
+    uint64_t extraSize = 0;
 };
 
 inline constexpr uint64_t kMemberListSize = 32;
@@ -39,6 +40,8 @@ public:
                   FamilyMembers members = {});
 
     RecordShape GetShape() const override;
+    // Besides the fixed figures, each rule is charged what it takes, as a compiled pattern may take a hundred times
+    // its text.
     uint64_t GetMemorySize() const override;
 
     // Null for a parent without.

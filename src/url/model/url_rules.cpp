@@ -47,6 +47,11 @@ kwb::CRefCount<const CPCRERuleAct> CPCRERuleAct::WithValues(Categories values) c
     return copy;
 }
 
+uint64_t CPCRERuleAct::RecordSizeOf(const UrlRule& rule) {
+    return sizeof(CPCRERuleAct) + sizeof(kwb::CPCRE) + rule.pattern.size() + rule.text.size() +
+           rule.values.size() * sizeof(CategoryId);
+}
+
 bool CPCRERuleAct::Matches(std::string_view subject) const {
     const int code = compiled_->Match(subject);
     TraceMatchError(code);
@@ -66,12 +71,15 @@ std::optional<std::string> CPCRERuleAct::BuildResult(const kwb::CPCREMatch& matc
 
 void CPCRERuleInstance::AddRuleAct(kwb::CRefCount<const CPCRERuleAct> act) {
     typesSeen_ |= Bit(act->GetType());
+    memorySize_ += act->GetMemorySize();
     acts_.push_back(std::move(act));
 }
 
 void CPCRERuleInstance::RemoveRuleAct(std::string_view pattern) {
     const auto found = std::ranges::find_if(acts_, [&](const auto& act) { return act->GetPattern() == pattern; });
-    if (found != acts_.end()) acts_.erase(found);
+    if (found == acts_.end()) return;
+    memorySize_ -= (*found)->GetMemorySize();
+    acts_.erase(found);
 }
 
 std::optional<UrlRuleHit> CPCRERuleInstance::ExecuteLongestMatch(UrlRuleType type, std::string_view subject) const {

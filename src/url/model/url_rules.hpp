@@ -42,6 +42,11 @@ public:
     // Shares the compiled pattern.
     kwb::CRefCount<const CPCRERuleAct> WithValues(Categories values) const;
 
+    // The bytes that it takes: its compiled pattern with the machine code, and the rule itself.
+    uint64_t GetMemorySize() const { return RecordSizeOf(rule_) + compiled_->CompiledSize(); }
+    // What a rule takes besides its compiled pattern.
+    static uint64_t RecordSizeOf(const UrlRule& rule);
+
     // In both, an error such as the match limit is traced and is no match.
     bool Matches(std::string_view subject) const;
     kwb::CPCREMatch Match(std::string_view subject) const;
@@ -68,6 +73,9 @@ public:
     // The first with that pattern, whatever its type.
     void RemoveRuleAct(std::string_view pattern);
 
+    // What the rules held take, each counted as often as it is held.
+    uint64_t GetMemorySize() const { return memorySize_; }
+
     const RuleActs& Acts() const { return acts_; }
     // Stays true after the last rule of the type has been removed.
     bool HasRules(UrlRuleType type) const { return (typesSeen_ & Bit(type)) != 0; }
@@ -80,6 +88,7 @@ private:
     static uint32_t Bit(UrlRuleType type) { return 1U << static_cast<uint32_t>(type); }
 
     RuleActs acts_;
+    uint64_t memorySize_ = 0;
     uint32_t typesSeen_ = 0;
 };
 

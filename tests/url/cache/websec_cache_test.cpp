@@ -131,6 +131,52 @@ TEST(WebSecCache, RefusesFamiliesPastTheirFixedBoundsInAnyCache) {
     }
 }
 
+standin::UrlFamily FamilyOfCopiedRules(size_t count, bool isUpdate) {
+    standin::UrlFamily family{.key = "k", .isUpdate = isUpdate};
+    family.rules.resize(count, {.pattern = test::CopiedPattern()});
+    return family;
+}
+
+// However few its rules, a family is charged what their compiled patterns take: the family that they take past its
+// bound is refused, and one of a little less is kept and counted whole against the budget of the cache.
+TEST(WebSecCache, ChargesEachRuleOfAFamilyItsCompiledPattern) {
+    const size_t compiled = kwb::CPCRE(test::CopiedPattern()).CompiledSize();
+    ASSERT_GT(compiled, 50'000U);
+    const struct {
+        const char* shape;
+        WebSecCacheConfig config;
+        bool isUpdate;
+        uint64_t bound;
+    } cases[] = {
+        {"a full family, only an entry limit", {.maxEntries = 10}, false, 4 << 20},
+        {"an update, a larger budget", {.maxMemory = 16 << 20}, true, 4 << 20},
+        {"a full family, a budget of 1 MiB", {.maxMemory = 1 << 20}, false, 1 << 20},
+    };
+    for (const auto& c : cases) {
+        // Those that fit when each takes a kilobyte more, and those whose patterns alone pass the bound.
+        const size_t fitting = (c.bound - 1024) / (compiled + 1024);
+        const size_t passing = c.bound / compiled + 1;
+        for (const size_t count : {fitting, passing}) {
+            CStatsCollector stats;
+            CWebSecCache cache(c.config, stats);
+            cache.Insert(Parent({.key = "k"}));
+
+            CProtocolStream stream(FamilyOfCopiedRules(count, c.isUpdate).Encode());
+            const CenterRecord record = ReadCenterRecord(stream, cache.FamilyBudget());
+            EXPECT_EQ(record.isTooLarge, count == passing) << c.shape << ", " << count << " rules";
+            if (record.isTooLarge) {
+                EXPECT_EQ(record.content.parent->Rules(), nullptr) << c.shape;
+                EXPECT_THROW(cache.Insert(record), CWebSecCacheException) << c.shape;
+                continue;
+            }
+            EXPECT_EQ(cache.Insert(record)->GetRuleCount(), count) << c.shape;
+            if (c.config.maxMemory != 0) {
+                EXPECT_GT(stats.webSecCacheTotalMemory.Value(), count * compiled) << c.shape;
+            }
+        }
+    }
+}
+
 TEST(WebSecCache, EvictsTheLeastRecentlyUsedInBatches) {
     const struct {
         uint32_t popSize;

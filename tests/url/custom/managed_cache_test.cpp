@@ -10,6 +10,7 @@
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/trace_reader.hpp"
 #include "tests/url/custom/sides.hpp"
+#include "tests/url/records.hpp"
 #include "url/key/tld_provider.hpp"
 
 namespace VORNSDK {
@@ -250,6 +251,41 @@ TEST_F(ManagedCache, AnIndexThatNamesNoListKeepsTheSavedIndex) {
 
     Update("# nothing yet\n");
     EXPECT_EQ(folder.Read("drav_ccpd/sys_wide_cc.idx"), saved);
+}
+
+// Lines of `count` host expressions of this category, each compiled to about 60 KB and of its own, and then a URL line
+// that shows whether the list was read to its end.
+std::string ListOfCopiedExpressions(size_t count, const std::string& category) {
+    std::string list;
+    for (size_t i = 0; i < count; ++i) {
+        list += "ieh\t" + test::CopiedPattern() + category + "x" + std::to_string(i) + "\t" + category + "\n";
+    }
+    return list + "i\te.com\t" + category + "\n";
+}
+
+// A list whose expressions take more than 64 MiB compiled is refused as one that cannot be read: a system-wide list is
+// asked for in full again, a local one fails the loading and its check. One of a little less is read to its end.
+TEST_F(ManagedCache, RefusesAListWhoseExpressionsTakeTooMuchCompiled) {
+    constexpr uint64_t kMostBytes = 64 << 20;
+    const size_t compiled = kwb::CPCRE(test::CopiedPattern() + "1x0").CompiledSize();
+    const size_t fitting = kMostBytes / (compiled + 2048);
+    const size_t passing = kMostBytes / compiled + 1;
+    for (const size_t count : {fitting, passing}) {
+        SCOPED_TRACE(count);
+        const bool refused = count == passing;
+        test::TraceReader trace;
+        const std::string list = folder.Write("local/list", ListOfCopiedExpressions(count, "1"));
+        Start(LocalKeys(folder.Write("local/index", list)) + "CustomCategoriesUrlFilesMode=SNAPSHOT;");
+        PublishList("c_snapshot_1", ListOfCopiedExpressions(count, "2001"));
+        Update("c_snapshot_1");
+        EXPECT_EQ(Of("e.com"), refused ? Categories() : Categories({1, 2001}));
+        EXPECT_EQ(cache->CheckLocalLists("", sides).find("is refused") != std::string::npos, refused);
+
+        cache->UpdateNow();
+        EXPECT_EQ(AskedSince("c_snapshot_1") == kEpoch, refused);
+        ASSERT_TRUE(trace.WaitFor("Cleaning persistent cache"));
+        EXPECT_EQ(trace.Text().find("c_snapshot_1 is refused") != std::string::npos, refused);
+    }
 }
 
 TEST_F(ManagedCache, LosesNoChangeWhenTwoThreadsInstallMaps) {
