@@ -229,6 +229,37 @@ TEST_F(RuleStoreTest, AListThatNamesTooManySetsIsRefusedWhole) {
     }
 }
 
+// Each entry is an escaped list of its own, of the key and then the identifier, whose blanks around them do not count;
+// the name of the set is the key followed by the identifier.
+TEST_F(RuleStoreTest, AListEntryGivesItsKeyAndIdentifierUnescapedAndTrimmed) {
+    const std::string blanks(30'000, ' ');
+    const struct {
+        std::string entry;
+        std::string listed;  // name=key;
+    } cases[] = {
+        {"a\\,1", "a1=a;"},
+        {" a \\, 1 \\,more\\,fields ", "a1=a;"},
+        {"a\\\\\\,b\\,1", "a,b1=a,b;"},
+        {"a\\\\", "a=a;"},
+        {blanks + "k" + blanks + "\\," + blanks + "1" + blanks, "k1=k;"},
+        {"k" + blanks + "x\\,1", ""},
+        {"k\\," + blanks + "1" + blanks + "x", ""},
+        {std::string(199, 'k') + "\\,1", std::string(199, 'k') + "1=" + std::string(199, 'k') + ";"},
+        {std::string(200, 'k') + "\\,1", ""},
+    };
+    for (const auto& c : cases) {
+        center.Handle(standin::Op::GetFixRuleSetList, [&](standin::Call& call) {
+            call.in.Text16();
+            call.out.Text32("status: ok\r\nkeys: " + c.entry + "\r\n");
+        });
+        const auto listing = RuleFetcher(kFixedFamily, *link.broker.GetSession()).GetRuleSetList().listing;
+        ASSERT_TRUE(listing.has_value());
+        std::string listed;
+        for (const auto& [name, key] : *listing) listed += name + "=" + key + ";";
+        EXPECT_EQ(listed, c.listed) << c.entry.substr(0, 40);
+    }
+}
+
 size_t Occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
