@@ -11,6 +11,7 @@
 #include "kwb/text/pcre.hpp"
 #include "rules/common/loading.hpp"
 #include "rules/eval/eval_rule.hpp"
+#include "rules/fixed/fix_rule_set.hpp"
 #include "rules/scanner/data_file.hpp"
 #include "standins/center/login.hpp"
 #include "standins/center/rule_sets.hpp"
@@ -184,6 +185,36 @@ TEST_F(RuleStoreTest, AnEvalSetWhoseHeaderNamesTakeMoreThan128MiBIsRefused) {
     sets.Publish(Family::Eval, "plain", RecordSet("1", 0, {"REGEX_HEADER_HANDLER,x,Subject,P,1,0,0,1,z"}));
     EXPECT_EQ(Synchronize(), "P,");
     EXPECT_EQ(link.folder.Read("drav_eindex.dat"), "plain1: 0,1\r\n");
+}
+
+// A fixed-string rule takes two hundred bytes or so however short its record: a set of records of a few bytes, which
+// the Center may send up to 64 MiB of, would take twenty times that. A set is kept up to 128 MiB of rules.
+TEST_F(RuleStoreTest, AFixedSetWhoseRulesTakeMoreThan128MiBIsRefused) {
+    constexpr size_t kBudget = size_t{128} << 20;
+    // Besides itself, a rule takes 96 bytes, and each byte of its name and pattern counts twice.
+    constexpr size_t kNameLength = 8;
+    constexpr size_t kEach = sizeof(CRuleInfo) + 96 + 2 * (kNameLength + 1);
+    constexpr size_t kFitting = kBudget / kEach;
+    const auto nameOf = [](char prefix, size_t rule) {
+        const std::string number = std::to_string(rule);
+        return prefix + std::string(kNameLength - 1 - number.size(), '0') + number;
+    };
+    const auto records = [&](char prefix, size_t count) {
+        std::vector<std::string> lines;
+        for (size_t rule = 0; rule < count; ++rule) lines.push_back("a," + nameOf(prefix, rule) + ",1,0,0,1");
+        return lines;
+    };
+    test::TraceReader trace;
+    sets.Publish(Family::Fixed, "fits", RecordSet("1", 1, records('F', kFitting)));
+    sets.Publish(Family::Fixed, "over", RecordSet("1", 1, records('O', kFitting + 1)));
+
+    const std::string names = Synchronize();
+    EXPECT_THAT(names, testing::HasSubstr("," + nameOf('F', kFitting - 1) + ","));
+    EXPECT_THAT(names, testing::Not(testing::HasSubstr(nameOf('O', 0))));
+    EXPECT_EQ(link.folder.Read("drav_findex.dat"), "fits1: 1,1\r\n");
+    EXPECT_TRUE(trace.WaitFor("CFixRuleInstances::LoadInstances() - Instance over1 needs " +
+                              std::to_string((kFitting + 1) * kEach) + " bytes for its first " +
+                              std::to_string(kFitting + 1) + " rules, more than 134217728: the instance is refused"));
 }
 
 // A data file holds the records of the largest set behind the 84 bytes of their digest line; an index, two lines of
