@@ -55,6 +55,10 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
              out.Text32(keys + "\r\n");
          }),
          "", 1, [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
+        {"a rule-set list of one long entry", test::OperationAnswer([&](standin::Writer& out) {
+             out.Text32("status: ok\r\nkeys: " + std::string(kBytes, 'k') + "\r\n");
+         }),
+         "", 0, [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
         {"an anti-spam delta", test::ShortItemDeltaAnswer(kBytes / 3, false), "", kBytes / 3,
          [](CSession& session) {
              size_t seen = 0;

@@ -144,7 +144,7 @@ std::string UnescapeToken(std::string_view field) {
         if (field[i] != kEscape) {
             text += field[i];
         } else if (++i < field.size()) {
-            text += field[i] == 'r' ? '\r' : field[i] == 'n' ? '\n' : field[i];
+            text += UnescapedByte(field[i]);
         }
     }
     return text;

@@ -96,5 +96,7 @@ void AppendEscaped(std::string_view value, std::string& text, char separator = '
 
 // Resolves the escapes of one field. A lone backslash at the end is dropped.
 std::string UnescapeToken(std::string_view field);
+// What the byte after a backslash stands for.
+constexpr char UnescapedByte(char escaped) { return escaped == 'r' ? '\r' : escaped == 'n' ? '\n' : escaped; }
 
 }  // namespace kwb

@@ -1,5 +1,6 @@
 #include "rules/fixed/fix_rule_set.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "kwb/base/ascii.hpp"
@@ -23,11 +24,37 @@ std::string AnchorsToMarkers(std::string pattern) {
     return pattern;
 }
 
+// The rule of a record of the Center, or none when the record is too short.
+std::optional<CRuleInfo> ReadDownloadedRule(const RecordFields& record) {
+    if (record.Count() < 1 + kRuleFieldCount) return std::nullopt;
+    const std::vector<std::string> fields = FirstFields(record, 1 + kRuleFieldCount);
+    return CRuleInfo{MakeDownloadedRule(std::span(fields).subspan(1)), fields[0], std::nullopt};
+}
+
+bool IsSearchable(const CRuleInfo& rule) { return !rule.pattern.empty() && !kwb::Contains(rule.pattern, '\n'); }
+
 }  // namespace
+
+void FixedInstanceRules::ParseRule(const RecordFields& record) {
+    if (refused_) return;
+    std::optional<CRuleInfo> rule = ReadDownloadedRule(record);
+    if (!rule || !IsSearchable(*rule)) return;
+    ++rulesRead_;
+    // The name is kept once more among the names, and the pattern in the text that the automaton is built from.
+    heldBytes_ += sizeof(CRuleInfo) + kBytesBesidesRule + 2 * (rule->name.size() + rule->pattern.size());
+    if (heldBytes_ <= kMaxHeldBytes) return rules_.push_back(std::move(*rule));
+    refused_ = true;
+    rules_ = {};
+}
+
+void CFixRuleInstanceSettings::AddInstance(FixedInstanceRules&& instance) {
+    for (CRuleInfo& rule : instance.rules_) Add(std::move(rule));
+    instance.rules_ = {};
+}
 
 // The searcher takes one pattern per line: an empty line would switch it off, and an extra one shift the indexes.
 bool CFixRuleInstanceSettings::Add(CRuleInfo rule) {
-    if (rule.pattern.empty() || kwb::Contains(rule.pattern, '\n')) return false;
+    if (!IsSearchable(rule)) return false;
     patterns_.AddPattern(rule.pattern);
     rules_.Add(std::move(rule));
     return true;
@@ -38,9 +65,8 @@ size_t CFixRuleInstanceSettings::FieldBytes(const RecordFields& record) {
 }
 
 bool CFixRuleInstanceSettings::ParseRule(const RecordFields& record) {
-    if (record.Count() < 1 + kRuleFieldCount) return false;
-    const std::vector<std::string> fields = FirstFields(record, 1 + kRuleFieldCount);
-    return Add({MakeDownloadedRule(std::span(fields).subspan(1)), fields[0], std::nullopt});
+    std::optional<CRuleInfo> rule = ReadDownloadedRule(record);
+    return rule && Add(std::move(*rule));
 }
 
 bool CFixRuleInstanceSettings::AddFetchRule(std::string_view record) {

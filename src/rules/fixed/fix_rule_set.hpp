@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kwb/text/fgrep.hpp"
 #include "kwb/text/header_block.hpp"
@@ -26,6 +27,35 @@ struct CRuleInfo : RuleRecord {
     std::optional<CaptureLimits> capture;  // only fetch rules have one
 };
 
+// The rules of one fixed-string set of the Center, read aside so that a set whose rules take too much is refused whole.
+class FixedInstanceRules {
+public:
+    // The most that the rules of one set may take: twice the largest set that the Center may send, as for eval sets. A
+    // rule takes about two hundred bytes besides its texts, so that a set of short records would take twenty times its
+    // size.
+    static constexpr uint64_t kMaxHeldBytes = uint64_t{128} << 20;
+    // What a rule takes besides itself and its texts: its entry among the names of its scan mode, and what its pattern
+    // takes while the automaton is built.
+    static constexpr size_t kBytesBesidesRule = 96;
+
+    // Reads a record as CFixRuleInstanceSettings::ParseRule does. Once the rules read come to more than
+    // kMaxHeldBytes, the set is refused: its rules are dropped, and later records are passed over.
+    void ParseRule(const RecordFields& record);
+
+    bool IsRefused() const { return refused_; }
+    uint64_t HeldBytes() const { return heldBytes_; }
+    // Up to the record that passed the budget.
+    size_t RulesRead() const { return rulesRead_; }
+
+private:
+    friend class CFixRuleInstanceSettings;
+
+    std::vector<CRuleInfo> rules_;
+    uint64_t heldBytes_ = 0;
+    size_t rulesRead_ = 0;
+    bool refused_ = false;
+};
+
 // The fixed-string rules of one scan mode or fetch kind. Filled and compiled on one thread, then shared read-only.
 // Patterns match without regard to ASCII case. A rule whose pattern is empty or holds a line feed is skipped.
 class CFixRuleInstanceSettings {
@@ -37,6 +67,8 @@ public:
     // Adds a rule of the Center: pattern, name, action, priority, flag bits, score. A shorter record is skipped.
     bool ParseRule(const RecordFields& record);
     bool ParseRule(std::string_view record) { return ParseRule(RecordFields(record)); }
+    // Adds the rules of a set read aside, in their order.
+    void AddInstance(FixedInstanceRules&& instance);
     // The bytes of the record that ParseRule reads.
     static size_t FieldBytes(const RecordFields& record);
 

@@ -61,6 +61,7 @@ public:
     explicit CFixRuleInstances(const CPtr<CSettings>& settings);
 
 private:
+    bool LoadInstance(const IndexLine& line) override;
     void Compile() override;
     std::string DescribeOwnInputs(const CSettings& settings) const override;
 };

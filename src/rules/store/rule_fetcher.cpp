@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "kwb/base/ascii.hpp"
+#include "kwb/base/format.hpp"
 #include "kwb/base/numbers.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/io/file_system.hpp"
@@ -24,6 +25,62 @@ std::string IndexName(const std::string& key, std::string_view ruleDataId) {
 
 bool ScannerFileLoads(const std::string& path) {
     return kwb::FileExists(path) && rules::ragel::CanLoadInstanceFile(path);
+}
+
+// One field of an entry, unescaped and trimmed as CEscapedTokenIterator::GetString gives it, of which no more is kept
+// than a trace line shows: a name that long is refused anyway, and a key of megabytes costs no copy. A field cut short
+// still ends in the last byte that is not blank, so that trimming it again cannot make it short enough for a name.
+class BoundedField {
+public:
+    void Add(char byte) {
+        const bool blank = kwb::IsBlank(byte);
+        if (text_.empty() && blank) return;
+        if (text_.size() <= kwb::kMaxFormattedLength) {
+            text_ += byte;
+        } else if (!blank) {
+            text_.back() = byte;
+        }
+        if (!blank) kept_ = text_.size();
+    }
+    std::string Take() && {
+        text_.resize(kept_);
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+    size_t kept_ = 0;  // up to the last byte that is not blank
+};
+
+struct KeyAndId {
+    std::string key;
+    std::string id;
+};
+
+// An entry is itself an escaped list, of the key and the identifier. Its two levels of escapes are resolved as it is
+// walked, so that neither the entry nor the fields after these two are copied.
+KeyAndId ReadEntry(std::string_view entry) {
+    BoundedField fields[2];
+    size_t field = 0;
+    bool escaped = false;  // within the entry's own list
+    for (size_t at = 0; at < entry.size() && field < std::size(fields); ++at) {
+        char byte = entry[at];
+        if (byte == '\\') {
+            if (++at == entry.size()) break;
+            byte = kwb::UnescapedByte(entry[at]);
+        }
+        if (escaped) {
+            fields[field].Add(kwb::UnescapedByte(byte));
+            escaped = false;
+        } else if (byte == '\\') {
+            escaped = true;
+        } else if (byte == ',') {
+            ++field;
+        } else {
+            fields[field].Add(byte);
+        }
+    }
+    return {.key = std::move(fields[0]).Take(), .id = std::move(fields[1]).Take()};
 }
 
 }  // namespace
@@ -69,16 +126,13 @@ RuleFetcher::ListReply RuleFetcher::GetRuleSetList() {
 }
 
 // Entries are split one at a time, and of each only the key and the identifier are taken, so that a list of millions
-// of empty entries, or of empty fields in one entry, costs no string for each. Nor a trace line for each: past the
-// first few, refused entries are only counted.
+// of empty entries, of empty fields in one entry, or one long entry, costs no string for each, nor a copy of the
+// entry. Nor a trace line for each: past the first few, refused entries are only counted.
 std::optional<RuleFetcher::Listing> RuleFetcher::ParseKeys(std::string_view keys) const {
     Listing listing;
     size_t refused = 0;
     for (kwb::CEscapedTokenIterator entry(keys); !entry.AtEnd(); ++entry) {
-        const std::string fields = entry.GetString();
-        kwb::CEscapedTokenIterator field(fields);
-        const std::string key = field.AtEnd() ? "" : field.GetString();
-        const std::string id = field.AtEnd() || (++field).AtEnd() ? "" : field.GetString();
+        const auto [key, id] = ReadEntry(entry.Raw());
         if (const std::string name = IndexName(key, id); !IsSafeIndexName(name)) {
             if (++refused <= kMaxTracedRefusedEntries) TraceFailure(key, kUnsafeName);
         } else if (listing.insert_or_assign(name, key); listing.size() > kMaxListedRuleSets) {

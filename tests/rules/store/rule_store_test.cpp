@@ -11,6 +11,7 @@
 #include "kwb/text/pcre.hpp"
 #include "rules/common/loading.hpp"
 #include "rules/eval/eval_rule.hpp"
+#include "rules/fixed/fix_rule_set.hpp"
 #include "rules/scanner/data_file.hpp"
 #include "standins/center/login.hpp"
 #include "standins/center/rule_sets.hpp"
@@ -186,6 +187,36 @@ TEST_F(RuleStoreTest, AnEvalSetWhoseHeaderNamesTakeMoreThan128MiBIsRefused) {
     EXPECT_EQ(link.folder.Read("drav_eindex.dat"), "plain1: 0,1\r\n");
 }
 
+// A fixed-string rule takes two hundred bytes or so however short its record: a set of records of a few bytes, which
+// the Center may send up to 64 MiB of, would take twenty times that. A set is kept up to 128 MiB of rules.
+TEST_F(RuleStoreTest, AFixedSetWhoseRulesTakeMoreThan128MiBIsRefused) {
+    constexpr size_t kBudget = size_t{128} << 20;
+    // Besides itself, a rule takes 96 bytes, and each byte of its name and pattern counts twice.
+    constexpr size_t kNameLength = 8;
+    constexpr size_t kEach = sizeof(CRuleInfo) + 96 + 2 * (kNameLength + 1);
+    constexpr size_t kFitting = kBudget / kEach;
+    const auto nameOf = [](char prefix, size_t rule) {
+        const std::string number = std::to_string(rule);
+        return prefix + std::string(kNameLength - 1 - number.size(), '0') + number;
+    };
+    const auto records = [&](char prefix, size_t count) {
+        std::vector<std::string> lines;
+        for (size_t rule = 0; rule < count; ++rule) lines.push_back("a," + nameOf(prefix, rule) + ",1,0,0,1");
+        return lines;
+    };
+    test::TraceReader trace;
+    sets.Publish(Family::Fixed, "fits", RecordSet("1", 1, records('F', kFitting)));
+    sets.Publish(Family::Fixed, "over", RecordSet("1", 1, records('O', kFitting + 1)));
+
+    const std::string names = Synchronize();
+    EXPECT_THAT(names, testing::HasSubstr("," + nameOf('F', kFitting - 1) + ","));
+    EXPECT_THAT(names, testing::Not(testing::HasSubstr(nameOf('O', 0))));
+    EXPECT_EQ(link.folder.Read("drav_findex.dat"), "fits1: 1,1\r\n");
+    EXPECT_TRUE(trace.WaitFor("CFixRuleInstances::LoadInstances() - Instance over1 needs " +
+                              std::to_string((kFitting + 1) * kEach) + " bytes for its first " +
+                              std::to_string(kFitting + 1) + " rules, more than 134217728: the instance is refused"));
+}
+
 // A data file holds the records of the largest set behind the 84 bytes of their digest line; an index, two lines of
 // the longest name for each of the 4,096 sets that a list may name. Both are read at that size, and refused a byte
 // later before they are read.
@@ -226,6 +257,37 @@ TEST_F(RuleStoreTest, AListThatNamesTooManySetsIsRefusedWhole) {
         const size_t fetchedBefore = sets.FetchCount();
         EXPECT_EQ(Synchronize(), named == kMost ? "good," : "") << named;
         EXPECT_EQ(sets.FetchCount() - fetchedBefore, named == kMost ? named : 0) << named;
+    }
+}
+
+// Each entry is an escaped list of its own, of the key and then the identifier, whose blanks around them do not count;
+// the name of the set is the key followed by the identifier.
+TEST_F(RuleStoreTest, AListEntryGivesItsKeyAndIdentifierUnescapedAndTrimmed) {
+    const std::string blanks(30'000, ' ');
+    const struct {
+        std::string entry;
+        std::string listed;  // name=key;
+    } cases[] = {
+        {"a\\,1", "a1=a;"},
+        {" a \\, 1 \\,more\\,fields ", "a1=a;"},
+        {"a\\\\\\,b\\,1", "a,b1=a,b;"},
+        {"a\\\\", "a=a;"},
+        {blanks + "k" + blanks + "\\," + blanks + "1" + blanks, "k1=k;"},
+        {"k" + blanks + "x\\,1", ""},
+        {"k\\," + blanks + "1" + blanks + "x", ""},
+        {std::string(199, 'k') + "\\,1", std::string(199, 'k') + "1=" + std::string(199, 'k') + ";"},
+        {std::string(200, 'k') + "\\,1", ""},
+    };
+    for (const auto& c : cases) {
+        center.Handle(standin::Op::GetFixRuleSetList, [&](standin::Call& call) {
+            call.in.Text16();
+            call.out.Text32("status: ok\r\nkeys: " + c.entry + "\r\n");
+        });
+        const auto listing = RuleFetcher(kFixedFamily, *link.broker.GetSession()).GetRuleSetList().listing;
+        ASSERT_TRUE(listing.has_value());
+        std::string listed;
+        for (const auto& [name, key] : *listing) listed += name + "=" + key + ";";
+        EXPECT_EQ(listed, c.listed) << c.entry.substr(0, 40);
     }
 }
 
