@@ -31,6 +31,8 @@ void CFolderWatch::ReopenInChild() {
     const CKeepErrno keepErrno;
     if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = OpenQueue();
+    // Only the child's one thread is left, and no drain of another thread is under way in it.
+    draining_ = 0;
     Arm();
     // A reader may have come while the parent held the news.
     ++count_;

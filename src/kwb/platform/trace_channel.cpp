@@ -128,7 +128,12 @@ bool CTraceChannel::Write(std::string_view text) {
         .msg_name = &address, .msg_namelen = sizeof address, .msg_iov = pieces, .msg_iovlen = std::size(pieces)};
     if (sendmsg(socket, &message, MSG_NOSIGNAL) >= 0) return true;
 
-    if (errno != EAGAIN && errno != ENOBUFS) hasReader_ = false;
+    // A reader that went may already have been followed by another, which a thread found meanwhile and whose news is
+    // taken; so the next record looks for a reader again, whatever the news says.
+    if (errno != EAGAIN && errno != ENOBUFS) {
+        hasReader_ = false;
+        newsSeen_ = kNoNewsSeen;
+    }
     return false;
 }
 

@@ -36,7 +36,8 @@ private:
     const std::string path_;
     CFolderWatch& watch_;  // the process's one for the private folder
     std::atomic<bool> hasReader_{false};
-    std::atomic<uint64_t> newsSeen_{UINT64_MAX};
+    static constexpr uint64_t kNoNewsSeen = UINT64_MAX;
+    std::atomic<uint64_t> newsSeen_{kNoNewsSeen};
     std::atomic<int64_t> nextLookMs_{0};
     std::atomic<int> socket_{-1};
 };
