@@ -101,6 +101,40 @@ void DeleteManyNumbers(benchmark::State& state) {
 }
 BENCHMARK(DeleteManyNumbers)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+double TicksToProcess(const std::vector<std::string>& lines) {
+    const auto map = kwb::MakeRef<CustomUrlMap>(kManyLines);
+    const AnyId validator;
+    ListEditor editor(*map, {validator, ListSide::Local}, Tlds());
+    const std::clock_t start = std::clock();
+    for (const std::string& line : lines) editor.ProcessUrlLine(line);
+    return static_cast<double>(std::clock() - start);
+}
+
+// 64,000 lines that each add one number to the same URL, coming down, and then as many that each take one away,
+// beside as many lines for as many URLs. "x_many_urls" is what the first cost as a multiple of the second. Each line
+// still reads the numbers that its URL holds, of which there are at most 65,535; sorting them again for each line took
+// a hundred times as long.
+void LinesForOneUrl(benchmark::State& state) {
+    constexpr size_t kLines = 64'000;
+    std::vector<std::string> oneUrl;
+    std::vector<std::string> manyUrls;
+    for (const char* command : {"i\t", "d\t"}) {
+        for (size_t line = 0; line < kLines; ++line) {
+            const std::string number = "\t" + std::to_string(kLines - line);
+            oneUrl.push_back(command + UrlNumber(1) + number);
+            manyUrls.push_back(command + UrlNumber(line) + number);
+        }
+    }
+    double oneTicks = 0;
+    double manyTicks = 0;
+    for (auto _ : state) {
+        oneTicks += TicksToProcess(oneUrl);
+        manyTicks += TicksToProcess(manyUrls);
+    }
+    state.counters["x_many_urls"] = oneTicks / manyTicks;
+}
+BENCHMARK(LinesForOneUrl)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void CustomLookup(benchmark::State& state) {
     CStatsCollector stats;
     CWebSecCustomCache cache({}, stats);

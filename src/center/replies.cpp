@@ -71,7 +71,7 @@ CWebSecDeltaItem ReadWebSecDeltaItem(QVStream& stream) {
 AuthReply ReadAuthReply(QVStream& stream) {
     return {.ticket = ReadString16(stream),
             .lifetimeSeconds = ReadNetUInt32(stream),
-            .parent = kwb::FindHeaderValue(ReadString16(stream), "parent").value_or("")};
+            .parent = kwb::FindHeaderValue(ReadString16(stream), "parent", kwb::BlockStart::AtFirstLine).value_or("")};
 }
 
 AntiSpamCacheDelta ReadAntiSpamCacheDelta(QVStream& stream) { return ReadDelta(stream, ReadClassKey); }

@@ -30,5 +30,27 @@ TEST(CacheDeltas, GiveTheirItemsFromAnyStreamAndLeaveWhatFollows) {
     }
 }
 
+// The attributes are a header block walked from the start of the text, so that one empty line in front of the headers
+// is passed over, and a second one ends the block.
+TEST(AuthReply, TakesTheParentFromAttributesReadFromTheirFirstLine) {
+    const struct {
+        const char* attributes;
+        const char* parent;
+    } cases[] = {
+        {"parent: P\r\n", "P"},
+        {"other: o\r\nPARENT : P\r\n", "P"},
+        {"\r\nparent: P\r\n", "P"},
+        {"\nparent: P\n", "P"},
+        {"\r\n\r\nparent: P\r\n", ""},
+        {"other: o\r\n\r\nparent: P\r\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = standin::Writer().Text16("ticket").U32(60).Text16(c.attributes).Bytes();
+        CProtocolStream stream(answer);
+        EXPECT_EQ(ReadAuthReply(stream).parent, c.parent) << c.attributes;
+    }
+}
+
 }  // namespace
 }  // namespace VORNSDK

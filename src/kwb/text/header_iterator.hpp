@@ -7,8 +7,9 @@
 namespace kwb {
 
 // Where a walk over a block begins. Mail, HTTP, the Center's settings and rule records end their block at an empty
-// first line. The rule-set list, a rule set's instance headers and the attachment results of the Center are read from
-// their first line whatever it holds, so that one empty line in front of their headers is stepped over.
+// first line. The attributes of a login answer, the rule-set list, a rule set's instance headers and the attachment
+// results of the Center are read from their first line whatever it holds, so that one empty line in front of their
+// headers is stepped over.
 enum class BlockStart { AtFirstHeader, AtFirstLine };
 
 // Stands on one header of a text of "Name: value" lines, which must outlive it unchanged. A line that begins with a
