@@ -1,8 +1,13 @@
 #include "rules/compound/compound_rule_set.hpp"
 
+#include <optional>
+#include <utility>
+
 #include "rules/common/local_file.hpp"
 #include "rules/common/local_line.hpp"
 #include "rules/common/scan_modes.hpp"
+#include "rules/meta/expression_compiler.hpp"
+#include "rules/meta/rule_collection.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -10,16 +15,47 @@ namespace {
 constexpr LoaderNames kLoaderNames = {.reading = "CCompoundRuleInstances::LoadLocalViewRules()",
                                       .unknownError = "CCompoundRuleInstances::LoadInstance()"};
 
+// The rule of a record of the Center, or none when the record is too short.
+std::optional<CompoundRule> ReadDownloadedRule(const RecordFields& record) {
+    if (record.Count() < 1 + kRuleFieldCount) return std::nullopt;
+    const std::vector<std::string> fields = FirstFields(record, 1 + kRuleFieldCount);
+    return CompoundRule{MakeDownloadedRule(std::span(fields).subspan(1)), fields[0]};
+}
+
+// The rule is kept in its set and again compiled, each time with its name once more among the names; its program has
+// a command for each operator and word of its expression.
+uint64_t WeightOf(const CompoundRule& rule) {
+    return sizeof(CompoundRule) + sizeof(secondengine::Rule) + CompoundInstanceRules::kBytesBesidesRule +
+           4 * rule.name.size() + rule.expression.size() +
+           sizeof(secondengine::MetaRuleNode) * secondengine::CountCommands(rule.expression);
+}
+
 }  // namespace
+
+void CompoundInstanceRules::ParseRule(const RecordFields& record) {
+    if (refused_) return;
+    std::optional<CompoundRule> rule = ReadDownloadedRule(record);
+    if (!rule) return;
+    ++rulesRead_;
+    heldBytes_ += WeightOf(*rule);
+    if (heldBytes_ <= kMaxHeldBytes) return rules_.push_back(std::move(*rule));
+    refused_ = true;
+    rules_ = {};
+}
+
+void CCompoundRuleInstanceSettings::AddInstance(CompoundInstanceRules&& instance) {
+    for (CompoundRule& rule : instance.rules_) rules_.Add(std::move(rule));
+    instance.rules_ = {};
+}
 
 size_t CCompoundRuleInstanceSettings::FieldBytes(const RecordFields& record) {
     return record.Count() < 1 + kRuleFieldCount ? 0 : BytesOfFields(record, 0, 1 + kRuleFieldCount);
 }
 
 bool CCompoundRuleInstanceSettings::ParseRule(const RecordFields& record) {
-    if (record.Count() < 1 + kRuleFieldCount) return false;
-    const std::vector<std::string> fields = FirstFields(record, 1 + kRuleFieldCount);
-    rules_.Add({MakeDownloadedRule(std::span(fields).subspan(1)), fields[0]});
+    std::optional<CompoundRule> rule = ReadDownloadedRule(record);
+    if (!rule) return false;
+    rules_.Add(std::move(*rule));
     return true;
 }
 

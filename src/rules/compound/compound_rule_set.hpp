@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rules/common/record_fields.hpp"
 #include "rules/common/rule_line.hpp"
@@ -15,12 +18,43 @@ struct CompoundRule : RuleRecord {
     std::string expression;
 };
 
+// The rules of one compound set of the Center, read aside so that a set whose rules take too much is refused whole.
+class CompoundInstanceRules {
+public:
+    // The most that the rules of one set may take, as a rule of its set and compiled among the rules of all engines:
+    // twice the largest set that the Center may send, as for fixed-string and eval sets. The rule of a short record
+    // takes about five hundred bytes, so that a set of such records would take more than ten times its size.
+    static constexpr uint64_t kMaxHeldBytes = uint64_t{128} << 20;
+    // What a rule takes besides itself, its compiled form and its texts: its entries among the names of its set and of
+    // the compiled rules, and its place in the work of compiling.
+    static constexpr size_t kBytesBesidesRule = 240;
+
+    // Reads a record as CCompoundRuleInstanceSettings::ParseRule does. Once the rules read come to more than
+    // kMaxHeldBytes, the set is refused: its rules are dropped, and later records are passed over.
+    void ParseRule(const RecordFields& record);
+
+    bool IsRefused() const { return refused_; }
+    uint64_t HeldBytes() const { return heldBytes_; }
+    // Up to the record that passed the budget.
+    size_t RulesRead() const { return rulesRead_; }
+
+private:
+    friend class CCompoundRuleInstanceSettings;
+
+    std::vector<CompoundRule> rules_;
+    uint64_t heldBytes_ = 0;
+    size_t rulesRead_ = 0;
+    bool refused_ = false;
+};
+
 // The compound rules of one scan mode. Filled on one thread, then shared read-only.
 class CCompoundRuleInstanceSettings {
 public:
     // Adds a rule of the Center: expression, name, action, priority, flag bits, score. A shorter record is skipped.
     bool ParseRule(const RecordFields& record);
     bool ParseRule(std::string_view record) { return ParseRule(RecordFields(record)); }
+    // Adds the rules of a set read aside, in their order.
+    void AddInstance(CompoundInstanceRules&& instance);
     // The bytes of the record that ParseRule reads.
     static size_t FieldBytes(const RecordFields& record);
 

@@ -22,6 +22,10 @@ constexpr Operator kOperators[] = {
 };
 constexpr std::string_view kWordEnders = "|&<>!+-)";
 
+const Operator* FindOperator(std::string_view text) {
+    return std::ranges::find_if(kOperators, [&](const auto& o) { return text.starts_with(o.spelling); });
+}
+
 // Turns infix into postfix with one operator stack per open parenthesis.
 class ExpressionCompiler {
 public:
@@ -48,7 +52,7 @@ private:
     bool Started() const { return !groups_.empty(); }
 
     bool TakeOperator(std::string_view& line) {
-        const auto op = std::ranges::find_if(kOperators, [&](const auto& o) { return line.starts_with(o.spelling); });
+        const Operator* op = FindOperator(line);
         const bool known = op != std::end(kOperators);
         const bool closes = line.front() == ')';
         line.remove_prefix(known ? op->spelling.size() : 1);
@@ -94,6 +98,8 @@ private:
         if (Started()) return;
         Rule rule;
         rule.name = std::exchange(name_, {});
+        // Held for as long as the rules are in force: without the room that growing it left.
+        commands_.shrink_to_fit();
         rule.commands = std::exchange(commands_, {});
         rules_.AddRule(std::move(rule));
     }
@@ -114,6 +120,29 @@ private:
 };
 
 }  // namespace
+
+size_t CountCommands(std::string_view expression) {
+    size_t commands = 0;
+    bool inWord = false;
+    while (!expression.empty()) {
+        const Operator* op = FindOperator(expression);
+        const char c = expression.front();
+        if (op != std::end(kOperators)) {
+            ++commands;
+            inWord = false;
+            expression.remove_prefix(op->spelling.size());
+            continue;
+        }
+        if (kwb::Contains(kWordEnders, c)) {
+            inWord = false;
+        } else if (c != '(' && !kwb::IsBlank(c) && !inWord) {
+            ++commands;
+            inWord = true;
+        }
+        expression.remove_prefix(1);
+    }
+    return commands;
+}
 
 bool CompileExpression(std::string_view& text, RuleCollection& rules, MissingNames& missing) {
     const std::string_view line = text.substr(0, text.find('\n'));

@@ -37,24 +37,6 @@ CFixRuleInstances::CFixRuleInstances(const CPtr<CSettings>& settings) : MergedRu
         sets_[scanMode] = std::make_shared<CFixRuleInstanceSettings>(settings->Ext().rules.*limit);
 }
 
-bool CFixRuleInstances::LoadInstance(const IndexLine& line) {
-    const auto set = sets_.find(line.scanMode);
-    if (set == sets_.end()) return false;
-    FixedInstanceRules rules;
-    const auto read = [&](const RecordFields& record) { rules.ParseRule(record); };
-    if (!ReadRecords(line, &CFixRuleInstanceSettings::FieldBytes, read)) return false;
-    if (rules.IsRefused()) {
-        kwb::KwbTrace(
-            "CFixRuleInstances::LoadInstances() - Instance %s needs %llu bytes for its first %zu rules, more than "
-            "%llu: the instance is refused",
-            line.name.c_str(), static_cast<unsigned long long>(rules.HeldBytes()), rules.RulesRead(),
-            static_cast<unsigned long long>(FixedInstanceRules::kMaxHeldBytes));
-        return false;
-    }
-    set->second->AddInstance(std::move(rules));
-    return true;
-}
-
 void CFixRuleInstances::Compile() {
     for (const auto& [scanMode, set] : sets_) set->CompileOwnText();
 }
@@ -69,24 +51,6 @@ std::string CFixRuleInstances::DescribeOwnInputs(const CSettings& settings) cons
 CEvalRuleInstances::CEvalRuleInstances(const CPtr<CSettings>& settings) : MergedRuleInstances(kTraits, settings) {
     for (const int32_t scanMode : kEvalScanModes)
         sets_[scanMode] = std::make_shared<CEvalRuleInstanceSettings>(freemail_, settings->GetSenderHeaders());
-}
-
-bool CEvalRuleInstances::LoadInstance(const IndexLine& line) {
-    const auto set = sets_.find(line.scanMode);
-    if (set == sets_.end()) return false;
-    EvalInstanceRules rules;
-    const auto read = [&](const RecordFields& record) { rules.ParseRule(record); };
-    if (!ReadRecords(line, &CEvalRuleInstanceSettings::FieldBytes, read)) return false;
-    if (rules.IsRefused()) {
-        kwb::KwbTrace(
-            "CEvalRuleInstances::LoadInstances() - Instance %s needs %llu bytes for its first %zu rules, more than "
-            "%llu: the instance is refused",
-            line.name.c_str(), static_cast<unsigned long long>(rules.HeldBytes()), rules.RulesRead(),
-            static_cast<unsigned long long>(EvalInstanceRules::kMaxHeldBytes));
-        return false;
-    }
-    set->second->AddInstance(std::move(rules));
-    return true;
 }
 
 bool CEvalRuleInstances::NeedsFreemail() const {

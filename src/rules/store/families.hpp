@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "rules/compound/compound_rule_set.hpp"
 #include "rules/eval/eval_rule_set.hpp"
@@ -30,8 +31,9 @@ private:
 
 }  // namespace rules::ragel
 
-// An engine that merges all instances of a scan mode into one set, so that a message is matched once per mode.
-template <class Set>
+// An engine that merges all instances of a scan mode into one set, so that a message is matched once per mode. Each
+// instance is read aside, and refused whole when its rules take more than `InstanceRules::kMaxHeldBytes`.
+template <class Set, class InstanceRules>
 class MergedRuleInstances : public CRuleInstances {
 public:
     const SetsByScanMode<Set>& Sets() const { return sets_; }
@@ -45,8 +47,16 @@ protected:
 private:
     bool LoadInstance(const IndexLine& line) override {
         const auto set = sets_.find(line.scanMode);
-        return set != sets_.end() &&
-               ReadRecords(line, &Set::FieldBytes, [&](const RecordFields& record) { set->second->ParseRule(record); });
+        if (set == sets_.end()) return false;
+        InstanceRules rules;
+        const auto read = [&](const RecordFields& record) { rules.ParseRule(record); };
+        if (!ReadRecords(line, &Set::FieldBytes, read)) return false;
+        if (rules.IsRefused()) {
+            TraceRefusedRules(line.name, rules.HeldBytes(), rules.RulesRead(), InstanceRules::kMaxHeldBytes);
+            return false;
+        }
+        set->second->AddInstance(std::move(rules));
+        return true;
     }
 
     void LoadLocalViewRules(const std::string& path, RuleReport& report) override {
@@ -54,19 +64,18 @@ private:
     }
 };
 
-class CFixRuleInstances final : public MergedRuleInstances<CFixRuleInstanceSettings> {
+class CFixRuleInstances final : public MergedRuleInstances<CFixRuleInstanceSettings, FixedInstanceRules> {
 public:
     static constexpr const FamilyTraits& kTraits = kFixedFamily;
 
     explicit CFixRuleInstances(const CPtr<CSettings>& settings);
 
 private:
-    bool LoadInstance(const IndexLine& line) override;
     void Compile() override;
     std::string DescribeOwnInputs(const CSettings& settings) const override;
 };
 
-class CEvalRuleInstances final : public MergedRuleInstances<CEvalRuleInstanceSettings> {
+class CEvalRuleInstances final : public MergedRuleInstances<CEvalRuleInstanceSettings, EvalInstanceRules> {
 public:
     static constexpr const FamilyTraits& kTraits = kEvalFamily;
 
@@ -75,15 +84,13 @@ public:
     bool NeedsFreemail() const;
 
 private:
-    // Each set is read aside, and refused whole when its patterns take too much.
-    bool LoadInstance(const IndexLine& line) override;
     void Compile() override;
     std::string DescribeOwnInputs(const CSettings& settings) const override;
 
     const std::shared_ptr<CFreemailDomains> freemail_ = std::make_shared<CFreemailDomains>();
 };
 
-class CCompoundRuleInstances final : public MergedRuleInstances<CCompoundRuleInstanceSettings> {
+class CCompoundRuleInstances final : public MergedRuleInstances<CCompoundRuleInstanceSettings, CompoundInstanceRules> {
 public:
     static constexpr const FamilyTraits& kTraits = kCompoundFamily;
 

@@ -79,6 +79,15 @@ void CRuleInstances::TraceRefusedInstance(const std::string& name, uint64_t fiel
         static_cast<unsigned long long>(RecordText::kMaxFieldBytesPerTextByte));
 }
 
+void CRuleInstances::TraceRefusedRules(const std::string& name, uint64_t heldBytes, size_t rulesRead,
+                                       uint64_t maxHeldBytes) const {
+    kwb::KwbTrace(
+        "%s::LoadInstances() - Instance %s needs %llu bytes for its first %zu rules, more than %llu: the "
+        "instance is refused",
+        traits_.logClass, name.c_str(), static_cast<unsigned long long>(heldBytes), rulesRead,
+        static_cast<unsigned long long>(maxHeldBytes));
+}
+
 void CRuleInstances::LoadLocalViewRuleFiles(const std::string& folder, RuleReport& report) {
     if (!settings_->IsLocalViewCustomRulesEnabled())
         return kwb::KwbTrace("%s::LoadInstances() - Don't load LV rules - disabled", traits_.logClass);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +41,9 @@ protected:
     // the set reads, as `fieldBytes` gives them, pass RecordText's budget: then no record is handed over.
     bool ReadRecords(const IndexLine& line, RecordText::FieldBytes fieldBytes,
                      const std::function<void(const RecordFields&)>& onRecord) const;
+
+    // For an instance refused because its first `rulesRead` rules need `heldBytes`, more than `maxHeldBytes`.
+    void TraceRefusedRules(const std::string& name, uint64_t heldBytes, size_t rulesRead, uint64_t maxHeldBytes) const;
 
     const CSettings& Settings() const { return *settings_; }
     const RuleFiles& Files() const { return files_; }

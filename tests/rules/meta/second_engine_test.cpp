@@ -77,6 +77,32 @@ TEST(MetaRule, FollowsItsOwnPrecedence) {
     }
 }
 
+// What a compound set of the Center may hold is weighed by the count of commands before anything is compiled; a count
+// below what compiling makes would let a set past its budget.
+TEST(MetaRule, ItsCommandsAreCountedBeforeItIsCompiledAndTakeNoMoreRoomThanThey) {
+    const struct {
+        const char* expression;
+        size_t compiled;
+        size_t counted;
+    } cases[] = {
+        {"(T && U)", 3, 3},
+        {"(T || (U && !F))", 6, 6},
+        {"(1 0 > 9 + T - U)", 7, 7},
+        {"(!!T < 0.5)", 5, 5},
+        // What stands after the group belongs to no rule, but is counted all the same, the comment sign as a word.
+        {"(T) && (F)", 1, 3},
+        {"(T) # && F", 1, 4},
+    };
+    for (const auto& c : cases) {
+        const auto engine = RegistryOf({BasicRule("T"), BasicRule("U"), BasicRule("F")});
+        ASSERT_TRUE(AddMeta(*engine, BasicRule("R"), c.expression)) << c.expression;
+        const secondengine::MetaRuleCommandList& commands = *engine->Rules()[*engine->Rules().Find("R")].commands;
+        EXPECT_EQ(commands.size(), c.compiled) << c.expression;
+        EXPECT_EQ(commands.capacity(), commands.size()) << c.expression;
+        EXPECT_EQ(secondengine::CountCommands(c.expression), c.counted) << c.expression;
+    }
+}
+
 TEST(MetaRule, FailsWithoutATraceAndNamesWhatIsMissing) {
     const struct {
         const char* expression;

@@ -10,8 +10,10 @@
 
 #include "kwb/text/pcre.hpp"
 #include "rules/common/loading.hpp"
+#include "rules/compound/compound_rule_set.hpp"
 #include "rules/eval/eval_rule.hpp"
 #include "rules/fixed/fix_rule_set.hpp"
+#include "rules/meta/rule_collection.hpp"
 #include "rules/scanner/data_file.hpp"
 #include "standins/center/login.hpp"
 #include "standins/center/rule_sets.hpp"
@@ -213,6 +215,41 @@ TEST_F(RuleStoreTest, AFixedSetWhoseRulesTakeMoreThan128MiBIsRefused) {
     EXPECT_THAT(names, testing::Not(testing::HasSubstr(nameOf('O', 0))));
     EXPECT_EQ(link.folder.Read("drav_findex.dat"), "fits1: 1,1\r\n");
     EXPECT_TRUE(trace.WaitFor("CFixRuleInstances::LoadInstances() - Instance over1 needs " +
+                              std::to_string((kFitting + 1) * kEach) + " bytes for its first " +
+                              std::to_string(kFitting + 1) + " rules, more than 134217728: the instance is refused"));
+}
+
+// A compound rule is held twice, as a rule of its set and compiled among the rules of all engines, each time with its
+// name among the names: about five hundred bytes however short its record, so that a set of short records, which the
+// Center may send up to 64 MiB of, would take ten times that. A set is kept up to 128 MiB of rules.
+TEST_F(RuleStoreTest, ACompoundSetWhoseRulesTakeMoreThan128MiBIsRefused) {
+    constexpr size_t kBudget = size_t{128} << 20;
+    // Besides itself and its compiled rule, a rule takes 240 bytes, each byte of its name four and of its expression
+    // one, and its program a command for each of the two numbers and the operator.
+    constexpr std::string_view kExpression = "(1+1)";
+    constexpr size_t kNameLength = 8;
+    constexpr size_t kEach = sizeof(CompoundRule) + sizeof(secondengine::Rule) + 240 + 4 * kNameLength +
+                             kExpression.size() + 3 * sizeof(secondengine::MetaRuleNode);
+    constexpr size_t kFitting = kBudget / kEach;
+    const auto nameOf = [](char prefix, size_t rule) {
+        const std::string number = std::to_string(rule);
+        return prefix + std::string(kNameLength - 1 - number.size(), '0') + number;
+    };
+    const auto records = [&](char prefix, size_t count) {
+        std::vector<std::string> lines;
+        for (size_t rule = 0; rule < count; ++rule)
+            lines.push_back(std::string(kExpression) + ',' + nameOf(prefix, rule) + ",1,0,0,1");
+        return lines;
+    };
+    test::TraceReader trace;
+    sets.Publish(Family::Compound, "fits", RecordSet("1", 1, records('F', kFitting)));
+    sets.Publish(Family::Compound, "over", RecordSet("1", 1, records('O', kFitting + 1)));
+
+    const std::string names = Synchronize();
+    EXPECT_THAT(names, testing::HasSubstr("," + nameOf('F', kFitting - 1) + ","));
+    EXPECT_THAT(names, testing::Not(testing::HasSubstr(nameOf('O', 0))));
+    EXPECT_EQ(link.folder.Read("drav_cindex.dat"), "fits1: 1,1\r\n");
+    EXPECT_TRUE(trace.WaitFor("CCompoundRuleInstances::LoadInstances() - Instance over1 needs " +
                               std::to_string((kFitting + 1) * kEach) + " bytes for its first " +
                               std::to_string(kFitting + 1) + " rules, more than 134217728: the instance is refused"));
 }
