@@ -33,19 +33,15 @@ uint64_t WeightOf(const CompoundRule& rule) {
 }  // namespace
 
 void CompoundInstanceRules::ParseRule(const RecordFields& record) {
-    if (refused_) return;
+    if (IsRefused()) return;
     std::optional<CompoundRule> rule = ReadDownloadedRule(record);
     if (!rule) return;
-    ++rulesRead_;
-    heldBytes_ += WeightOf(*rule);
-    if (heldBytes_ <= kMaxHeldBytes) return rules_.push_back(std::move(*rule));
-    refused_ = true;
-    rules_ = {};
+    const uint64_t heldBytes = WeightOf(*rule);
+    Keep(std::move(*rule), heldBytes);
 }
 
 void CCompoundRuleInstanceSettings::AddInstance(CompoundInstanceRules&& instance) {
-    for (CompoundRule& rule : instance.rules_) rules_.Add(std::move(rule));
-    instance.rules_ = {};
+    for (CompoundRule& rule : instance.TakeRules()) rules_.Add(std::move(rule));
 }
 
 size_t CCompoundRuleInstanceSettings::FieldBytes(const RecordFields& record) {

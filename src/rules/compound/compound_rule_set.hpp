@@ -11,6 +11,7 @@
 #include "rules/common/rule_list.hpp"
 #include "rules/common/rule_record.hpp"
 #include "rules/common/rule_report.hpp"
+#include "rules/common/weighed_rules.hpp"
 
 namespace VORNSDK {
 
@@ -18,33 +19,17 @@ struct CompoundRule : RuleRecord {
     std::string expression;
 };
 
-// The rules of one compound set of the Center, read aside so that a set whose rules take too much is refused whole.
-class CompoundInstanceRules {
+// The rules of one compound set of the Center, each weighed as a rule of its set and compiled among the rules of all
+// engines. The rule of a short record takes about five hundred bytes, so that a set of such records would take more
+// than ten times its size.
+class CompoundInstanceRules : public WeighedRules<CompoundRule> {
 public:
-    // The most that the rules of one set may take, as a rule of its set and compiled among the rules of all engines:
-    // twice the largest set that the Center may send, as for fixed-string and eval sets. The rule of a short record
-    // takes about five hundred bytes, so that a set of such records would take more than ten times its size.
-    static constexpr uint64_t kMaxHeldBytes = uint64_t{128} << 20;
     // What a rule takes besides itself, its compiled form and its texts: its entries among the names of its set and of
     // the compiled rules, and its place in the work of compiling.
     static constexpr size_t kBytesBesidesRule = 240;
 
-    // Reads a record as CCompoundRuleInstanceSettings::ParseRule does. Once the rules read come to more than
-    // kMaxHeldBytes, the set is refused: its rules are dropped, and later records are passed over.
+    // Reads a record as CCompoundRuleInstanceSettings::ParseRule does.
     void ParseRule(const RecordFields& record);
-
-    bool IsRefused() const { return refused_; }
-    uint64_t HeldBytes() const { return heldBytes_; }
-    // Up to the record that passed the budget.
-    size_t RulesRead() const { return rulesRead_; }
-
-private:
-    friend class CCompoundRuleInstanceSettings;
-
-    std::vector<CompoundRule> rules_;
-    uint64_t heldBytes_ = 0;
-    size_t rulesRead_ = 0;
-    bool refused_ = false;
 };
 
 // The compound rules of one scan mode. Filled on one thread, then shared read-only.

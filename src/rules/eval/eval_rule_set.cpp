@@ -24,18 +24,15 @@ CEvalRuleInstanceSettings::CEvalRuleInstanceSettings(std::shared_ptr<const CFree
 }
 
 void EvalInstanceRules::ParseRule(const RecordFields& record) {
-    if (refused_) return;
+    if (IsRefused()) return;
     std::optional<EvalRule> rule = ParseEvalRecord(record);
     if (!rule) return;
-    ++rulesRead_;
     // A pattern refused holds nothing, but compiling it may have made as much as the most that it may take.
     const size_t compiled = rule->pattern               ? rule->pattern->CompiledSize()
                             : rule->refusedPatternBytes ? kwb::CPCRE::MostCompiledSize(rule->refusedPatternBytes)
                                                         : 0;
-    heldBytes_ += sizeof(EvalRule) + compiled + HeaderNameBytes(rule->headerNames);
-    if (heldBytes_ <= kMaxHeldBytes) return rules_.push_back(std::move(*rule));
-    refused_ = true;
-    rules_ = {};
+    const uint64_t heldBytes = sizeof(EvalRule) + compiled + HeaderNameBytes(rule->headerNames);
+    Keep(std::move(*rule), heldBytes);
 }
 
 bool CEvalRuleInstanceSettings::ParseRule(const RecordFields& record) {
@@ -46,8 +43,7 @@ bool CEvalRuleInstanceSettings::ParseRule(const RecordFields& record) {
 }
 
 void CEvalRuleInstanceSettings::AddInstance(EvalInstanceRules&& instance) {
-    for (EvalRule& rule : instance.rules_) AddDownloaded(std::move(rule));
-    instance.rules_ = {};
+    for (EvalRule& rule : instance.TakeRules()) AddDownloaded(std::move(rule));
 }
 
 void CEvalRuleInstanceSettings::AddDownloaded(EvalRule rule) {

@@ -13,6 +13,7 @@
 #include "rules/common/rule_line.hpp"
 #include "rules/common/rule_list.hpp"
 #include "rules/common/rule_report.hpp"
+#include "rules/common/weighed_rules.hpp"
 #include "rules/eval/eval_rule.hpp"
 #include "rules/eval/freemail_domains.hpp"
 #include "rules/eval/header_list.hpp"
@@ -20,32 +21,14 @@
 
 namespace VORNSDK {
 
-// The rules of one set of the Center, read aside so that a set whose rules take too much is refused whole.
-class EvalInstanceRules {
+// The rules of one eval set of the Center, each weighed with the names of the headers that it reads and its compiled
+// pattern with its machine code (a pattern that was refused counts as the most that it might have taken, as compiling
+// it took the time to make that). A short pattern takes about a kilobyte and a rule a few hundred bytes, so ordinary
+// sets stay far below the budget, but a set of short records could take up to two hundred times its size.
+class EvalInstanceRules : public WeighedRules<EvalRule> {
 public:
-    // The most that the rules of one set may take: each rule with the names of the headers that it reads, and its
-    // compiled pattern with its machine code (a pattern that was refused counts as the most that it might have taken,
-    // as compiling it took the time to make that). Twice the largest set that the Center may send. A short pattern
-    // takes about a kilobyte and a rule a few hundred bytes, so ordinary sets stay far below, but a set of short
-    // records could take up to two hundred times its size.
-    static constexpr uint64_t kMaxHeldBytes = uint64_t{128} << 20;
-
-    // Reads a record as CEvalRuleInstanceSettings::ParseRule does. Once the rules read come to more than
-    // kMaxHeldBytes, the set is refused: its rules are dropped, and later records are passed over.
+    // Reads a record as CEvalRuleInstanceSettings::ParseRule does.
     void ParseRule(const RecordFields& record);
-
-    bool IsRefused() const { return refused_; }
-    uint64_t HeldBytes() const { return heldBytes_; }
-    // Up to the record that passed the budget.
-    size_t RulesRead() const { return rulesRead_; }
-
-private:
-    friend class CEvalRuleInstanceSettings;
-
-    std::vector<EvalRule> rules_;
-    uint64_t heldBytes_ = 0;
-    size_t rulesRead_ = 0;
-    bool refused_ = false;
 };
 
 // The eval rules of one scan mode, with the lists they consult. Filled and completed on one thread, then shared

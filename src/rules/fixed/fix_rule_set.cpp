@@ -36,20 +36,16 @@ bool IsSearchable(const CRuleInfo& rule) { return !rule.pattern.empty() && !kwb:
 }  // namespace
 
 void FixedInstanceRules::ParseRule(const RecordFields& record) {
-    if (refused_) return;
+    if (IsRefused()) return;
     std::optional<CRuleInfo> rule = ReadDownloadedRule(record);
     if (!rule || !IsSearchable(*rule)) return;
-    ++rulesRead_;
     // The name is kept once more among the names, and the pattern in the text that the automaton is built from.
-    heldBytes_ += sizeof(CRuleInfo) + kBytesBesidesRule + 2 * (rule->name.size() + rule->pattern.size());
-    if (heldBytes_ <= kMaxHeldBytes) return rules_.push_back(std::move(*rule));
-    refused_ = true;
-    rules_ = {};
+    const uint64_t heldBytes = sizeof(CRuleInfo) + kBytesBesidesRule + 2 * (rule->name.size() + rule->pattern.size());
+    Keep(std::move(*rule), heldBytes);
 }
 
 void CFixRuleInstanceSettings::AddInstance(FixedInstanceRules&& instance) {
-    for (CRuleInfo& rule : instance.rules_) Add(std::move(rule));
-    instance.rules_ = {};
+    for (CRuleInfo& rule : instance.TakeRules()) Add(std::move(rule));
 }
 
 // The searcher takes one pattern per line: an empty line would switch it off, and an extra one shift the indexes.

@@ -13,6 +13,7 @@
 #include "rules/common/rule_list.hpp"
 #include "rules/common/rule_record.hpp"
 #include "rules/common/rule_report.hpp"
+#include "rules/common/weighed_rules.hpp"
 
 namespace VORNSDK {
 
@@ -27,33 +28,16 @@ struct CRuleInfo : RuleRecord {
     std::optional<CaptureLimits> capture;  // only fetch rules have one
 };
 
-// The rules of one fixed-string set of the Center, read aside so that a set whose rules take too much is refused whole.
-class FixedInstanceRules {
+// The rules of one fixed-string set of the Center. A rule takes about two hundred bytes besides its texts, so that a
+// set of short records would take twenty times its size.
+class FixedInstanceRules : public WeighedRules<CRuleInfo> {
 public:
-    // The most that the rules of one set may take: twice the largest set that the Center may send, as for eval sets. A
-    // rule takes about two hundred bytes besides its texts, so that a set of short records would take twenty times its
-    // size.
-    static constexpr uint64_t kMaxHeldBytes = uint64_t{128} << 20;
     // What a rule takes besides itself and its texts: its entry among the names of its scan mode, and what its pattern
     // takes while the automaton is built.
     static constexpr size_t kBytesBesidesRule = 96;
 
-    // Reads a record as CFixRuleInstanceSettings::ParseRule does. Once the rules read come to more than
-    // kMaxHeldBytes, the set is refused: its rules are dropped, and later records are passed over.
+    // Reads a record as CFixRuleInstanceSettings::ParseRule does.
     void ParseRule(const RecordFields& record);
-
-    bool IsRefused() const { return refused_; }
-    uint64_t HeldBytes() const { return heldBytes_; }
-    // Up to the record that passed the budget.
-    size_t RulesRead() const { return rulesRead_; }
-
-private:
-    friend class CFixRuleInstanceSettings;
-
-    std::vector<CRuleInfo> rules_;
-    uint64_t heldBytes_ = 0;
-    size_t rulesRead_ = 0;
-    bool refused_ = false;
 };
 
 // The fixed-string rules of one scan mode or fetch kind. Filled and compiled on one thread, then shared read-only.
