@@ -39,8 +39,14 @@ standin::RuleSet Scanner(const std::string& version, const std::string& name) {
     return ScannerSet(version, 1, {{"text", name + ",1,0,0,1"}});
 }
 
+// The names of the rules of the sets that test a budget.
+constexpr size_t kShortNameLength = 8;
+
 class RuleStoreTest : public testing::Test {
-protected:
+public:
+    standin::RuleSets& Sets() { return sets; }
+    const test::TempFolder& Folder() const { return link.folder; }
+
     // Each returns the names of the rules.
     std::string Synchronize() {
         store.SynchronizeRules(*link.broker.GetSession());
@@ -189,69 +195,51 @@ TEST_F(RuleStoreTest, AnEvalSetWhoseHeaderNamesTakeMoreThan128MiBIsRefused) {
     EXPECT_EQ(link.folder.Read("drav_eindex.dat"), "plain1: 0,1\r\n");
 }
 
-// A fixed-string rule takes two hundred bytes or so however short its record: a set of records of a few bytes, which
-// the Center may send up to 64 MiB of, would take twenty times that. A set is kept up to 128 MiB of rules.
-TEST_F(RuleStoreTest, AFixedSetWhoseRulesTakeMoreThan128MiBIsRefused) {
+// A rule of a short record takes some hundreds of bytes, so that a set of such records, which the Center may send up
+// to 64 MiB of, would take ten or twenty times that. Sets of rules that take `each` bytes are kept up to 128 MiB: one
+// that takes just that much stays, and one of a rule more is refused with a trace from `loader`.
+void ExpectSetsRefusedPast128MiB(RuleStoreTest& fixture, Family family, std::string_view firstField, size_t each,
+                                 const std::string& loader, const std::string& index) {
     constexpr size_t kBudget = size_t{128} << 20;
-    // Besides itself, a rule takes 96 bytes, and each byte of its name and pattern counts twice.
-    constexpr size_t kNameLength = 8;
-    constexpr size_t kEach = sizeof(CRuleInfo) + 96 + 2 * (kNameLength + 1);
-    constexpr size_t kFitting = kBudget / kEach;
+    const size_t fitting = kBudget / each;
     const auto nameOf = [](char prefix, size_t rule) {
         const std::string number = std::to_string(rule);
-        return prefix + std::string(kNameLength - 1 - number.size(), '0') + number;
-    };
-    const auto records = [&](char prefix, size_t count) {
-        std::vector<std::string> lines;
-        for (size_t rule = 0; rule < count; ++rule) lines.push_back("a," + nameOf(prefix, rule) + ",1,0,0,1");
-        return lines;
-    };
-    test::TraceReader trace;
-    sets.Publish(Family::Fixed, "fits", RecordSet("1", 1, records('F', kFitting)));
-    sets.Publish(Family::Fixed, "over", RecordSet("1", 1, records('O', kFitting + 1)));
-
-    const std::string names = Synchronize();
-    EXPECT_THAT(names, testing::HasSubstr("," + nameOf('F', kFitting - 1) + ","));
-    EXPECT_THAT(names, testing::Not(testing::HasSubstr(nameOf('O', 0))));
-    EXPECT_EQ(link.folder.Read("drav_findex.dat"), "fits1: 1,1\r\n");
-    EXPECT_TRUE(trace.WaitFor("CFixRuleInstances::LoadInstances() - Instance over1 needs " +
-                              std::to_string((kFitting + 1) * kEach) + " bytes for its first " +
-                              std::to_string(kFitting + 1) + " rules, more than 134217728: the instance is refused"));
-}
-
-// A compound rule is held twice, as a rule of its set and compiled among the rules of all engines, each time with its
-// name among the names: about five hundred bytes however short its record, so that a set of short records, which the
-// Center may send up to 64 MiB of, would take ten times that. A set is kept up to 128 MiB of rules.
-TEST_F(RuleStoreTest, ACompoundSetWhoseRulesTakeMoreThan128MiBIsRefused) {
-    constexpr size_t kBudget = size_t{128} << 20;
-    // Besides itself and its compiled rule, a rule takes 240 bytes, each byte of its name four and of its expression
-    // one, and its program a command for each of the two numbers and the operator.
-    constexpr std::string_view kExpression = "(1+1)";
-    constexpr size_t kNameLength = 8;
-    constexpr size_t kEach = sizeof(CompoundRule) + sizeof(secondengine::Rule) + 240 + 4 * kNameLength +
-                             kExpression.size() + 3 * sizeof(secondengine::MetaRuleNode);
-    constexpr size_t kFitting = kBudget / kEach;
-    const auto nameOf = [](char prefix, size_t rule) {
-        const std::string number = std::to_string(rule);
-        return prefix + std::string(kNameLength - 1 - number.size(), '0') + number;
+        return prefix + std::string(kShortNameLength - 1 - number.size(), '0') + number;
     };
     const auto records = [&](char prefix, size_t count) {
         std::vector<std::string> lines;
         for (size_t rule = 0; rule < count; ++rule)
-            lines.push_back(std::string(kExpression) + ',' + nameOf(prefix, rule) + ",1,0,0,1");
+            lines.push_back(std::string(firstField) + ',' + nameOf(prefix, rule) + ",1,0,0,1");
         return lines;
     };
     test::TraceReader trace;
-    sets.Publish(Family::Compound, "fits", RecordSet("1", 1, records('F', kFitting)));
-    sets.Publish(Family::Compound, "over", RecordSet("1", 1, records('O', kFitting + 1)));
+    fixture.Sets().Publish(family, "fits", RecordSet("1", 1, records('F', fitting)));
+    fixture.Sets().Publish(family, "over", RecordSet("1", 1, records('O', fitting + 1)));
 
-    const std::string names = Synchronize();
-    EXPECT_THAT(names, testing::HasSubstr("," + nameOf('F', kFitting - 1) + ","));
+    const std::string names = fixture.Synchronize();
+    EXPECT_THAT(names, testing::HasSubstr("," + nameOf('F', fitting - 1) + ","));
     EXPECT_THAT(names, testing::Not(testing::HasSubstr(nameOf('O', 0))));
-    EXPECT_EQ(link.folder.Read("drav_cindex.dat"), "fits1: 1,1\r\n");
-    EXPECT_TRUE(trace.WaitFor("CCompoundRuleInstances::LoadInstances() - Instance over1 needs " +
-                              std::to_string((kFitting + 1) * kEach) + " bytes for its first " +
-                              std::to_string(kFitting + 1) + " rules, more than 134217728: the instance is refused"));
+    EXPECT_EQ(fixture.Folder().Read(index), "fits1: 1,1\r\n");
+    EXPECT_TRUE(trace.WaitFor(loader + "::LoadInstances() - Instance over1 needs " +
+                              std::to_string((fitting + 1) * each) + " bytes for its first " +
+                              std::to_string(fitting + 1) + " rules, more than 134217728: the instance is refused"));
+}
+
+// Besides itself, a fixed-string rule takes 96 bytes, and each byte of its name and pattern counts twice.
+TEST_F(RuleStoreTest, AFixedSetWhoseRulesTakeMoreThan128MiBIsRefused) {
+    ExpectSetsRefusedPast128MiB(*this, Family::Fixed, "a", sizeof(CRuleInfo) + 96 + 2 * (kShortNameLength + 1),
+                                "CFixRuleInstances", "drav_findex.dat");
+}
+
+// A compound rule is held twice, as a rule of its set and compiled among the rules of all engines: besides both, it
+// takes 240 bytes, each byte of its name four and of its expression one, and its program a command for each of the two
+// numbers and the operator.
+TEST_F(RuleStoreTest, ACompoundSetWhoseRulesTakeMoreThan128MiBIsRefused) {
+    constexpr std::string_view kExpression = "(1+1)";
+    ExpectSetsRefusedPast128MiB(*this, Family::Compound, kExpression,
+                                sizeof(CompoundRule) + sizeof(secondengine::Rule) + 240 + 4 * kShortNameLength +
+                                    kExpression.size() + 3 * sizeof(secondengine::MetaRuleNode),
+                                "CCompoundRuleInstances", "drav_cindex.dat");
 }
 
 // A data file holds the records of the largest set behind the 84 bytes of their digest line; an index, two lines of
