@@ -414,22 +414,22 @@ void KWBBaseMimeEvents::ReportRun() {
     const auto run = std::exchange(run_, std::nullopt);
     const bool hasRun = run && !run->empty();
     // Looked at before anything is handed on, which may open a multipart below.
-    uint64_t checkedAt = checkedAt_;
-    const PieceShape shape = hasRun ? ShapeOfRun(*run, checkedAt) : PieceShape::Unknown;
+    const RunShape shape = hasRun ? ShapeOfRun(*run) : RunShape{};
     runHasDashLine_ = false;
     runTakenOnTrust_ = false;
     // A run that is reported begins with the line end of the last line held back.
     FlushLines(hasRun);
-    if (hasRun) OnPartData(*run, shape, checkedAt);
+    if (hasRun) OnPartData(*run, shape.shape, shape.checkedAt);
 }
 
 // Lines that begin with two dashes are looked at once for all levels, rather than searched by each for its own
 // delimiter, when a level below would search them.
-PieceShape KWBBaseMimeEvents::ShapeOfRun(std::string_view run, uint64_t& checkedAt) const {
-    if (!runHasDashLine_) return runTakenOnTrust_ ? PieceShape::NoOpenDelimiter : PieceShape::NoDashLine;
-    if (!boundaries_ || !PartsAreMultipart() || !boundaries_->NoneDelimits(run)) return PieceShape::Unknown;
-    checkedAt = boundaries_->Version();
-    return PieceShape::NoOpenDelimiter;
+KWBBaseMimeEvents::RunShape KWBBaseMimeEvents::ShapeOfRun(std::string_view run) const {
+    if (!runHasDashLine_) {
+        return runTakenOnTrust_ ? RunShape{PieceShape::NoOpenDelimiter, checkedAt_} : RunShape{PieceShape::NoDashLine};
+    }
+    if (!boundaries_ || !PartsAreMultipart() || !boundaries_->NoneDelimits(run)) return {};
+    return {PieceShape::NoOpenDelimiter, boundaries_->Version()};
 }
 
 // Leaving out the last line end and the closing delimiter must not hide a part's last line from the scan.

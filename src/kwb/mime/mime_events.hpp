@@ -133,7 +133,11 @@ private:
     // Hands on a piece that no level has looked at for delimiters of other levels.
     void HandOn(std::string_view data, PieceShape shape) { OnPartData(data, shape, 0); }
     void ReportRun();
-    PieceShape ShapeOfRun(std::string_view run, uint64_t& checkedAt) const;
+    struct RunShape {
+        PieceShape shape = PieceShape::Unknown;
+        uint64_t checkedAt = 0;
+    };
+    RunShape ShapeOfRun(std::string_view run) const;
     void ReportAfterHeldLineEnd(std::string_view text, bool mayHold = true);
     void ReportUnfinishedLine();
 
