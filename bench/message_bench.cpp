@@ -230,6 +230,14 @@ std::string DeepText50MB(size_t scale) {
            TextPart(Repeat("<p>Some words, and http://example.com/link</p>\r\n", scale * 1'050'000), "html");
 }
 
+// Lines that begin with two dashes but close no level, beside lines as long that do not.
+std::string DeepDashLines10MB(size_t scale) {
+    return NinetyNineLevels() + TextPart(Repeat("--x\r\n", scale * 2'000'000));
+}
+std::string DeepPlainLines10MB(size_t scale) {
+    return NinetyNineLevels() + TextPart(Repeat("x--\r\n", scale * 2'000'000));
+}
+
 std::string Header10MB(size_t scale) {
     return Repeat("Received: from [198.51.100.1]\r\n", scale * 330'000) + MailAbout("a");
 }
@@ -490,6 +498,8 @@ HOSTILE(Text100MB);
 HOSTILE(Line50MB);
 HOSTILE(DeepLine50MB);
 HOSTILE(DeepText50MB);
+HOSTILE(DeepDashLines10MB);
+HOSTILE(DeepPlainLines10MB);
 HOSTILE(Header10MB);
 HOSTILE(Nested10000);
 HOSTILE(Links100000);

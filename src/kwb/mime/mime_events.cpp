@@ -45,6 +45,7 @@ const char* Find(std::string_view text, std::string_view what) {
 }  // namespace
 
 void KWBBaseMimeEvents::Reset() {
+    LeaveParts();
     linesHeld_ = false;
     lineOfRunTaken_ = false;
     phase_ = Phase::Headers;
@@ -53,7 +54,12 @@ void KWBBaseMimeEvents::Reset() {
     DropCarry();
     run_.reset();
     runHasDashLine_ = false;
+    runTakenOnTrust_ = false;
     heldLineEnd_ = {};
+}
+
+void KWBBaseMimeEvents::LeaveParts() {
+    if (std::exchange(boundaryOpen_, false)) boundaries_->Close(entity_.contentType.boundary);
 }
 
 // Within one call, at most the first line comes from the carry, so one line kept aside lasts until the next call.
@@ -85,8 +91,8 @@ bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
 [[gnu::always_inline]] inline void KWBBaseMimeEvents::ReportAfterHeldLineEnd(std::string_view text, bool mayHold) {
     if (mayHold && !heldLineEnd_.empty() && HoldLine(heldLineEnd_, text)) return;
     FlushLines(false);
-    if (!heldLineEnd_.empty()) OnPartData(heldLineEnd_, PieceShape::Unknown);
-    OnPartData(text, PieceShape::NoLineFeed);
+    if (!heldLineEnd_.empty()) HandOn(heldLineEnd_, PieceShape::Unknown);
+    HandOn(text, PieceShape::NoLineFeed);
 }
 
 bool KWBBaseMimeEvents::CanHoldLines(size_t bytes) const {
@@ -94,24 +100,35 @@ bool KWBBaseMimeEvents::CanHoldLines(size_t bytes) const {
     return (linesHeld_ ? lines_[linesIndex_].size() : 0) + bytes <= kMaxHeldLinesBytes;
 }
 
-// Only whole lines that no level can take for a delimiter are held back.
+// Only whole lines that no level can take for a delimiter are held back: a line that begins with two dashes only when
+// no open multipart may.
 bool KWBBaseMimeEvents::HoldLine(std::string_view lineEnd, std::string_view text) {
-    if (text.starts_with(kDashes) || text.size() > kMaxLineBytes || !CanHoldLines(lineEnd.size() + text.size())) {
-        return false;
+    if (text.size() > kMaxLineBytes || !CanHoldLines(lineEnd.size() + text.size())) return false;
+    uint64_t checkedAt = 0;
+    if (text.starts_with(kDashes)) {
+        if (!boundaries_ || boundaries_->MayDelimit(text)) return false;
+        checkedAt = boundaries_->Version();
     }
     if (!std::exchange(linesHeld_, true)) {
         if (!lines_) lines_ = std::make_unique<std::string[]>(2);
         linesIndex_ ^= 1;
         lines_[linesIndex_].clear();
+        linesCheckedAt_ = 0;
         linesBegunInCall_ = true;
     }
     lines_[linesIndex_].append(lineEnd).append(text);
+    NoteLinesCheckedAt(checkedAt);
     return true;
+}
+
+// Held lines are vouched for as of the earliest look at them.
+void KWBBaseMimeEvents::NoteLinesCheckedAt(uint64_t checkedAt) {
+    if (checkedAt != 0 && (linesCheckedAt_ == 0 || checkedAt < linesCheckedAt_)) linesCheckedAt_ = checkedAt;
 }
 
 void KWBBaseMimeEvents::FlushLines(bool runFollows) {
     if (!std::exchange(linesHeld_, false)) return;
-    OnPartData(lines_[linesIndex_], runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines);
+    OnPartData(lines_[linesIndex_], runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines, linesCheckedAt_);
 }
 
 // Inside nested multiparts, every level but the outermost gets its part in pieces that are one line or less, or a
@@ -140,10 +157,11 @@ void KWBBaseMimeEvents::FlushLines(bool runFollows) {
     return true;
 }
 
-void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
+void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, uint64_t checkedAt) {
     linesBegunInCall_ = false;
+    checkedAt_ = checkedAt;
     if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
-        TakeLines(chunk, shape == PieceShape::LinesBeforeRun);
+        TakeLines(chunk, shape == PieceShape::LinesBeforeRun, checkedAt);
     } else if (std::exchange(lineOfRunTaken_, false)) {
         ReadRunBehindTakenLine(chunk, shape);
     } else {
@@ -156,8 +174,8 @@ void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape) {
 // is a line that may join them, that is done in one step, whatever their number: the held line end and the carry go
 // on in front of the lines, and the last of them stays behind, unless the run that comes next ends it. They go on as
 // one piece when the part takes that in one step too.
-void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows) {
-    if (!MayTakeLines() || lines.empty()) return SplitLines(lines);
+void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows, uint64_t checkedAt) {
+    if (!MayTakeLines(checkedAt) || lines.empty()) return SplitLines(lines);
     // The last text may be long, and every level looks for its start.
     const auto* lastLineFeed = static_cast<const char*>(memrchr(lines.data(), '\n', lines.size()));
     const auto lastFeed = static_cast<size_t>(lastLineFeed - lines.data());
@@ -165,12 +183,13 @@ void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows) {
     const std::string_view goingOn = runFollows ? lines : lines.substr(0, lastEnd);
     if (CanHoldLines(heldLineEnd_.size() + carry_->size() + goingOn.size()) && HoldLine(heldLineEnd_, *carry_)) {
         lines_[linesIndex_] += goingOn;
+        NoteLinesCheckedAt(checkedAt);
     } else {
         FlushLines(false);
-        OnPartData(heldLineEnd_, PieceShape::Unknown);
-        OnPartData(*carry_, PieceShape::NoLineFeed);
+        HandOn(heldLineEnd_, PieceShape::Unknown);
+        HandOn(*carry_, PieceShape::NoLineFeed);
         ForEachPiece(goingOn, PieceShape::Lines,
-                     [this](std::string_view piece, PieceShape shape) { OnPartData(piece, shape); });
+                     [this](std::string_view piece, PieceShape shape) { HandOn(piece, shape); });
     }
     DropCarry();
     if (runFollows) {
@@ -182,10 +201,11 @@ void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows) {
     heldLineEnd_ = lastFeed == lastEnd ? kLf : kCrLf;
 }
 
-bool KWBBaseMimeEvents::MayTakeLines() const {
-    if (phase_ != Phase::Part || inLongLine_ || heldLineEnd_.empty()) return false;
-    const std::string& carry = *carry_;
-    return !carry.starts_with(kDashes) && !carry.ends_with('\r');
+// The lines are taken as content, and so is the carry, which the first of them ends.
+bool KWBBaseMimeEvents::MayTakeLines(uint64_t checkedAt) const {
+    if (phase_ != Phase::Part || inLongLine_ || heldLineEnd_.empty() || carry_->ends_with('\r')) return false;
+    if (checkedAt != 0 && (!boundaries_ || boundaries_->Version() != checkedAt)) return false;
+    return Classify(*carry_) == LineKind::Content;
 }
 
 // Pieces read here do not outlive the next of them, so they are not kept.
@@ -288,6 +308,10 @@ void KWBBaseMimeEvents::CompleteHeaders() {
     entity_.headers.SetText(headerText_);
     entity_.contentType = ParseContentType(entity_.headers, chunk_);
     phase_ = entity_.contentType.IsMultipart() ? Phase::Preamble : Phase::Body;
+    if (phase_ == Phase::Preamble && boundaries_) {
+        boundaries_->Open(entity_.contentType.boundary);
+        boundaryOpen_ = true;
+    }
     OnHeaders(Offset());
 }
 
@@ -336,16 +360,24 @@ void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
 }
 
 // Takes, in one step, all lines up to the next that begins like a delimiter line of this level, and tells whether it
-// stopped there. A piece that the level outside has searched holds none.
+// stopped there. A piece that a level outside has searched holds none.
 bool KWBBaseMimeEvents::ExtendRun() {
     const std::string_view rest = chunk_.substr(position_ - 1);  // from the last line's LF on
-    const char* found = shape_ == PieceShape::Unknown ? FindDelimiterStart(rest) : nullptr;
+    const bool mustSearch = MustSearch();
+    runTakenOnTrust_ = runTakenOnTrust_ || (!mustSearch && shape_ == PieceShape::NoOpenDelimiter);
+    const char* found = mustSearch ? FindDelimiterStart(rest) : nullptr;
     const bool atDelimiterStart = found != nullptr;
     if (!found) found = static_cast<const char*>(memrchr(rest.data(), '\n', rest.size()));
     const std::string_view lines(rest.data() + 1, found + 1);
     position_ += lines.size();
     if (!lines.empty()) AddPartLine(lines);
     return atDelimiterStart;
+}
+
+// A multipart that has opened since a piece was looked at may end a part at one of its lines.
+bool KWBBaseMimeEvents::MustSearch() const {
+    if (shape_ != PieceShape::NoOpenDelimiter) return shape_ == PieceShape::Unknown;
+    return !boundaries_ || boundaries_->Version() != checkedAt_;
 }
 
 // Until the run holds a line that begins with two dashes, looks for such lines, so that a run without one can go to the
@@ -373,17 +405,31 @@ void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
         OnPartBegin(Offset());
     } else {
         phase_ = Phase::Epilogue;
+        LeaveParts();
         OnLastBoundary(lineOffset);
     }
 }
 
 void KWBBaseMimeEvents::ReportRun() {
     const auto run = std::exchange(run_, std::nullopt);
-    const PieceShape shape = std::exchange(runHasDashLine_, false) ? PieceShape::Unknown : PieceShape::NoDashLine;
     const bool hasRun = run && !run->empty();
+    // Looked at before anything is handed on, which may open a multipart below.
+    const RunShape shape = hasRun ? ShapeOfRun(*run) : RunShape{};
+    runHasDashLine_ = false;
+    runTakenOnTrust_ = false;
     // A run that is reported begins with the line end of the last line held back.
     FlushLines(hasRun);
-    if (hasRun) OnPartData(*run, shape);
+    if (hasRun) OnPartData(*run, shape.shape, shape.checkedAt);
+}
+
+// Lines that begin with two dashes are looked at once for all levels, rather than searched by each for its own
+// delimiter, when a level below would search them.
+KWBBaseMimeEvents::RunShape KWBBaseMimeEvents::ShapeOfRun(std::string_view run) const {
+    if (!runHasDashLine_) {
+        return runTakenOnTrust_ ? RunShape{PieceShape::NoOpenDelimiter, checkedAt_} : RunShape{PieceShape::NoDashLine};
+    }
+    if (!boundaries_ || !PartsAreMultipart() || !boundaries_->NoneDelimits(run)) return {};
+    return {PieceShape::NoOpenDelimiter, boundaries_->Version()};
 }
 
 // Leaving out the last line end and the closing delimiter must not hide a part's last line from the scan.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kwb/mime/mime_entity.hpp"
+#include "kwb/mime/open_boundaries.hpp"
 
 namespace kwb {
 
@@ -16,11 +17,14 @@ namespace kwb {
 enum class PieceShape : uint8_t {
     Unknown,
     NoDashLine,  // no LF in it is followed by two dashes, so it holds no delimiter line of any level
+    // No line in it that follows a LF is a delimiter line of a multipart that read its parts when it was looked at, at
+    // the version of OpenBoundaries that comes with it.
+    NoOpenDelimiter,
     NoLineFeed,  // part of one line
     // Whole lines, each of which stands for two pieces: its line end (Unknown) and then its text (NoLineFeed), as in
-    // "\r\nA\nB" for "\r\n", "A", "\n", "B". No text begins with two dashes or is longer than a line may be. Deep
-    // inside nested multiparts, each level gets the lines that the levels outside held back as one such piece, rather
-    // than two pieces a line.
+    // "\r\nA\nB" for "\r\n", "A", "\n", "B". No text is longer than a line may be, and none begins with two dashes
+    // unless it comes with a version of OpenBoundaries, as NoOpenDelimiter does. Deep inside nested multiparts, each
+    // level gets the lines that the levels outside held back as one such piece, rather than two pieces a line.
     Lines,
     // As Lines, and the next piece, handed on at once, is a run that begins with the line end of the last text.
     LinesBeforeRun,
@@ -40,14 +44,15 @@ public:
     // With `stopAfterHeaders`, the first header that is completed ends that ProcessData call. The caller goes on by
     // feeding the rest of the chunk, from the offset given to OnHeaders.
     explicit KWBBaseMimeEvents(bool stopAfterHeaders = false) : stopAfterHeaders_(stopAfterHeaders) {}
-    virtual ~KWBBaseMimeEvents() = default;
+    virtual ~KWBBaseMimeEvents() { LeaveParts(); }
 
     KWBBaseMimeEvents(const KWBBaseMimeEvents&) = delete;
     KWBBaseMimeEvents& operator=(const KWBBaseMimeEvents&) = delete;
 
     // For each entity: Begin, its chunks (of any size, even empty), End. A new object has already begun.
     void Begin() { Reset(); }
-    void ProcessData(std::string_view chunk, PieceShape shape = PieceShape::Unknown);
+    // `checkedAt` is the version of OpenBoundaries at which a piece of NoOpenDelimiter was looked at.
+    void ProcessData(std::string_view chunk, PieceShape shape = PieceShape::Unknown, uint64_t checkedAt = 0);
     void End();
 
     // Reads the parts of a multipart now, rather than a header, a body or what follows the closing delimiter.
@@ -66,6 +71,12 @@ protected:
     // Valid from OnHeaders on.
     const MimeEntity& Entity() const { return entity_; }
 
+    // The boundaries that all levels of the message share. Without them, a level hands on no piece of NoOpenDelimiter,
+    // and searches every such piece that it gets.
+    void ShareBoundaries(OpenBoundaries& boundaries) { boundaries_ = &boundaries; }
+    // A multipart that is done, or whose object goes, no longer reads its parts: called before `boundaries` goes.
+    void LeaveParts();
+
     virtual void OnHeaders(ptrdiff_t bodyOffset) = 0;
     // The body of an entity that is not multipart: one call for each chunk, even when no byte is left of it.
     virtual void OnBody(std::string_view data, ptrdiff_t offset) = 0;
@@ -75,7 +86,7 @@ protected:
     virtual void OnPartBegin(ptrdiff_t offset) = 0;
     // A part's bytes, in pieces, without the line end that precedes the next delimiter line. A piece of Lines stands
     // for several (see ForEachPiece).
-    virtual void OnPartData(std::string_view data, PieceShape shape) = 0;
+    virtual void OnPartData(std::string_view data, PieceShape shape, uint64_t checkedAt) = 0;
     // These two get the offset of the delimiter line.
     virtual void OnPartEnd(ptrdiff_t offset) = 0;
     virtual void OnLastBoundary(ptrdiff_t offset) = 0;
@@ -102,12 +113,13 @@ private:
     bool TakePieceOfLine(std::string_view piece, PieceShape shape);
     bool EndCarriedLine(std::string_view lineEnd);
 
-    bool MayTakeLines() const;
-    void TakeLines(std::string_view lines, bool runFollows);
+    bool MayTakeLines(uint64_t checkedAt) const;
+    void TakeLines(std::string_view lines, bool runFollows, uint64_t checkedAt);
     void SplitLines(std::string_view lines);
     void ReadRunBehindTakenLine(std::string_view run, PieceShape shape);
     bool CanHoldLines(size_t bytes) const;
     bool HoldLine(std::string_view lineEnd, std::string_view text);
+    void NoteLinesCheckedAt(uint64_t checkedAt);
     void FlushLines(bool runFollows);
 
     void ScanMultipart();
@@ -115,9 +127,17 @@ private:
     void BeginFirstPart();
     void AddPartLine(std::string_view line);
     bool ExtendRun();
+    bool MustSearch() const;
     const char* FindDelimiterStart(std::string_view rest);
     void EndPart(LineKind delimiter, size_t lineLength);
+    // Hands on a piece that no level has looked at for delimiters of other levels.
+    void HandOn(std::string_view data, PieceShape shape) { OnPartData(data, shape, 0); }
     void ReportRun();
+    struct RunShape {
+        PieceShape shape = PieceShape::Unknown;
+        uint64_t checkedAt = 0;
+    };
+    RunShape ShapeOfRun(std::string_view run) const;
     void ReportAfterHeldLineEnd(std::string_view text, bool mayHold = true);
     void ReportUnfinishedLine();
 
@@ -127,9 +147,12 @@ private:
     bool collectHeaders_ = true;
     std::string headerText_;
     std::string delimiterStart_;  // LF, two dashes and the boundary
+    OpenBoundaries* boundaries_ = nullptr;
+    bool boundaryOpen_ = false;  // this level's boundary is among them
 
     std::string_view chunk_;
     PieceShape shape_ = PieceShape::Unknown;  // of the chunk
+    uint64_t checkedAt_ = 0;                  // of the chunk, if it is of NoOpenDelimiter
     size_t position_ = 0;                     // bytes of the chunk that have been read
     // The carry is one of two, and a line handed on from it stays in the other until the next call; strings are not
     // swapped, as a short one lies inside the object.
@@ -137,14 +160,16 @@ private:
     std::string* carry_ = &carries_[0];    // a line that began in an earlier chunk
     bool inLongLine_ = false;              // the carry holds only the end of its line
     std::optional<std::string_view> run_;  // whole lines of the part, in this chunk, that are not reported yet
-    bool runHasDashLine_ = false;
-    std::string_view heldLineEnd_;  // belongs to the part unless a delimiter line comes next
+    bool runHasDashLine_ = false;          // that the search of this level found, and no level looked at
+    bool runTakenOnTrust_ = false;         // lines of a piece of NoOpenDelimiter, which were not searched
+    std::string_view heldLineEnd_;         // belongs to the part unless a delimiter line comes next
 
     // Lines that go on as one piece, held back until something else is handed on or the call ends. A piece made in one
     // call is handed on by the next, and lasts until the one after; so one of two buffers makes it.
     std::unique_ptr<std::string[]> lines_;  // made when first needed, as most levels never hold lines back
     uint8_t linesIndex_ = 0;
     bool linesHeld_ = false;
+    uint64_t linesCheckedAt_ = 0;  // when a text of them that begins with two dashes was looked at, if one does
     bool linesBegunInCall_ = false;
     bool lineOfRunTaken_ = false;  // the lines taken last ended with the first line of the run that comes now
     bool splittingLines_ = false;  // the pieces of the lines are read one by one, in calls of this object's own

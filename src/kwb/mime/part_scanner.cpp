@@ -13,14 +13,19 @@ KWBRecursiveMimePartScanner::KWBRecursiveMimePartScanner(IMimeParser& parser, Ro
       role_(role),
       level_(level),
       ownWalk_(std::make_unique<PartWalk>()),
-      walk_(*ownWalk_) {}
+      walk_(*ownWalk_) {
+    ShareBoundaries(walk_.Boundaries());
+}
 
 KWBRecursiveMimePartScanner::KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level, PartWalk& walk)
-    : parser_(parser), role_(role), level_(level), walk_(walk) {}
+    : parser_(parser), role_(role), level_(level), walk_(walk) {
+    ShareBoundaries(walk_.Boundaries());
+}
 
-// Children go one at a time, so that a deep chain takes no stack.
+// Children go one at a time, so that a deep chain takes no stack. The root's walk goes before its base.
 KWBRecursiveMimePartScanner::~KWBRecursiveMimePartScanner() {
     while (child_) child_ = std::move(child_->child_);
+    LeaveParts();
 }
 
 void KWBRecursiveMimePartScanner::OnHeaders(ptrdiff_t bodyOffset) {
@@ -59,8 +64,8 @@ void KWBRecursiveMimePartScanner::OnPartBegin(ptrdiff_t offset) {
     walk_.Do(Action::MultipartPartBegin, *this, offset);
 }
 
-void KWBRecursiveMimePartScanner::OnPartData(std::string_view data, PieceShape shape) {
-    walk_.Feed(*this, data, shape);
+void KWBRecursiveMimePartScanner::OnPartData(std::string_view data, PieceShape shape, uint64_t checkedAt) {
+    walk_.Feed(*this, data, shape, checkedAt);
 }
 
 void KWBRecursiveMimePartScanner::OnPartEnd(ptrdiff_t offset) {

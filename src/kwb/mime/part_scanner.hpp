@@ -35,7 +35,7 @@ private:
     void OnBody(std::string_view data, ptrdiff_t offset) override;
     void OnFirstBoundary(ptrdiff_t offset) override;
     void OnPartBegin(ptrdiff_t offset) override;
-    void OnPartData(std::string_view data, PieceShape shape) override;
+    void OnPartData(std::string_view data, PieceShape shape, uint64_t checkedAt) override;
     void OnPartEnd(ptrdiff_t offset) override;
     void OnLastBoundary(ptrdiff_t offset) override;
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }

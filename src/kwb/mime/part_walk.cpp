@@ -38,17 +38,19 @@ void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t
 }
 
 // Most pieces go straight down: this spares them the making of a step that nobody has to wait for.
-void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape) {
+void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape, uint64_t checkedAt) {
     const bool kept = scanner.Keeps(data);
     if (running_ && directLevels < kDirectLevels && levels_[asked_].steps.empty()) {
-        return FeedDirectly(scanner, data, Lasts(data, kept), shape);
+        return FeedDirectly(scanner, data, Lasts(data, kept), shape, checkedAt);
     }
-    Submit(Step{.action = Action::FeedChild, .scanner = &scanner, .data = data, .shape = shape}, kept);
+    Submit(Step{.action = Action::FeedChild, .scanner = &scanner, .data = data, .shape = shape, .checkedAt = checkedAt},
+           kept);
 }
 
 void PartWalk::FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts,
-                            PieceShape shape) {
-    CallChild(scanner, data, dataLasts, [&](KWBRecursiveMimePartScanner& child) { child.ProcessData(data, shape); });
+                            PieceShape shape, uint64_t checkedAt) {
+    CallChild(scanner, data, dataLasts,
+              [&](KWBRecursiveMimePartScanner& child) { child.ProcessData(data, shape, checkedAt); });
 }
 
 // The child reads `data` as the input of this call, one level deeper than its caller.
@@ -144,7 +146,7 @@ void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) 
     KWBRecursiveMimePartScanner& scanner = *step.scanner;
     IMimeParser& parser = scanner.parser_;
     const MimeEntity& entity = scanner.Entity();
-    if (step.action == Action::FeedChild) return FeedDirectly(scanner, data, dataLasts, step.shape);
+    if (step.action == Action::FeedChild) return FeedDirectly(scanner, data, dataLasts, step.shape, step.checkedAt);
     if (step.action == Action::EndChild) {
         return CallChild(scanner, data, dataLasts, [](KWBRecursiveMimePartScanner& child) { child.End(); });
     }

@@ -55,7 +55,10 @@ public:
             bool kept = false);
     void Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel);
     // Hands a piece of the scanner's part to its child, with what is known of the piece's lines.
-    void Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape);
+    void Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape, uint64_t checkedAt);
+
+    // Of all the scanners of the message.
+    OpenBoundaries& Boundaries() { return boundaries_; }
 
 private:
     struct Step {
@@ -66,6 +69,7 @@ private:
         int maxLevel = 0;                        // for OpenChild
         std::string_view data;                   // for FeedChild and BodyData
         PieceShape shape = PieceShape::Unknown;  // for FeedChild
+        uint64_t checkedAt = 0;                  // for FeedChild: what the shape knew, as a level below may open
         std::optional<size_t> copiedAt;          // where the bytes of its level hold a copy of the data
     };
 
@@ -88,7 +92,8 @@ private:
     void RunFrom(const Step& step);
     void RunWaiting();
     void Execute(const Step& step, std::string_view data, bool dataLasts);
-    void FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, PieceShape shape);
+    void FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, PieceShape shape,
+                      uint64_t checkedAt);
     template <class Call>
     void CallChild(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, Call call);
 
@@ -101,6 +106,7 @@ private:
     // What the innermost scanner at work was given, and whether that lives until the steps asked for now are done.
     std::string_view input_;
     bool inputLasts_ = false;
+    OpenBoundaries boundaries_;
 };
 
 }  // namespace kwb

@@ -22,6 +22,7 @@ struct Journal {
     std::vector<size_t> handedOn;   // by depth: pieces that the level is handed, each in a call of its own
     std::vector<std::string> body;  // the pieces of the bodies, as the rules see them
     size_t longestLines = 0;        // of the pieces that stand for several lines
+    OpenBoundaries boundaries;      // of all levels, as the part scanner shares them
 };
 
 // One level, which opens another for each of its parts, as the part scanner does.
@@ -74,18 +75,20 @@ protected:
 
 class Current final : public Level<KWBBaseMimeEvents, Current> {
 public:
-    using Level::Level;
+    Current(Journal& journal, size_t depth) : Level(journal, depth) { ShareBoundaries(journal.boundaries); }
 
 private:
-    void OnPartData(std::string_view data, PieceShape shape) override {
+    void OnPartData(std::string_view data, PieceShape shape, uint64_t checkedAt) override {
         ForEachPiece(data, shape, [this](std::string_view piece, PieceShape) { Note('D', 0, piece); });
         if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
             journal_.longestLines = std::max(journal_.longestLines, data.size());
         }
-        // A bare line end is looked at as a whole, never searched.
-        if (shape == PieceShape::Unknown && data != "\n" && data != "\r\n") Searched(data);
+        // A bare line end is looked at as a whole, never searched; nor are lines looked at since the last multipart
+        // opened.
+        const bool stale = shape == PieceShape::NoOpenDelimiter && checkedAt != journal_.boundaries.Version();
+        if ((shape == PieceShape::Unknown || stale) && data != "\n" && data != "\r\n") Searched(data);
         HandedOn();
-        if (child_) child_->ProcessData(data, shape);
+        if (child_) child_->ProcessData(data, shape, checkedAt);
     }
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
 };
@@ -178,17 +181,30 @@ TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
 }
 
 // Each level searches only what the level outside could not vouch for, so that the depth adds no search of the text.
+// Lines that begin with two dashes but delimit no level are vouched for too.
 TEST(MimeEvents, SearchesTheTextOfADeepNestAboutOnce) {
     constexpr size_t kLevels = 99;
-    std::string text;
-    while (text.size() < 300'000) text += "<p>Some words, and http://example.com/link</p>\r\n";
-    const std::string message = Nest(kLevels) + "\r\n" + text;
+    for (const std::string_view line :
+         {"<p>Some words, and http://example.com/link</p>\r\n", "--x\r\n--b7 is no delimiter\r\n--b98--x\r\n"}) {
+        std::string text;
+        while (text.size() < 300'000) text += line;
+        const std::string message = Nest(kLevels) + "\r\n" + text;
 
-    const Journal journal = Read<Current>(Blocks(message, 4096));
-    size_t searched = 0;
-    for (const size_t bytes : journal.searched) searched += bytes;
-    EXPECT_LT(searched, message.size());
-    EXPECT_NE(journal.log.find("\n99B0|<p>Some words"), journal.log.npos);  // the innermost level got the text
+        const Journal journal = Read<Current>(Blocks(message, 4096));
+        size_t searched = 0;
+        for (const size_t bytes : journal.searched) searched += bytes;
+        EXPECT_LT(searched, message.size()) << line;
+        // The innermost level got the text.
+        EXPECT_NE(journal.log.find("\n99B0|" + std::string(line.substr(0, 3))), journal.log.npos) << line;
+    }
+}
+
+std::string NestOf(const std::vector<std::string>& boundaries) {
+    std::string nest;
+    for (const std::string& boundary : boundaries) {
+        nest += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n";
+    }
+    return nest;
 }
 
 // The part scanner, whose levels below the sixteenth wait on the heap, as the rules see a part.
@@ -219,7 +235,8 @@ TEST(MimeEvents, GivesTheInnermostPartOfADeepNestThePiecesOfReadingLineByLine) {
 // more pieces than it costs the outermost one; the innermost part, read as rules see it, gets two pieces a line.
 TEST(MimeEvents, HandsMoreTextOfADeepNestOnInNoMorePiecesAtDepth) {
     constexpr size_t kLevels = 99;
-    for (const std::string_view line : {"<p>Some words, and http://example.com/link</p>\r\n", "\r\n", "\n"}) {
+    for (const std::string_view line :
+         {"<p>Some words, and http://example.com/link</p>\r\n", "\r\n", "\n", "--x\r\n", "--b50--x\n"}) {
         std::string text;
         while (text.size() < 300'000) text += line;
         const auto piecesByDepth = [&](const std::string& body) {
@@ -243,6 +260,68 @@ TEST(MimeEvents, HoldsBackAtMostSixteenKibibytesOfLinesAtALevel) {
     const Journal journal = Read<Current>(Blocks(Nest(40) + "\r\n" + text, 65536));
     EXPECT_GT(journal.longestLines, 0U);
     EXPECT_LE(journal.longestLines, 16U * 1024);
+}
+
+}  // namespace
+}  // namespace kwb
+
+namespace kwb {
+namespace {
+
+// Where the look of a level above may not be trusted, or where it must find that a line delimits some level: each line
+// in the midst of lines of two dashes that delimit none. The nest comes first, so that the levels below trust what the
+// first looks at.
+TEST(MimeEvents, EndsPartsAtTheLinesOfTwoDashesThatDelimitSomeLevel) {
+    const std::string dashLines = "--x\r\n--ab-\r\n--abcd\r\n--a-x\r\n--o-\r\n--d-\r\n--b1 x\r\n";
+    const std::string prefixes = NestOf({"a", "ab", "a-", "a--", "abc"});
+    // A boundary that a multipart without one borrows from its surroundings keeps its blanks.
+    const std::string blanksAndDashes = NestOf({"o"}) +
+                                        "Content-Type: multipart/mixed\r\nX-Note: boundary=\"t \"\r\n\r\n--t \r\n" +
+                                        NestOf({"d--", "i"});
+    const std::string longDashLine = "--b5" + std::string(KWBBaseMimeEvents::kMaxLineBytes + 10, ' ');
+    const struct {
+        std::string nest, line;
+    } cases[] = {
+        // A multipart opened inside, behind lines that were looked at.
+        {Nest(20), "Content-Type: multipart/mixed; boundary=x\r\n\r\n" + dashLines + "--x\r\n" + dashLines + "--x--"},
+        // Boundaries that begin one another.
+        {prefixes + "\r\n", "--a---"},
+        {prefixes + "\r\n", "--abc--"},
+        {prefixes + "\r\n", "--ab"},
+        // Delimiters of levels above and below.
+        {Nest(30) + "\r\n", "--b3"},
+        {Nest(30) + "\r\n", "--b28--"},
+        // Blanks and dashes behind a delimiter, and boundaries that end with them.
+        {blanksAndDashes + "\r\n", "--o \t"},
+        {blanksAndDashes + "\r\n", "--t "},
+        {blanksAndDashes + "\r\n", "--t --\t"},
+        {blanksAndDashes + "\r\n", "--d----"},
+        {blanksAndDashes + "\r\n", "--i-- "},
+        // A long line, a delimiter only where a chunk holds it whole.
+        {Nest(12) + "\r\n", longDashLine},
+    };
+    for (const auto& c : cases) {
+        const std::string body = dashLines + c.line + "\r\n" + dashLines;
+        const std::string message = c.nest + body;
+        SCOPED_TRACE(message.substr(0, 1000));
+        // Whole, and with the line at the start of a chunk, where a level holds it back to go on with the run.
+        const std::string_view bodyView = body;
+        std::vector<::test::Chunks> chunkings{
+            {message}, {c.nest, bodyView.substr(0, dashLines.size()), bodyView.substr(dashLines.size())}};
+        for (const size_t size : {1, 7, 40, 4096, 300'000}) {
+            ::test::Chunks& chunks = chunkings.emplace_back(::test::Chunks{c.nest});
+            for (const std::string_view block : Blocks(body, size)) chunks.push_back(block);
+        }
+        ExpectSameAsLineByLine(message, chunkings);
+        // Through the part scanner, whose deeper levels wait while those above read on.
+        for (const auto& chunks : chunkings) {
+            BodyPieces parser;
+            parser.Root().Begin();
+            for (const std::string_view chunk : chunks) parser.Root().ProcessData(chunk);
+            parser.Root().End();
+            ASSERT_EQ(parser.pieces, Read<Earlier>(chunks).body) << testing::PrintToString(chunks);
+        }
+    }
 }
 
 }  // namespace
