@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "kwb/text/pcre.hpp"
 #include "tests/url/custom/sides.hpp"
@@ -44,6 +45,32 @@ TEST(ListEditor, ChargesAnExpressionThatAListNamesAgainOnlyOnce) {
         }
         EXPECT_EQ(refused, c.refused) << c.shape;
     }
+}
+
+// A list that was refused and is read again over what it left, as a delta of the system-wide lists is the next time,
+// is refused at the same line each time: what the map held before the list is charged too.
+TEST(ListEditor, AListReadAgainOverWhatItLeftIsRefusedAtTheSameLine) {
+    constexpr uint64_t kMostBytes = 64 << 20;
+    const std::string pattern = test::CopiedPattern();
+    const size_t lines = 2 * (kMostBytes / kwb::CPCRE(pattern).CompiledSize()) + 1;
+    const CEffectiveTldService tlds("com\n");
+    const test::TwoSides sides;
+    CustomUrlMap map(1);
+    ListEditor editor(map, {sides, ListSide::Local}, tlds);
+    std::vector<size_t> refusedAt;
+    for (int reading = 0; reading < 3; ++reading) {
+        editor.StartList();
+        size_t line = 0;
+        try {
+            for (; line < lines; ++line) editor.ProcessUrlLine("ieh\t" + pattern + "x" + std::to_string(line) + "\t1");
+        } catch (const ListTooLarge&) {
+            refusedAt.push_back(line);
+        }
+    }
+    ASSERT_EQ(refusedAt.size(), 3U);
+    EXPECT_LT(refusedAt[0], lines / 2 + 1);
+    EXPECT_EQ(refusedAt[1], refusedAt[0]);
+    EXPECT_EQ(refusedAt[2], refusedAt[0]);
 }
 
 }  // namespace
