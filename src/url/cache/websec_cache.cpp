@@ -12,6 +12,13 @@ namespace {
 
 constexpr char kOutOfMemory[] = "CWebSecCache::Insert() out of memory";
 
+// Updates may take a family past the bounds of one that the Center sends, each within them; it is then refused as one
+// read too large is. Within a budget of the cache, making room refuses what passes it.
+bool IsTooLargeMerged(const CUrlCatParent& merged, uint64_t budget) {
+    if (merged.GetRuleCount() > static_cast<size_t>(kMaxFamilyRules)) return true;
+    return budget == kNoFamilyBudget && merged.GetMemorySize() > kMaxFamilySize;
+}
+
 void TraceRecord(const char* what, const CUrlCatParent& parent) {
     if (kwb::IsTracing()) kwb::KwbTrace("%s: %s%s", what, parent.GetKey().c_str(), FormatRecordContent(parent).c_str());
 }
@@ -39,6 +46,10 @@ ParentRef CWebSecCache::Insert(const CenterRecord& record) {
     }
     const ParentRef held = record.isFullEntry ? nullptr : entries_.Peek(record.content.parent->GetKey());
     const ParentRef parent = held ? Merge(record.content, *held) : record.content.parent;
+    if (held && IsTooLargeMerged(*parent, FamilyBudget())) {
+        Forget(parent->GetKey());
+        throw CWebSecCacheException(CacheError::OutOfMemory, kOutOfMemory);
+    }
     Store(parent);
     return parent;
 }

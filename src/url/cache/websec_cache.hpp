@@ -28,7 +28,8 @@ public:
     // made; the key then has no entry.
     void Insert(const ParentRef& parent);
     // Likewise, but an update is merged with the entry that it updates. Returns the outcome, even if it was dropped.
-    // A record that was read as too large (with FamilyBudget()) is refused as one that was built would be.
+    // A record that was read as too large (with FamilyBudget()), or an update that takes its family past what one read
+    // may carry, is refused as one that was built would be.
     ParentRef Insert(const CenterRecord& record);
 
     // What the largest family may be charged, for reading the Center's answers; kNoFamilyBudget without a budget, which

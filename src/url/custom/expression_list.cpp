@@ -5,17 +5,17 @@
 
 namespace VORNSDK {
 
-uint64_t ExpressionList::Insert(std::string_view pattern, const Categories& ids) {
+kwb::CRefCount<const CPCRERuleAct> ExpressionList::Insert(std::string_view pattern, const Categories& ids) {
     const auto held = expressions_.find(pattern);
     if (held == expressions_.end()) {
         const auto act = kwb::MakeRef<CPCRERuleAct>(UrlRule{.pattern = std::string(pattern), .values = ids});
         expressions_.emplace(pattern, Expression{act, nextSerial_++});
-        return act->GetMemorySize();
+        return act;
     }
     Categories merged = held->second.act->GetValues();
     MergeCategories(merged, ids);
     held->second.act = held->second.act->WithValues(std::move(merged));
-    return 0;
+    return held->second.act;
 }
 
 void ExpressionList::Delete(std::string_view pattern, const Categories& ids, CategoryScope scope) {

@@ -15,9 +15,9 @@ namespace VORNSDK {
 // can be edited while the original is being matched.
 class ExpressionList {
 public:
-    // Both throw CPCREException for a pattern that does not compile, and then change nothing. Insert returns what a
-    // new expression takes, its compiled pattern included, and 0 for one that was held.
-    uint64_t Insert(std::string_view pattern, const Categories& ids);
+    // Both throw CPCREException for a pattern that does not compile, and then change nothing. Insert returns the
+    // expression as it now stands, new or held.
+    kwb::CRefCount<const CPCRERuleAct> Insert(std::string_view pattern, const Categories& ids);
     void Delete(std::string_view pattern, const Categories& ids, CategoryScope scope);
 
     bool IsEmpty() const { return expressions_.empty(); }

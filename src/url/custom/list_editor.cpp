@@ -107,13 +107,13 @@ void ListEditor::InsertUrl(std::string_view url, const Categories& ids) {
 }
 
 void ListEditor::InsertExpression(UrlPart part, std::string_view expression, const Categories& ids) {
-    uint64_t bytes = 0;
+    kwb::CRefCount<const CPCRERuleAct> act;
     try {
-        bytes = map_.ExpressionsOf(part).Insert(expression, ids);
+        act = map_.ExpressionsOf(part).Insert(expression, ids);
     } catch (const kwb::CPCREException&) {
         RefuseExpression(__func__, expression);
     }
-    ChargeExpression(bytes);
+    ChargeExpression(*act);
 }
 
 // The capacity is for URLs alone.
@@ -122,14 +122,14 @@ void ListEditor::InsertDomainWithExpression(std::string_view text, const Categor
     const auto [domain, expression] = SplitDomainExpression(text, __func__);
     if (expression.empty()) Refuse(__func__, "Empty regular expression for domain", domain);
 
-    uint64_t bytes = 0;
+    kwb::CRefCount<const CPCRERuleAct> act;
     try {
-        bytes = map_.FindOrAdd(domain).expressions.Insert(expression, ids);
+        act = map_.FindOrAdd(domain).expressions.Insert(expression, ids);
     } catch (const kwb::CPCREException&) {
         map_.RemoveIfEmpty(domain);
         RefuseExpression(__func__, expression);
     }
-    ChargeExpression(bytes);
+    ChargeExpression(*act);
 }
 
 void ListEditor::Delete(const ListCommand& command, std::string_view target, const Categories& ids) {
@@ -170,9 +170,11 @@ void ListEditor::DeleteDomainWithExpression(std::string_view text, const Categor
 }
 
 // The expression stays: the list is read no further, and what it has said so far stands, as when it cannot be read to
-// its end.
-void ListEditor::ChargeExpression(uint64_t bytes) {
-    listExpressionBytes_ += bytes;
+// its end. An expression that the map held before the list is charged too, so that a list refused and read again over
+// what it left, as a delta is, meets its bound at the same line rather than a bound further on each time.
+void ListEditor::ChargeExpression(const CPCRERuleAct& act) {
+    if (!chargedPatterns_.try_emplace(act.Compiled().Get(), act.Compiled()).second) return;
+    listExpressionBytes_ += act.GetMemorySize();
     if (listExpressionBytes_ <= kMaxListExpressionBytes) return;
     throw ListTooLarge(FormatString("its expressions take %llu bytes compiled, more than %llu",
                                     static_cast<unsigned long long>(listExpressionBytes_),

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "url/custom/custom_url_map.hpp"
 #include "url/key/effective_tld.hpp"
@@ -22,13 +23,17 @@ class ListEditor {
 public:
     // What an insert without categories gives.
     static constexpr CategoryId kNoCategory = 0xFFFF;
-    // The most that the new expressions of one list may take, compiled with their machine code. An ordinary expression
-    // takes a kilobyte or two, so that this holds tens of thousands of them, far more than the URLs that the map keeps
-    // by default; but a list that comes from a server may hold a hundred times its size in compiled patterns.
+    // The most that the expressions that one list names may take, compiled with their machine code, each counted once.
+    // An ordinary expression takes a kilobyte or two, so that this holds tens of thousands of them, far more than the
+    // URLs that the map keeps by default; but a list that comes from a server may hold a hundred times its size in
+    // compiled patterns.
     static constexpr uint64_t kMaxListExpressionBytes = uint64_t{64} << 20;
 
     // Each list starts afresh against kMaxListExpressionBytes.
-    void StartList() { listExpressionBytes_ = 0; }
+    void StartList() {
+        listExpressionBytes_ = 0;
+        chargedPatterns_.clear();
+    }
 
     // All of them must outlive the editor.
     ListEditor(CustomUrlMap& map, CategoryScope scope, const CEffectiveTldService& tlds)
@@ -51,12 +56,14 @@ private:
 
     // `caller` is for the trace.
     std::optional<std::string> KeyOf(std::string_view url, const char* caller) const;
-    void ChargeExpression(uint64_t bytes);
+    void ChargeExpression(const CPCRERuleAct& act);
 
     CustomUrlMap& map_;
     const CategoryScope scope_;
     const CEffectiveTldService& tlds_;
     uint64_t listExpressionBytes_ = 0;
+    // Those of this list, held until it ends so that none that went is taken for one that came after it.
+    std::unordered_map<const kwb::CPCRE*, kwb::CRefCount<const kwb::CPCRE>> chargedPatterns_;
 };
 
 }  // namespace VORNSDK

@@ -41,6 +41,8 @@ public:
 
     // Shares the compiled pattern.
     kwb::CRefCount<const CPCRERuleAct> WithValues(Categories values) const;
+    // The same for every copy made WithValues.
+    const kwb::CRefCount<const kwb::CPCRE>& Compiled() const { return compiled_; }
 
     // The bytes that it takes: its compiled pattern with the machine code, and the rule itself.
     uint64_t GetMemorySize() const { return RecordSizeOf(rule_) + compiled_->CompiledSize(); }

@@ -137,6 +137,63 @@ standin::UrlFamily FamilyOfCopiedRules(size_t count, bool isUpdate) {
     return family;
 }
 
+// Updates, each within the bounds of one family, may not take a family past them: past 4,096 rules in any cache, or
+// past 4 MiB charged without a budget of the cache. The merged family is refused as a family read too large is.
+TEST(WebSecCache, RefusesAnUpdateThatTakesItsFamilyPastTheFixedBounds) {
+    constexpr uint64_t kMostCharged = 4 << 20;
+    constexpr size_t kMostRules = 4096;
+    const size_t compiled = kwb::CPCRE(test::CopiedPattern()).CompiledSize();
+    const auto rulesOf = [](size_t count, const std::string& pattern, bool isUpdate) {
+        standin::UrlFamily family{.key = "k", .isUpdate = isUpdate};
+        for (size_t i = 0; i < count; ++i) family.rules.push_back({.pattern = pattern + std::to_string(i)});
+        return family;
+    };
+    // Each half of the copied rules that take the family past its charge stays well within it.
+    const size_t copied = kMostCharged / compiled / 2 + 1;
+    const struct {
+        const char* shape;
+        WebSecCacheConfig config;
+        standin::UrlFamily held;
+        standin::UrlFamily update;
+        bool kept;
+    } cases[] = {
+        {"the most rules", {.maxEntries = 10}, rulesOf(kMostRules - 1, "a", false), rulesOf(1, "b", true), true},
+        {"one rule more", {.maxEntries = 10}, rulesOf(kMostRules, "a", false), rulesOf(1, "b", true), false},
+        {"one rule more, a budget",
+         {.maxMemory = 64 << 20},
+         rulesOf(kMostRules, "a", false),
+         rulesOf(1, "b", true),
+         false},
+        {"copied rules within a budget",
+         {.maxMemory = 64 << 20},
+         FamilyOfCopiedRules(copied, false),
+         FamilyOfCopiedRules(copied, true),
+         true},
+        {"copied rules, only an entry limit",
+         {.maxEntries = 10},
+         FamilyOfCopiedRules(copied, false),
+         FamilyOfCopiedRules(copied, true),
+         false},
+    };
+    for (const auto& c : cases) {
+        CStatsCollector stats;
+        CWebSecCache cache(c.config, stats);
+        cache.Insert(test::Receive(c.held));
+        ASSERT_NE(cache.Find("k"), nullptr) << c.shape;
+
+        const CenterRecord update = test::Receive(c.update);
+        ASSERT_FALSE(update.isTooLarge) << c.shape;
+        const size_t rules = c.held.rules.size() + c.update.rules.size();
+        if (c.kept) {
+            EXPECT_EQ(cache.Insert(update)->GetRuleCount(), rules) << c.shape;
+            continue;
+        }
+        EXPECT_THROW(cache.Insert(update), CWebSecCacheException) << c.shape;
+        EXPECT_EQ(cache.Find("k"), nullptr) << c.shape << ": the entry that it was to update is gone";
+        EXPECT_EQ(stats.webSecCacheSize.Value(), 0U) << c.shape;
+    }
+}
+
 // However few its rules, a family is charged what their compiled patterns take: the family that they take past its
 // bound is refused, and one of a little less is kept and counted whole against the budget of the cache.
 TEST(WebSecCache, ChargesEachRuleOfAFamilyItsCompiledPattern) {
