@@ -76,12 +76,14 @@ bool CTraceChannel::HasReader() {
 }
 
 // A record that meets news that another thread is still taking looks too: they may be of its reader. The news count
-// is taken before the look, so that a reader that comes meanwhile leaves news for the next record.
+// is taken before the look, so that a reader that comes meanwhile leaves news for the next record; and it is noted only
+// where no record refused meanwhile asked for the next look.
 void CTraceChannel::LookAfterNews() {
     const CFolderWatch::News news = watch_.Look();
-    if (news.count == newsSeen_ && !news.pending) return;
+    uint64_t seen = newsSeen_;
+    if (news.count == seen && !news.pending) return;
     LookForReader();
-    newsSeen_ = news.count;
+    newsSeen_.compare_exchange_strong(seen, news.count);
 }
 
 void CTraceChannel::LookNowAndThen() {
