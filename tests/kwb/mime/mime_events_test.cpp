@@ -326,3 +326,56 @@ TEST(MimeEvents, EndsPartsAtTheLinesOfTwoDashesThatDelimitSomeLevel) {
 
 }  // namespace
 }  // namespace kwb
+
+namespace kwb {
+namespace {
+
+// Random nests of boundaries that begin and end one another, with random lines of two dashes, multiparts that open
+// inside, and random cuts: a level that trusts a stale or wrong look at its lines hands on other pieces.
+TEST(MimeEvents, HandsOnTheSamePiecesAsReadingLineByLineWhateverTheNestAndTheLinesOfTwoDashes) {
+    const std::vector<std::string> boundaries = {"a", "ab", "a-", "a--", "b", "a ", "ab\t", "-"};
+    std::mt19937 random(11);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> nest;
+        for (size_t level = 0, levels = 1 + random() % 40; level < levels; ++level) nest.push_back(pick(boundaries));
+        std::string message = NestOf(nest) + (random() % 2 ? "\r\n" : "\n");
+        for (size_t line = 0, lines = random() % 60; line < lines; ++line) {
+            switch (random() % 8) {
+                case 0:
+                    message += "text";
+                    break;
+                case 1:
+                    message += "Content-Type: multipart/mixed; boundary=\"" + pick(boundaries) + "\"\r\n\r\n";
+                    break;
+                case 2:
+                    message += std::string(random() % 40 ? 30 : KWBBaseMimeEvents::kMaxLineBytes + 5, 'x');
+                    break;
+                default:
+                    message += "--" + pick(boundaries) + pick({"", "", "--", " ", "--\t", "x", "---"});
+                    break;
+            }
+            message += pick({"\r\n", "\n", "\r", "\r\n\r\n"});
+        }
+        SCOPED_TRACE(message.substr(0, 2000));
+        std::vector<::test::Chunks> chunkings{{message}};
+        for (const size_t longest : {2, 9, 300, 5000}) {
+            if (longest < 9 && message.size() > 20'000) continue;
+            ::test::Chunks& chunks = chunkings.emplace_back();
+            for (size_t at = 0; at < message.size(); at += chunks.back().size()) {
+                chunks.push_back(std::string_view(message).substr(at, random() % (longest + 1)));
+            }
+        }
+        ExpectSameAsLineByLine(message, chunkings);
+        for (const auto& chunks : chunkings) {
+            BodyPieces parser;
+            parser.Root().Begin();
+            for (const std::string_view chunk : chunks) parser.Root().ProcessData(chunk);
+            parser.Root().End();
+            ASSERT_EQ(parser.pieces, Read<Earlier>(chunks).body) << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kwb
