@@ -326,3 +326,126 @@ TEST(MimeEvents, EndsPartsAtTheLinesOfTwoDashesThatDelimitSomeLevel) {
 
 }  // namespace
 }  // namespace kwb
+
+namespace kwb {
+namespace {
+
+// Random nests of boundaries that begin and end one another, with random lines of two dashes, multiparts that open
+// inside, and random cuts: a level that trusts a stale or wrong look at its lines hands on other pieces.
+TEST(MimeEvents, HandsOnTheSamePiecesAsReadingLineByLineWhateverTheNestAndTheLinesOfTwoDashes) {
+    const std::vector<std::string> boundaries = {"a", "ab", "a-", "a--", "b", "a ", "ab\t", "-"};
+    std::mt19937 random(11);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> nest;
+        for (size_t level = 0, levels = 1 + random() % 40; level < levels; ++level) nest.push_back(pick(boundaries));
+        std::string message = NestOf(nest) + (random() % 2 ? "\r\n" : "\n");
+        for (size_t line = 0, lines = random() % 60; line < lines; ++line) {
+            switch (random() % 8) {
+                case 0:
+                    message += "text";
+                    break;
+                case 1:
+                    message += "Content-Type: multipart/mixed; boundary=\"" + pick(boundaries) + "\"\r\n\r\n";
+                    break;
+                case 2:
+                    message += std::string(random() % 40 ? 30 : KWBBaseMimeEvents::kMaxLineBytes + 5, 'x');
+                    break;
+                default:
+                    message += "--" + pick(boundaries) + pick({"", "", "--", " ", "--\t", "x", "---"});
+                    break;
+            }
+            message += pick({"\r\n", "\n", "\r", "\r\n\r\n"});
+        }
+        SCOPED_TRACE(message.substr(0, 2000));
+        std::vector<::test::Chunks> chunkings{{message}};
+        for (const size_t longest : {2, 9, 300, 5000}) {
+            if (longest < 9 && message.size() > 20'000) continue;
+            ::test::Chunks& chunks = chunkings.emplace_back();
+            for (size_t at = 0; at < message.size(); at += chunks.back().size()) {
+                chunks.push_back(std::string_view(message).substr(at, random() % (longest + 1)));
+            }
+        }
+        ExpectSameAsLineByLine(message, chunkings);
+        for (const auto& chunks : chunkings) {
+            BodyPieces parser;
+            parser.Root().Begin();
+            for (const std::string_view chunk : chunks) parser.Root().ProcessData(chunk);
+            parser.Root().End();
+            ASSERT_EQ(parser.pieces, Read<Earlier>(chunks).body) << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kwb
+
+namespace kwb {
+namespace {
+
+// What a message is made of, as the part scanner reports it, with the bodies of its leaves joined.
+struct Structure final : KWBMimeParser {
+    void OnMessageBegin(const MimeEntity&, ptrdiff_t) override { log += "<M"; }
+    void OnMessageEnd() override { log += "M>"; }
+    void OnPartBegin(const MimeEntity&, ptrdiff_t) override { log += "<P"; }
+    void OnPartEnd() override { log += "P>"; }
+    void OnEmbeddedMessage() override { log += "E"; }
+    void OnMultipartPartBegin(const MimeEntity& multipart, ptrdiff_t) override {
+        log += "[" + multipart.contentType.boundary;
+    }
+    void OnMultipartPartEnd(const MimeEntity& multipart, ptrdiff_t) override {
+        log += multipart.contentType.boundary + "]";
+    }
+    void OnBodyData(std::string_view data, ptrdiff_t) override { log += data; }
+    void OnDecodedData(std::string_view) override {}
+    std::string log;
+};
+
+// Embedded messages open multiparts in the same walk as the message around them, so that their boundaries count among
+// those that the levels outside look at. Wherever the input is cut, the same parts end at the same lines.
+TEST(MimeEvents, EndsTheSamePartsOfEmbeddedMessagesWhereverTheInputIsCut) {
+    const std::vector<std::string> boundaries = {"a", "ab", "a-", "b", "a "};
+    std::mt19937 random(3);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 400; ++round) {
+        std::string message;
+        for (size_t level = 0, levels = 1 + random() % 40; level < levels; ++level) {
+            const std::string boundary = pick(boundaries);
+            if (random() % 3 == 0) message += "Content-Type: message/rfc822\r\n\r\n";
+            message += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n";
+        }
+        message += "\r\n";
+        for (size_t line = 0, lines = random() % 60; line < lines; ++line) {
+            switch (random() % 7) {
+                case 0:
+                    message += "text";
+                    break;
+                case 1:
+                    message += "Content-Type: multipart/mixed; boundary=\"" + pick(boundaries) + "\"\r\n\r\n";
+                    break;
+                case 2:
+                    message += "Content-Type: message/rfc822\r\n\r\n";
+                    break;
+                default:
+                    message += "--" + pick(boundaries) + pick({"", "", "--", " ", "x"});
+                    break;
+            }
+            message += pick({"\r\n", "\n", "\r\n\r\n"});
+        }
+        const auto read = [&](size_t longest) {
+            Structure parser;
+            parser.Root().Begin();
+            for (size_t at = 0, size = 0; at < message.size(); at += size) {
+                size = longest == 0 ? message.size() : random() % (longest + 1);
+                parser.Root().ProcessData(std::string_view(message).substr(at, size));
+            }
+            parser.Root().End();
+            return parser.log;
+        };
+        const std::string whole = read(0);
+        for (const size_t longest : {1, 2, 9, 300}) ASSERT_EQ(read(longest), whole) << round << "\n" << message;
+    }
+}
+
+}  // namespace
+}  // namespace kwb
