@@ -237,6 +237,11 @@ std::string DeepDashLines10MB(size_t scale) {
 std::string DeepPlainLines10MB(size_t scale) {
     return NinetyNineLevels() + TextPart(Repeat("x--\r\n", scale * 2'000'000));
 }
+// The same lines, with one every 4 KB that ends a part of the 98th level, far down the nest: only that level need
+// search them.
+std::string DeepDashLinesEndingParts10MB(size_t scale) {
+    return NinetyNineLevels() + TextPart(Repeat(Repeat("--x\r\n", 800) + "--97\r\n\r\n", scale * 2'500));
+}
 
 std::string Header10MB(size_t scale) {
     return Repeat("Received: from [198.51.100.1]\r\n", scale * 330'000) + MailAbout("a");
@@ -500,6 +505,7 @@ HOSTILE(DeepLine50MB);
 HOSTILE(DeepText50MB);
 HOSTILE(DeepDashLines10MB);
 HOSTILE(DeepPlainLines10MB);
+HOSTILE(DeepDashLinesEndingParts10MB);
 HOSTILE(Header10MB);
 HOSTILE(Nested10000);
 HOSTILE(Links100000);

@@ -107,7 +107,7 @@ bool KWBBaseMimeEvents::HoldLine(std::string_view lineEnd, std::string_view text
     uint64_t checkedAt = 0;
     if (text.starts_with(kDashes)) {
         if (!boundaries_ || boundaries_->MayDelimit(text)) return false;
-        checkedAt = boundaries_->Version();
+        checkedAt = boundaries_->FoundNothing();
     }
     if (!std::exchange(linesHeld_, true)) {
         if (!lines_) lines_ = std::make_unique<std::string[]>(2);
@@ -204,7 +204,9 @@ void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows, uint6
 // The lines are taken as content, and so is the carry, which the first of them ends.
 bool KWBBaseMimeEvents::MayTakeLines(uint64_t checkedAt) const {
     if (phase_ != Phase::Part || inLongLine_ || heldLineEnd_.empty() || carry_->ends_with('\r')) return false;
-    if (checkedAt != 0 && (!boundaries_ || boundaries_->Version() != checkedAt)) return false;
+    if (checkedAt != 0 && (!boundaries_ || !boundaries_->Trusts(checkedAt, entity_.contentType.boundary))) {
+        return false;
+    }
     return Classify(*carry_) == LineKind::Content;
 }
 
@@ -374,10 +376,11 @@ bool KWBBaseMimeEvents::ExtendRun() {
     return atDelimiterStart;
 }
 
-// A multipart that has opened since a piece was looked at may end a part at one of its lines.
+// A multipart that has opened since a piece was looked at may end a part at one of its lines, and so may this one where
+// the look found lines of its boundary.
 bool KWBBaseMimeEvents::MustSearch() const {
     if (shape_ != PieceShape::NoOpenDelimiter) return shape_ == PieceShape::Unknown;
-    return !boundaries_ || boundaries_->Version() != checkedAt_;
+    return !boundaries_ || !boundaries_->Trusts(checkedAt_, entity_.contentType.boundary);
 }
 
 // Until the run holds a line that begins with two dashes, looks for such lines, so that a run without one can go to the
@@ -428,8 +431,10 @@ KWBBaseMimeEvents::RunShape KWBBaseMimeEvents::ShapeOfRun(std::string_view run) 
     if (!runHasDashLine_) {
         return runTakenOnTrust_ ? RunShape{PieceShape::NoOpenDelimiter, checkedAt_} : RunShape{PieceShape::NoDashLine};
     }
-    if (!boundaries_ || !PartsAreMultipart() || !boundaries_->NoneDelimits(run)) return {};
-    return {PieceShape::NoOpenDelimiter, boundaries_->Version()};
+    if (!boundaries_ || !PartsAreMultipart()) return {};
+    const uint64_t look = boundaries_->LookAt(run);
+    if (look == 0) return {};
+    return {PieceShape::NoOpenDelimiter, look};
 }
 
 // Leaving out the last line end and the closing delimiter must not hide a part's last line from the scan.

@@ -17,14 +17,15 @@ namespace kwb {
 enum class PieceShape : uint8_t {
     Unknown,
     NoDashLine,  // no LF in it is followed by two dashes, so it holds no delimiter line of any level
-    // No line in it that follows a LF is a delimiter line of a multipart that read its parts when it was looked at, at
-    // the version of OpenBoundaries that comes with it.
+    // No line in it that follows a LF is a delimiter line of a multipart that read its parts when it was looked at, but
+    // perhaps those of one boundary: the code of the look of OpenBoundaries that comes with it tells which.
     NoOpenDelimiter,
     NoLineFeed,  // part of one line
     // Whole lines, each of which stands for two pieces: its line end (Unknown) and then its text (NoLineFeed), as in
     // "\r\nA\nB" for "\r\n", "A", "\n", "B". No text is longer than a line may be, and none begins with two dashes
-    // unless it comes with a version of OpenBoundaries, as NoOpenDelimiter does. Deep inside nested multiparts, each
-    // level gets the lines that the levels outside held back as one such piece, rather than two pieces a line.
+    // unless it comes with the code of a look of OpenBoundaries that found none may delimit. Deep inside nested
+    // multiparts, each level gets the lines that the levels outside held back as one such piece, rather than two pieces
+    // a line.
     Lines,
     // As Lines, and the next piece, handed on at once, is a run that begins with the line end of the last text.
     LinesBeforeRun,
@@ -51,7 +52,7 @@ public:
 
     // For each entity: Begin, its chunks (of any size, even empty), End. A new object has already begun.
     void Begin() { Reset(); }
-    // `checkedAt` is the version of OpenBoundaries at which a piece of NoOpenDelimiter was looked at.
+    // `checkedAt` is the code of the look of OpenBoundaries at a piece of NoOpenDelimiter or Lines.
     void ProcessData(std::string_view chunk, PieceShape shape = PieceShape::Unknown, uint64_t checkedAt = 0);
     void End();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "kwb/base/ascii.hpp"
@@ -24,6 +25,7 @@ void OpenBoundaries::Open(std::string_view boundary) {
     }
     longest_ = std::max(longest_, key.size());
     ++version_;
+    slots_.clear();
 }
 
 void OpenBoundaries::Close(std::string_view boundary) {
@@ -31,33 +33,70 @@ void OpenBoundaries::Close(std::string_view boundary) {
     if (found != counts_.end() && --found->second == 0) counts_.erase(found);
 }
 
-bool OpenBoundaries::NoneDelimits(std::string_view lines) {
-    if (DelimitsAgain(lines)) return false;
+uint64_t OpenBoundaries::LookAt(std::string_view lines) {
+    if (TwoKeysAgain(lines)) return 0;
     const char* const end = lines.data() + lines.size();
     const char* at = lines.data();
+    uint64_t onlyKey = 0;
+    const char* firstOfKey = nullptr;
     while (const auto* dashLine = static_cast<const char*>(
                memmem(at, static_cast<size_t>(end - at), kDashLineStart.data(), kDashLineStart.size()))) {
         const char* text = dashLine + 1;
         at = LineEnd(text, end);
-        if (MayDelimit(LineText(text, at, end))) {
-            lastDelimiter_ = reinterpret_cast<uintptr_t>(text);
-            return false;
+        const Keys keys = KeysDelimitedBy(LineText(text, at, end));
+        if (keys.count == 0) continue;
+        if (!AddKeys(keys, onlyKey)) {
+            lastTwoKeys_[0] = reinterpret_cast<uintptr_t>(firstOfKey ? firstOfKey : text);
+            lastTwoKeys_[1] = reinterpret_cast<uintptr_t>(text);
+            return 0;
         }
+        if (!firstOfKey) firstOfKey = text;
+    }
+    return CodeOf(onlyKey);
+}
+
+// Whether the keys, with the one key found before (0 for none), are still one key, which then stands in `only`.
+bool OpenBoundaries::AddKeys(const Keys& keys, uint64_t& only) {
+    for (int i = 0; i < keys.count; ++i) {
+        if (only != 0 && keys.hashes[i] != only) return false;
+        only = keys.hashes[i];
     }
     return true;
 }
 
-// The levels between the one that found a delimiter line and the level it ends get it in their pieces too, mostly far
-// behind many lines that delimit nothing: it is looked at first. The bytes where it lay are read as they are now.
-bool OpenBoundaries::DelimitsAgain(std::string_view lines) const {
-    const auto start = reinterpret_cast<uintptr_t>(lines.data());
-    if (lastDelimiter_ <= start || lastDelimiter_ - start >= lines.size()) return false;
-    const char* text = lines.data() + (lastDelimiter_ - start);
-    const char* end = lines.data() + lines.size();
-    if (text[-1] != '\n' || !std::string_view(text, static_cast<size_t>(end - text)).starts_with(kDashes)) {
-        return false;
+// The slot of a key found is kept until the next boundary opens; a look finds a few keys at most, but a code has room
+// for no more than kMostSlots of them.
+uint64_t OpenBoundaries::CodeOf(uint64_t onlyKey) {
+    if (onlyKey == 0) return FoundNothing();
+    auto slot = std::find(slots_.begin(), slots_.end(), onlyKey);
+    if (slot == slots_.end()) {
+        if (slots_.size() == kMostSlots) return 0;
+        slot = slots_.insert(slots_.end(), onlyKey);
     }
-    return MayDelimit(LineText(text, LineEnd(text, end), end));
+    return FoundNothing() | static_cast<uint64_t>(slot - slots_.begin() + 1);
+}
+
+bool OpenBoundaries::Trusts(uint64_t code, std::string_view boundary) const {
+    if (!IsCurrent(code)) return false;
+    const uint64_t slot = code & kMostSlots;
+    return slot == 0 || slots_[slot - 1] != HashOf(TrimRight(boundary));
+}
+
+bool OpenBoundaries::TwoKeysAgain(std::string_view lines) const {
+    const auto start = reinterpret_cast<uintptr_t>(lines.data());
+    const char* end = lines.data() + lines.size();
+    uint64_t onlyKey = 0;
+    for (const uintptr_t line : lastTwoKeys_) {
+        if (line <= start || line - start >= lines.size()) return false;
+        const char* text = lines.data() + (line - start);
+        if (text[-1] != '\n' || !std::string_view(text, static_cast<size_t>(end - text)).starts_with(kDashes)) {
+            return false;
+        }
+        const Keys keys = KeysDelimitedBy(LineText(text, LineEnd(text, end), end));
+        if (keys.count == 0) return false;
+        if (!AddKeys(keys, onlyKey)) return true;
+    }
+    return false;
 }
 
 const char* OpenBoundaries::LineEnd(const char* text, const char* end) {
@@ -73,13 +112,20 @@ std::string_view OpenBoundaries::LineText(const char* text, const char* lineEnd,
 
 // A delimiter line is two dashes, the boundary, perhaps two more dashes, and blanks; so the line without its trailing
 // blanks is the boundary as kept here, or that and two dashes.
-bool OpenBoundaries::MayDelimit(std::string_view lineText) const {
+OpenBoundaries::Keys OpenBoundaries::KeysDelimitedBy(std::string_view lineText) const {
+    Keys keys;
     const std::string_view behindDashes = TrimRight(lineText.substr(kDashes.size()));
-    if (IsOpen(behindDashes)) return true;
-    return behindDashes.ends_with(kDashes) &&
-           IsOpen(TrimRight(behindDashes.substr(0, behindDashes.size() - kDashes.size())));
+    if (IsOpen(behindDashes)) keys.hashes[keys.count++] = HashOf(behindDashes);
+    if (behindDashes.ends_with(kDashes)) {
+        const std::string_view closed = TrimRight(behindDashes.substr(0, behindDashes.size() - kDashes.size()));
+        if (IsOpen(closed)) keys.hashes[keys.count++] = HashOf(closed);
+    }
+    return keys;
 }
 
 bool OpenBoundaries::IsOpen(std::string_view key) const { return key.size() <= longest_ && counts_.contains(key); }
+
+// Never 0, which stands for no key. Two keys of one hash only make their levels search.
+uint64_t OpenBoundaries::HashOf(std::string_view key) { return std::hash<std::string_view>{}(key) | 1; }
 
 }  // namespace kwb

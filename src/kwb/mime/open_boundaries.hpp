@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "kwb/base/string_map.hpp"
 
@@ -10,22 +11,45 @@ namespace kwb {
 
 // The boundaries of the multiparts of one message that read their parts, so that a level can tell whether lines that
 // begin with two dashes may end a part at any level. The levels below it then take the lines on its word, as long as
-// no multipart has opened since it looked: the version says whether one has.
+// no multipart has opened since it looked.
+//
+// What a look found is told by a code: the version at which it looked, which grows whenever a boundary opens, and
+// either that no line may delimit a part or that lines of one boundary alone may. Only the levels of that boundary
+// then search the lines; the others take them on the look's word, so that a delimiter far down a nest costs the levels
+// above it no search of their own. 0 is no look.
 class OpenBoundaries {
 public:
     void Open(std::string_view boundary);
     void Close(std::string_view boundary);
-    // Grows whenever a boundary is opened; 0 until one has.
-    uint64_t Version() const { return version_; }
 
-    // Whether no line of `lines` that follows one of its line feeds is a delimiter line of an open boundary.
-    bool NoneDelimits(std::string_view lines);
+    // The code of a look at lines that follow line feeds: 0 where lines of more than one boundary may delimit parts.
+    uint64_t LookAt(std::string_view lines);
+    // The code of a look that found that no line may delimit a part.
+    uint64_t FoundNothing() const { return version_ << kSlotBits; }
+    // Whether a level of `boundary` may take lines on the word of the look of `code`.
+    bool Trusts(uint64_t code, std::string_view boundary) const;
+    // Whether no multipart has opened since the look of `code`.
+    bool IsCurrent(uint64_t code) const { return code != 0 && code >> kSlotBits == version_; }
+
     // Whether the text of a line, without its line end, that begins with two dashes may be one.
-    bool MayDelimit(std::string_view lineText) const;
+    bool MayDelimit(std::string_view lineText) const { return KeysDelimitedBy(lineText).count > 0; }
 
 private:
+    static constexpr int kSlotBits = 8;
+    static constexpr size_t kMostSlots = (size_t{1} << kSlotBits) - 1;
+
+    // The keys of open boundaries that a line may delimit a part of, as hashes: a line such as "--a--" may close a
+    // part of "a" and delimit one of "a--".
+    struct Keys {
+        uint64_t hashes[2];
+        int count = 0;
+    };
+    Keys KeysDelimitedBy(std::string_view lineText) const;
     bool IsOpen(std::string_view key) const;
-    bool DelimitsAgain(std::string_view lines) const;
+    static uint64_t HashOf(std::string_view key);
+    static bool AddKeys(const Keys& keys, uint64_t& only);
+    uint64_t CodeOf(uint64_t onlyKey);
+    bool TwoKeysAgain(std::string_view lines) const;
     static const char* LineEnd(const char* text, const char* end);
     static std::string_view LineText(const char* text, const char* lineEnd, const char* end);
 
@@ -33,7 +57,11 @@ private:
     CStaticHashMap<uint32_t> counts_;
     size_t longest_ = 0;
     uint64_t version_ = 0;
-    uintptr_t lastDelimiter_ = 0;  // where the last line that may delimit was found, if the bytes are still there
+    std::vector<uint64_t> slots_;  // the keys that looks found lines of at this version, by their codes
+    // Where the last look found lines of two keys, if the bytes are still there. The levels between the one that looked
+    // and the levels that those lines end get them in their pieces too, mostly far behind many lines that delimit
+    // nothing, so they are looked at first.
+    uintptr_t lastTwoKeys_[2] = {};
 };
 
 }  // namespace kwb

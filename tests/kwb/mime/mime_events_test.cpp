@@ -85,7 +85,7 @@ private:
         }
         // A bare line end is looked at as a whole, never searched; nor are lines looked at since the last multipart
         // opened.
-        const bool stale = shape == PieceShape::NoOpenDelimiter && checkedAt != journal_.boundaries.Version();
+        const bool stale = shape == PieceShape::NoOpenDelimiter && !journal_.boundaries.IsCurrent(checkedAt);
         if ((shape == PieceShape::Unknown || stale) && data != "\n" && data != "\r\n") Searched(data);
         HandedOn();
         if (child_) child_->ProcessData(data, shape, checkedAt);
@@ -181,21 +181,33 @@ TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
 }
 
 // Each level searches only what the level outside could not vouch for, so that the depth adds no search of the text.
-// Lines that begin with two dashes but delimit no level are vouched for too.
+// Lines that begin with two dashes but delimit no level are vouched for too, and so are the lines that end parts of one
+// deep level, to all levels but that one; the part that such a line begins is no multipart, and what reaches it counts
+// as searched once more.
 TEST(MimeEvents, SearchesTheTextOfADeepNestAboutOnce) {
     constexpr size_t kLevels = 99;
-    for (const std::string_view line :
-         {"<p>Some words, and http://example.com/link</p>\r\n", "--x\r\n--b7 is no delimiter\r\n--b98--x\r\n"}) {
+    std::string partsOfADeepLevel;
+    while (partsOfADeepLevel.size() < 4000) partsOfADeepLevel += "--x\r\n";
+    partsOfADeepLevel += "--b97\r\n\r\n";
+    const struct {
+        std::string_view line;
+        size_t searchesOfTheText;
+    } cases[] = {
+        {"<p>Some words, and http://example.com/link</p>\r\n", 1},
+        {"--x\r\n--b7 is no delimiter\r\n--b98--x\r\n", 1},
+        {partsOfADeepLevel, 2},
+    };
+    for (const auto& c : cases) {
         std::string text;
-        while (text.size() < 300'000) text += line;
+        while (text.size() < 300'000) text += c.line;
         const std::string message = Nest(kLevels) + "\r\n" + text;
 
         const Journal journal = Read<Current>(Blocks(message, 4096));
         size_t searched = 0;
         for (const size_t bytes : journal.searched) searched += bytes;
-        EXPECT_LT(searched, message.size()) << line;
+        EXPECT_LT(searched, c.searchesOfTheText * message.size()) << c.line.substr(0, 40);
         // The innermost level got the text.
-        EXPECT_NE(journal.log.find("\n99B0|" + std::string(line.substr(0, 3))), journal.log.npos) << line;
+        EXPECT_NE(journal.log.find("\n99B0|" + std::string(c.line.substr(0, 3))), journal.log.npos) << c.line;
     }
 }
 
