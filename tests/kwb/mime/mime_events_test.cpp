@@ -219,6 +219,30 @@ std::string NestOf(const std::vector<std::string>& boundaries) {
     return nest;
 }
 
+// Boundaries that differ in their trailing blanks alone nest as deep as they like, none being the start of another's
+// delimiter line, and a line of two dashes and the boundary without blanks may delimit a part of each but delimits
+// none. However many levels search it, the lines around it are looked at about once.
+TEST(MimeEvents, LooksAtTheLinesOfADeepNestOfOneBoundaryAboutOnce) {
+    std::string nest;
+    for (int level = 0; level < 40; ++level) {
+        std::string boundary = "a";
+        for (int bit = 6; bit >= 0; --bit) boundary += (level >> bit) & 1 ? '\t' : ' ';
+        // A boundary borrowed from the headers keeps its blanks.
+        nest += "Content-Type: multipart/mixed\r\nX-Note: boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n";
+    }
+    std::string text;
+    while (text.size() < 300'000) {
+        for (int line = 0; line < 800; ++line) text += "--x\r\n";
+        text += "--a\r\n";
+    }
+    const std::string message = nest + "\r\n" + text;
+
+    const Journal journal = Read<Current>(Blocks(message, 4096));
+    EXPECT_LT(journal.boundaries.BytesLookedAt(), 2 * message.size());
+    EXPECT_NE(journal.log.find("\n40B0|--x"), journal.log.npos);
+    ExpectSameAsLineByLine(message, {Blocks(message, 4096)});
+}
+
 // The part scanner, whose levels below the sixteenth wait on the heap, as the rules see a part.
 struct BodyPieces final : KWBMimeParser {
     void OnBodyData(std::string_view data, ptrdiff_t) override { pieces.emplace_back(data); }
