@@ -34,7 +34,8 @@ void OpenBoundaries::Close(std::string_view boundary) {
 }
 
 uint64_t OpenBoundaries::LookAt(std::string_view lines) {
-    if (TwoKeysAgain(lines)) return 0;
+    if (TwoKeysAgain(lines) || KeyAgain(lines)) return 0;
+    bytesLookedAt_ += lines.size();
     const char* const end = lines.data() + lines.size();
     const char* at = lines.data();
     uint64_t onlyKey = 0;
@@ -52,6 +53,7 @@ uint64_t OpenBoundaries::LookAt(std::string_view lines) {
         }
         if (!firstOfKey) firstOfKey = text;
     }
+    lastOfOneKey_ = reinterpret_cast<uintptr_t>(firstOfKey);
     return CodeOf(onlyKey);
 }
 
@@ -83,20 +85,35 @@ bool OpenBoundaries::Trusts(uint64_t code, std::string_view boundary) const {
 }
 
 bool OpenBoundaries::TwoKeysAgain(std::string_view lines) const {
-    const auto start = reinterpret_cast<uintptr_t>(lines.data());
     const char* end = lines.data() + lines.size();
     uint64_t onlyKey = 0;
     for (const uintptr_t line : lastTwoKeys_) {
-        if (line <= start || line - start >= lines.size()) return false;
-        const char* text = lines.data() + (line - start);
-        if (text[-1] != '\n' || !std::string_view(text, static_cast<size_t>(end - text)).starts_with(kDashes)) {
-            return false;
-        }
+        const char* text = LineAt(line, lines);
+        if (!text) return false;
         const Keys keys = KeysDelimitedBy(LineText(text, LineEnd(text, end), end));
         if (keys.count == 0) return false;
         if (!AddKeys(keys, onlyKey)) return true;
     }
     return false;
+}
+
+// A level of the key found that searched the lines but found no delimiter there passes the line on to the levels
+// below, which may be of that key too: were each to look at all the lines again, the depth would multiply the cost.
+// They all search the lines instead, as they would for lines of two keys.
+bool OpenBoundaries::KeyAgain(std::string_view lines) const {
+    const char* text = LineAt(lastOfOneKey_, lines);
+    return text &&
+           KeysDelimitedBy(LineText(text, LineEnd(text, lines.data() + lines.size()), lines.data() + lines.size()))
+                   .count > 0;
+}
+
+// The line that begins at `where` in `lines` after a line feed with two dashes, if there is one.
+const char* OpenBoundaries::LineAt(uintptr_t where, std::string_view lines) {
+    const auto start = reinterpret_cast<uintptr_t>(lines.data());
+    if (where <= start || where - start >= lines.size()) return nullptr;
+    const char* text = lines.data() + (where - start);
+    const std::string_view rest(text, lines.size() - (where - start));
+    return text[-1] == '\n' && rest.starts_with(kDashes) ? text : nullptr;
 }
 
 const char* OpenBoundaries::LineEnd(const char* text, const char* end) {

@@ -34,6 +34,9 @@ public:
     // Whether the text of a line, without its line end, that begins with two dashes may be one.
     bool MayDelimit(std::string_view lineText) const { return KeysDelimitedBy(lineText).count > 0; }
 
+    // Of the lines that looks have gone through, to show that the depth of a nest does not multiply them.
+    uint64_t BytesLookedAt() const { return bytesLookedAt_; }
+
 private:
     static constexpr int kSlotBits = 8;
     static constexpr size_t kMostSlots = (size_t{1} << kSlotBits) - 1;
@@ -50,6 +53,8 @@ private:
     static bool AddKeys(const Keys& keys, uint64_t& only);
     uint64_t CodeOf(uint64_t onlyKey);
     bool TwoKeysAgain(std::string_view lines) const;
+    bool KeyAgain(std::string_view lines) const;
+    static const char* LineAt(uintptr_t where, std::string_view lines);
     static const char* LineEnd(const char* text, const char* end);
     static std::string_view LineText(const char* text, const char* lineEnd, const char* end);
 
@@ -62,6 +67,8 @@ private:
     // and the levels that those lines end get them in their pieces too, mostly far behind many lines that delimit
     // nothing, so they are looked at first.
     uintptr_t lastTwoKeys_[2] = {};
+    uintptr_t lastOfOneKey_ = 0;  // where the last look found the first line of the one key it found
+    uint64_t bytesLookedAt_ = 0;
 };
 
 }  // namespace kwb

@@ -219,6 +219,30 @@ std::string NestOf(const std::vector<std::string>& boundaries) {
     return nest;
 }
 
+// Boundaries that differ in their trailing blanks alone nest as deep as they like, none being the start of another's
+// delimiter line, and a line of two dashes and the boundary without blanks may delimit a part of each but delimits
+// none. However many levels search it, the lines around it are looked at about once.
+TEST(MimeEvents, LooksAtTheLinesOfADeepNestOfOneBoundaryAboutOnce) {
+    std::string nest;
+    for (int level = 0; level < 40; ++level) {
+        std::string boundary = "a";
+        for (int bit = 6; bit >= 0; --bit) boundary += (level >> bit) & 1 ? '\t' : ' ';
+        // A boundary borrowed from the headers keeps its blanks.
+        nest += "Content-Type: multipart/mixed\r\nX-Note: boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n";
+    }
+    std::string text;
+    while (text.size() < 300'000) {
+        for (int line = 0; line < 800; ++line) text += "--x\r\n";
+        text += "--a\r\n";
+    }
+    const std::string message = nest + "\r\n" + text;
+
+    const Journal journal = Read<Current>(Blocks(message, 4096));
+    EXPECT_LT(journal.boundaries.BytesLookedAt(), 2 * message.size());
+    EXPECT_NE(journal.log.find("\n40B0|--x"), journal.log.npos);
+    ExpectSameAsLineByLine(message, {Blocks(message, 4096)});
+}
+
 // The part scanner, whose levels below the sixteenth wait on the heap, as the rules see a part.
 struct BodyPieces final : KWBMimeParser {
     void OnBodyData(std::string_view data, ptrdiff_t) override { pieces.emplace_back(data); }
@@ -300,6 +324,8 @@ TEST(MimeEvents, EndsPartsAtTheLinesOfTwoDashesThatDelimitSomeLevel) {
         {prefixes + "\r\n", "--a---"},
         {prefixes + "\r\n", "--abc--"},
         {prefixes + "\r\n", "--ab"},
+        // A line that closes a level and would begin a part of a multipart below it, whose preamble it is in.
+        {NestOf({"b", "a"}) + "Content-Type: multipart/mixed; boundary=\"a--\"\r\n\r\n", "--a--"},
         // Delimiters of levels above and below.
         {Nest(30) + "\r\n", "--b3"},
         {Nest(30) + "\r\n", "--b28--"},
@@ -343,14 +369,18 @@ namespace kwb {
 namespace {
 
 // Random nests of boundaries that begin and end one another, with random lines of two dashes, multiparts that open
-// inside, and random cuts: a level that trusts a stale or wrong look at its lines hands on other pieces.
+// inside, and random cuts: a level that trusts a stale or wrong look at its lines hands on other pieces. In the later
+// rounds one line of a boundary of the nest comes again and again among lines of two dashes that delimit none, so that
+// the levels of the other boundaries take the lines on the word of a look.
 TEST(MimeEvents, HandsOnTheSamePiecesAsReadingLineByLineWhateverTheNestAndTheLinesOfTwoDashes) {
     const std::vector<std::string> boundaries = {"a", "ab", "a-", "a--", "b", "a ", "ab\t", "-"};
     std::mt19937 random(11);
     const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 600; ++round) {
         std::vector<std::string> nest;
         for (size_t level = 0, levels = 1 + random() % 40; level < levels; ++level) nest.push_back(pick(boundaries));
+        const std::vector<std::string> suffixes = {"", "", "--", " ", "--\t", "x", "---"};
+        const std::string oneLine = round < 300 ? "" : pick(nest) + pick(suffixes);
         std::string message = NestOf(nest) + (random() % 2 ? "\r\n" : "\n");
         for (size_t line = 0, lines = random() % 60; line < lines; ++line) {
             switch (random() % 8) {
@@ -364,7 +394,12 @@ TEST(MimeEvents, HandsOnTheSamePiecesAsReadingLineByLineWhateverTheNestAndTheLin
                     message += std::string(random() % 40 ? 30 : KWBBaseMimeEvents::kMaxLineBytes + 5, 'x');
                     break;
                 default:
-                    message += "--" + pick(boundaries) + pick({"", "", "--", " ", "--\t", "x", "---"});
+                    if (!oneLine.empty() && random() % 3 == 0) {
+                        message += "--" + oneLine;
+                    } else {
+                        message += "--" + pick(oneLine.empty() ? boundaries : std::vector<std::string>{"q", "x-"}) +
+                                   pick(suffixes);
+                    }
                     break;
             }
             message += pick({"\r\n", "\n", "\r", "\r\n\r\n"});
