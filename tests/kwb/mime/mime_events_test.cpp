@@ -211,13 +211,39 @@ TEST(MimeEvents, SearchesTheTextOfADeepNestAboutOnce) {
     }
 }
 
+std::string MultipartHeader(const std::string& boundary) {
+    return "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+}
+
 std::string NestOf(const std::vector<std::string>& boundaries) {
     std::string nest;
-    for (const std::string& boundary : boundaries) {
-        nest += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n";
-    }
+    for (const std::string& boundary : boundaries) nest += MultipartHeader(boundary) + "--" + boundary + "\r\n";
     return nest;
 }
+
+// Draws the lines of random messages for the tests that compare readings of them.
+struct RandomLines {
+    std::mt19937 random;
+    const std::vector<std::string> boundaries;
+
+    template <class Items>
+    const auto& Pick(const Items& from) {
+        return from[random() % from.size()];
+    }
+    const std::string& Boundary() { return Pick(boundaries); }
+    // Up to 59 lines, each of one of `kinds` kinds drawn alike: text, a header that opens a multipart, what `special`
+    // gives, and for all further kinds a line of two dashes that `dashLine` gives.
+    template <class Special, class DashLine>
+    std::string Draw(int kinds, Special special, DashLine dashLine, const std::vector<std::string_view>& lineEnds) {
+        std::string lines;
+        for (size_t line = 0, count = random() % 60; line < count; ++line) {
+            const unsigned kind = random() % kinds;
+            lines += kind == 0 ? "text" : kind == 1 ? MultipartHeader(Boundary()) : kind == 2 ? special() : dashLine();
+            lines += Pick(lineEnds);
+        }
+        return lines;
+    }
+};
 
 // Boundaries that differ in their trailing blanks alone nest as deep as they like, none being the start of another's
 // delimiter line, and a line of two dashes and the boundary without blanks may delimit a part of each but delimits
@@ -250,6 +276,18 @@ struct BodyPieces final : KWBMimeParser {
     std::vector<std::string> pieces;
 };
 
+// Through the part scanner, whose deeper levels wait while those above read on, each leaf gets the pieces of reading
+// line by line.
+void ExpectSameBodyAsLineByLine(const std::vector<::test::Chunks>& chunkings) {
+    for (const auto& chunks : chunkings) {
+        BodyPieces parser;
+        parser.Root().Begin();
+        for (const std::string_view chunk : chunks) parser.Root().ProcessData(chunk);
+        parser.Root().End();
+        ASSERT_EQ(parser.pieces, Read<Earlier>(chunks).body) << testing::PrintToString(chunks).substr(0, 2000);
+    }
+}
+
 TEST(MimeEvents, GivesTheInnermostPartOfADeepNestThePiecesOfReadingLineByLine) {
     std::string lines;
     for (int line = 0; line < 400; ++line) {
@@ -257,13 +295,9 @@ TEST(MimeEvents, GivesTheInnermostPartOfADeepNestThePiecesOfReadingLineByLine) {
                            : "--b7 is no delimiter\r\n";
     }
     const std::string message = Nest(40) + "\r\n" + lines + std::string(3000, 'y') + "\r\n" + lines;
-    for (const size_t size : {1, 7, 40, 333, 4096}) {
-        BodyPieces parser;
-        parser.Root().Begin();
-        for (const std::string_view chunk : Blocks(message, size)) parser.Root().ProcessData(chunk);
-        parser.Root().End();
-        EXPECT_EQ(parser.pieces, Read<Earlier>(Blocks(message, size)).body) << size;
-    }
+    std::vector<::test::Chunks> chunkings;
+    for (const size_t size : {1, 7, 40, 333, 4096}) chunkings.push_back(Blocks(message, size));
+    ExpectSameBodyAsLineByLine(chunkings);
 }
 
 // Each level holds back the last line of a piece until the next piece shows how it ends, so that deep inside a nest the
@@ -297,12 +331,6 @@ TEST(MimeEvents, HoldsBackAtMostSixteenKibibytesOfLinesAtALevel) {
     EXPECT_GT(journal.longestLines, 0U);
     EXPECT_LE(journal.longestLines, 16U * 1024);
 }
-
-}  // namespace
-}  // namespace kwb
-
-namespace kwb {
-namespace {
 
 // Where the look of a level above may not be trusted, or where it must find that a line delimits some level: each line
 // in the midst of lines of two dashes that delimit none. The nest comes first, so that the levels below trust what the
@@ -351,59 +379,32 @@ TEST(MimeEvents, EndsPartsAtTheLinesOfTwoDashesThatDelimitSomeLevel) {
             for (const std::string_view block : Blocks(body, size)) chunks.push_back(block);
         }
         ExpectSameAsLineByLine(message, chunkings);
-        // Through the part scanner, whose deeper levels wait while those above read on.
-        for (const auto& chunks : chunkings) {
-            BodyPieces parser;
-            parser.Root().Begin();
-            for (const std::string_view chunk : chunks) parser.Root().ProcessData(chunk);
-            parser.Root().End();
-            ASSERT_EQ(parser.pieces, Read<Earlier>(chunks).body) << testing::PrintToString(chunks);
-        }
+        ExpectSameBodyAsLineByLine(chunkings);
     }
 }
-
-}  // namespace
-}  // namespace kwb
-
-namespace kwb {
-namespace {
 
 // Random nests of boundaries that begin and end one another, with random lines of two dashes, multiparts that open
 // inside, and random cuts: a level that trusts a stale or wrong look at its lines hands on other pieces. In the later
 // rounds one line of a boundary of the nest comes again and again among lines of two dashes that delimit none, so that
 // the levels of the other boundaries take the lines on the word of a look.
 TEST(MimeEvents, HandsOnTheSamePiecesAsReadingLineByLineWhateverTheNestAndTheLinesOfTwoDashes) {
-    const std::vector<std::string> boundaries = {"a", "ab", "a-", "a--", "b", "a ", "ab\t", "-"};
-    std::mt19937 random(11);
-    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    RandomLines draw{std::mt19937(11), {"a", "ab", "a-", "a--", "b", "a ", "ab\t", "-"}};
+    const std::vector<std::string> suffixes = {"", "", "--", " ", "--\t", "x", "---"};
+    const std::vector<std::string> delimitingNone = {"q", "x-"};
+    std::mt19937& random = draw.random;
     for (int round = 0; round < 600; ++round) {
         std::vector<std::string> nest;
-        for (size_t level = 0, levels = 1 + random() % 40; level < levels; ++level) nest.push_back(pick(boundaries));
-        const std::vector<std::string> suffixes = {"", "", "--", " ", "--\t", "x", "---"};
-        const std::string oneLine = round < 300 ? "" : pick(nest) + pick(suffixes);
+        for (size_t level = 0, levels = 1 + random() % 40; level < levels; ++level) nest.push_back(draw.Boundary());
+        const std::string oneLine = round < 300 ? "" : draw.Pick(nest) + draw.Pick(suffixes);
+        const auto longLine = [&] {
+            return std::string(random() % 40 ? 30 : KWBBaseMimeEvents::kMaxLineBytes + 5, 'x');
+        };
+        const auto dashLine = [&] {
+            if (!oneLine.empty() && random() % 3 == 0) return "--" + oneLine;
+            return "--" + draw.Pick(oneLine.empty() ? draw.boundaries : delimitingNone) + draw.Pick(suffixes);
+        };
         std::string message = NestOf(nest) + (random() % 2 ? "\r\n" : "\n");
-        for (size_t line = 0, lines = random() % 60; line < lines; ++line) {
-            switch (random() % 8) {
-                case 0:
-                    message += "text";
-                    break;
-                case 1:
-                    message += "Content-Type: multipart/mixed; boundary=\"" + pick(boundaries) + "\"\r\n\r\n";
-                    break;
-                case 2:
-                    message += std::string(random() % 40 ? 30 : KWBBaseMimeEvents::kMaxLineBytes + 5, 'x');
-                    break;
-                default:
-                    if (!oneLine.empty() && random() % 3 == 0) {
-                        message += "--" + oneLine;
-                    } else {
-                        message += "--" + pick(oneLine.empty() ? boundaries : std::vector<std::string>{"q", "x-"}) +
-                                   pick(suffixes);
-                    }
-                    break;
-            }
-            message += pick({"\r\n", "\n", "\r", "\r\n\r\n"});
-        }
+        message += draw.Draw(8, longLine, dashLine, {"\r\n", "\n", "\r", "\r\n\r\n"});
         SCOPED_TRACE(message.substr(0, 2000));
         std::vector<::test::Chunks> chunkings{{message}};
         for (const size_t longest : {2, 9, 300, 5000}) {
@@ -414,21 +415,9 @@ TEST(MimeEvents, HandsOnTheSamePiecesAsReadingLineByLineWhateverTheNestAndTheLin
             }
         }
         ExpectSameAsLineByLine(message, chunkings);
-        for (const auto& chunks : chunkings) {
-            BodyPieces parser;
-            parser.Root().Begin();
-            for (const std::string_view chunk : chunks) parser.Root().ProcessData(chunk);
-            parser.Root().End();
-            ASSERT_EQ(parser.pieces, Read<Earlier>(chunks).body) << round;
-        }
+        ExpectSameBodyAsLineByLine(chunkings);
     }
 }
-
-}  // namespace
-}  // namespace kwb
-
-namespace kwb {
-namespace {
 
 // What a message is made of, as the part scanner reports it, with the bodies of its leaves joined.
 struct Structure final : KWBMimeParser {
@@ -451,34 +440,21 @@ struct Structure final : KWBMimeParser {
 // Embedded messages open multiparts in the same walk as the message around them, so that their boundaries count among
 // those that the levels outside look at. Wherever the input is cut, the same parts end at the same lines.
 TEST(MimeEvents, EndsTheSamePartsOfEmbeddedMessagesWhereverTheInputIsCut) {
-    const std::vector<std::string> boundaries = {"a", "ab", "a-", "b", "a "};
-    std::mt19937 random(3);
-    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    RandomLines draw{std::mt19937(3), {"a", "ab", "a-", "b", "a "}};
+    std::mt19937& random = draw.random;
+    const std::string embedded = "Content-Type: message/rfc822\r\n\r\n";
     for (int round = 0; round < 400; ++round) {
         std::string message;
         for (size_t level = 0, levels = 1 + random() % 40; level < levels; ++level) {
-            const std::string boundary = pick(boundaries);
-            if (random() % 3 == 0) message += "Content-Type: message/rfc822\r\n\r\n";
-            message += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n";
+            const std::string& boundary = draw.Boundary();
+            if (random() % 3 == 0) message += embedded;
+            message += MultipartHeader(boundary) + "--" + boundary + "\r\n";
         }
-        message += "\r\n";
-        for (size_t line = 0, lines = random() % 60; line < lines; ++line) {
-            switch (random() % 7) {
-                case 0:
-                    message += "text";
-                    break;
-                case 1:
-                    message += "Content-Type: multipart/mixed; boundary=\"" + pick(boundaries) + "\"\r\n\r\n";
-                    break;
-                case 2:
-                    message += "Content-Type: message/rfc822\r\n\r\n";
-                    break;
-                default:
-                    message += "--" + pick(boundaries) + pick({"", "", "--", " ", "x"});
-                    break;
-            }
-            message += pick({"\r\n", "\n", "\r\n\r\n"});
-        }
+        const auto dashLine = [&] {
+            return "--" + draw.Boundary() +
+                   std::string(draw.Pick(std::vector<std::string_view>{"", "", "--", " ", "x"}));
+        };
+        message += "\r\n" + draw.Draw(7, [&] { return embedded; }, dashLine, {"\r\n", "\n", "\r\n\r\n"});
         const auto read = [&](size_t longest) {
             Structure parser;
             parser.Root().Begin();
