@@ -536,7 +536,8 @@ enum ZSDKAVAccuracy {
 
 /* Scans a stream, or with a NULL stream the file `name`. A clean object gives an empty list. */
 ZSDKAVScanResultList* ZSDKMain_ClassifyObject(ZSDKMain* engine, ZSDKStream* stream, const char* name);
-/* 1 when the definitions were updated or are current, else 0. */
+/* 1 when the definitions were updated or are current, else 0. While another engine holds the folder's installation
+   lock, it waits for that at most 30 seconds, and as much again for a check of its own that was under way. */
 int32_t ZSDKMain_UpdateAVDefFile(ZSDKMain* engine);
 /* "" while anti-virus is off. `selector` is passed on to the anti-virus library. */
 zsdkstring ZSDKMain_GetAVSdkVersion(ZSDKMain* engine);

@@ -43,8 +43,8 @@ DefinitionsChangeLock::DefinitionsChangeLock() {
     const std::lock_guard lastReaderHasLeft(TheLocks().definitionReaders);
 }
 
-kwb::CProcessLock LockInstallation(const std::string& definitionFolder) {
-    return kwb::CProcessLock(definitionFolder + kInstallationLockName);
+kwb::CProcessLock LockInstallation(const std::string& definitionFolder, kwb::Milliseconds patience) {
+    return kwb::CProcessLock(definitionFolder + kInstallationLockName, patience);
 }
 
 }  // namespace VORNSDK
