@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <mutex>
 
 #pragma GCC visibility push(default)
@@ -65,7 +64,7 @@ std::optional<std::string> ReadDescriptor(int descriptor) {
 void ReadToTheEnd(const std::string& path) {
     const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file < 0) return;
-    std::ofstream(path + ".held").put('\n');
+    close(open((path + ".held").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     for (char chunk[256];;) {
         const ssize_t count = read(file, chunk, sizeof chunk);
         if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) break;
