@@ -119,7 +119,8 @@ typedef int32_t (*vornsdk_gethostbyname)(const char* hostName, ZSDKHostRecord* r
 
 /* Starts an engine from "key=value;key=value" pairs, of which only ServerAddress is required. Does not connect. */
 ZSDKMain* ZSDKMain_Create(const char* configuration);
-/* The last reference stops the engine and joins its threads, which takes half a second. No call may be in progress. */
+/* The last reference stops the engine and joins its threads, which takes half a second. No call may be in progress.
+   In a child of fork(), an engine made before the fork is only dropped, at once: its threads are the parent's. */
 int32_t ZSDKMain_Close(ZSDKMain* engine);
 
 zsdkstring ZSDKMain_GetVersion(ZSDKMain* engine);

@@ -112,6 +112,9 @@ protected:
 // close the one that it inherited; no descriptor of either is handed on to the programs that a child starts; and a
 // child that uses no engine takes nothing of one.
 TEST_F(Fork, AChildMakesUsesAndClosesEnginesWhateverTheParentsThreadsDo) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer lets no child of a process with threads start threads of its own";
+#endif
     Engine parent = StartScanning();
     const ScanningThreads scanning(parent, 3);
     HoldAScanInTheDefinitions();
