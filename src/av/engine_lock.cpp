@@ -1,8 +1,6 @@
 #include "av/engine_lock.hpp"
 
-#include <atomic>
-
-#include "kwb/platform/process.hpp"
+#include "kwb/base/singleton.hpp"
 #include "kwb/threads/mutex.hpp"
 
 namespace VORNSDK {
@@ -11,23 +9,12 @@ namespace {
 constexpr char kInstallationLockName[] = "antivir-v2-update.lock";
 
 struct Locks {
-    const uint64_t forkGeneration = kwb::ForkGeneration();
     kwb::KWBMutex engine;
     std::shared_mutex definitionReaders;
 };
 
-// A child that fork() made has only the thread that forked, so what other threads of the parent held would stay held
-// in it for good. The child makes locks of its own when it first needs them, and leaves the inherited ones alone.
-// Never destroyed, as threads may scan while exit() destroys the statics.
-Locks& TheLocks() {
-    static std::atomic<Locks*> current{nullptr};
-    Locks* locks = current.load(std::memory_order_acquire);
-    if (locks && locks->forkGeneration == kwb::ForkGeneration()) return *locks;
-    auto* const made = new Locks;
-    if (current.compare_exchange_strong(locks, made, std::memory_order_acq_rel)) return *made;
-    delete made;
-    return *locks;
-}
+// What other threads of a parent held at a fork stays held in the child, so a child makes locks of its own.
+Locks& TheLocks() { return kwb::KWBForkSingleton<Locks>::Instance(); }
 
 }  // namespace
 
