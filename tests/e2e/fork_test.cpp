@@ -114,6 +114,8 @@ protected:
 TEST_F(Fork, AChildMakesUsesAndClosesEnginesWhateverTheParentsThreadsDo) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer lets no child of a process with threads start threads of its own";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the allocator of AddressSanitizer stays locked in a child when another thread held it at the fork";
 #endif
     Engine parent = StartScanning();
     const ScanningThreads scanning(parent, 3);
