@@ -41,7 +41,9 @@ bool CEvalRuleInstanceSettings::ParseRule(const RecordFields& record) {
 }
 
 void CEvalRuleInstanceSettings::AddInstance(EvalInstanceRules&& instance) {
-    for (EvalRule& rule : instance.TakeRules()) AddDownloaded(std::move(rule));
+    std::vector<EvalRule> rules = instance.TakeRules();
+    rules_.Reserve(rules.size());
+    for (EvalRule& rule : rules) AddDownloaded(std::move(rule));
 }
 
 void CEvalRuleInstanceSettings::AddDownloaded(EvalRule rule) {
