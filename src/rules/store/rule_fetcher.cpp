@@ -144,6 +144,17 @@ std::optional<RuleFetcher::Listing> RuleFetcher::ParseKeys(std::string_view keys
         }
     }
     TraceUntracedRefusals(refused);
+    TellHostOfWhatWasLeftOut(refused, leftOut);
+    return listing;
+}
+
+// Once for a list, and again only when it changes, since the Center sends it at every synchronisation.
+void RuleFetcher::TellHostOfWhatWasLeftOut(size_t refused, size_t leftOut) {
+    if (refused > 0 && refused != memory_.refusedEntries) {
+        kwb::KwbTraceDiag(kwb::kDiagError, "%s::GetRuleSetList() - %zu entries of the list with an %s were left out",
+                          traits_.logClass, refused, kUnsafeName);
+    }
+    memory_.refusedEntries = refused;
     if (leftOut > 0 && !memory_.listCut) {
         kwb::KwbTraceDiag(kwb::kDiagError,
                           "%s::GetRuleSetList() - The Center lists more than %zu rule sets: %zu entries after them "
@@ -151,7 +162,6 @@ std::optional<RuleFetcher::Listing> RuleFetcher::ParseKeys(std::string_view keys
                           traits_.logClass, kMaxListedRuleSets, leftOut);
     }
     memory_.listCut = leftOut > 0;
-    return listing;
 }
 
 // A set that the Center lists again after it was withdrawn is fetched again.

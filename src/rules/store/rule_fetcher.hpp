@@ -16,6 +16,8 @@ struct FetchMemory {
     std::set<std::string> refused;
     // The last list named more sets than are kept, and the host was told.
     bool listCut = false;
+    // Entries of the last list whose name was refused, of which the host was told.
+    size_t refusedEntries = 0;
 };
 
 // Brings one rule engine's files in step with the Center. The caller holds the synchronisation lock.
@@ -62,6 +64,7 @@ private:
     bool RefuseReply(const char* reason) const;
     void TraceFailure(const std::string& key, const char* reason) const;
     void TraceUntracedRefusals(size_t refused) const;
+    void TellHostOfWhatWasLeftOut(size_t refused, size_t leftOut);
 
     const FamilyTraits& traits_;
     CSession& session_;

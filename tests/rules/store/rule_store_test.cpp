@@ -473,8 +473,10 @@ TEST_F(RuleStoreTest, AListEntryGivesItsKeyAndIdentifierUnescapedAndTrimmed) {
     }
 }
 
-// Each entry of a list whose name is refused is traced up to the tenth, and one more line counts the rest.
+// Each entry of a list whose name is refused is traced up to the tenth, and one more line counts the rest. The host
+// hears of them once for each count.
 TEST_F(RuleStoreTest, AListOfManyEntriesWithoutANameTakesAFewTraceLines) {
+    HostLog log;
     const struct {
         standin::Op list;
         const char* logClass;
@@ -507,6 +509,15 @@ TEST_F(RuleStoreTest, AListOfManyEntriesWithoutANameTakesAFewTraceLines) {
             EXPECT_EQ(Occurrences(text, counted), empty == 1'000 ? 1u : 0u) << family.logClass << " " << empty;
         }
         EXPECT_EQ(Occurrences(text, " more entries with an "), empty == 1'000 ? 2u : 0u) << empty;
+        EXPECT_EQ(Synchronize(), "good,scanned,") << empty;
+        for (const auto& family : families) {
+            EXPECT_EQ(
+                log.CountStartingWith(std::string(family.logClass) + "::GetRuleSetList() - " + std::to_string(empty) +
+                                      " entries of the list with an invalid instance "
+                                      "name were left out"),
+                1u)
+                << family.logClass << " " << empty;
+        }
     }
 }
 
