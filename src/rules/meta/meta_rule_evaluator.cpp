@@ -27,7 +27,6 @@ float Compute(Kind op, float a, float b) {
 float MetaRuleEvaluator::Evaluate(RuleId id, const RuleCollection& rules, std::span<const Outcome> outcomes) {
     values_.clear();
     calls_.assign(1, {.id = id, .nextCommand = 0, .firstValue = 0, .inPlace = false});
-    rules_ = &rules;
     while (!calls_.empty()) {
         Call& call = calls_.back();
         const MetaRuleCommandList& commands = *rules[call.id].commands;
@@ -39,7 +38,7 @@ float MetaRuleEvaluator::Evaluate(RuleId id, const RuleCollection& rules, std::s
         ++commandsRun_;
         if (call.inPlace) ++inPlaceCommandsRun_;
         if (node.kind == Kind::Operand) {
-            PushOperand(node.operand, rules[node.operand], outcomes[node.operand]);
+            PushOperand(node.operand, rules, outcomes[node.operand]);
         } else if (node.kind == Kind::Constant) {
             values_.push_back(node.constant);
         } else {
@@ -49,10 +48,11 @@ float MetaRuleEvaluator::Evaluate(RuleId id, const RuleCollection& rules, std::s
     return values_.back();
 }
 
-void MetaRuleEvaluator::PushOperand(RuleId id, const Rule& rule, Outcome outcome) {
+void MetaRuleEvaluator::PushOperand(RuleId id, const RuleCollection& rules, Outcome outcome) {
+    const Rule& rule = rules[id];
     if (outcome != Outcome::Open || !rule.commands) {
         values_.push_back(outcome == Outcome::Hit);
-    } else if (!rule.standsAlone && MayRunInPlace(*rules_)) {
+    } else if (!rule.standsAlone && MayRunInPlace(rules)) {
         calls_.push_back({.id = id, .nextCommand = 0, .firstValue = calls_.back().firstValue, .inPlace = true});
     } else if (id < known_.size() && known_[id]) {
         values_.push_back(numbers_[id]);

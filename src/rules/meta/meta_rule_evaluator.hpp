@@ -49,7 +49,7 @@ private:
         bool inPlace;       // its values stay where it leaves them, and are not kept
     };
 
-    void PushOperand(RuleId id, const Rule& rule, Outcome outcome);
+    void PushOperand(RuleId id, const RuleCollection& rules, Outcome outcome);
     bool MayRunInPlace(const RuleCollection& rules) const;
     void Apply(MetaRuleNode::Kind op);
     void Return();
@@ -61,7 +61,6 @@ private:
     std::vector<float> values_;
     uint64_t commandsRun_ = 0;
     uint64_t inPlaceCommandsRun_ = 0;
-    const RuleCollection* rules_ = nullptr;  // of the evaluation under way
 
     // Without these, rules that each name the next one, or name it twice, would cost quadratic or exponential time.
     std::vector<float> numbers_;  // by rule id, valid where `known_` is set
