@@ -180,6 +180,34 @@ TEST_F(CurlTransport, KeepsAnAnswerOfAnnouncedLengthInMemoryUpToTheCeiling) {
     }
 }
 
+// libcurl itself sends a request again where a kept connection broke, but only five times in the life of a handle.
+TEST_F(CurlTransport, SendsARequestAgainOnANewConnectionWhereAKeptOneBroke) {
+    constexpr int kRequests = 8;
+    for (const uint32_t threads : {0u, 1u}) {
+        SCOPED_TRACE(threads);
+        const test::RawServer forgetful([](test::RawConnection& peer) {
+            if (const auto first = peer.Read()) peer.Send(test::RawResponse("200 OK", first->body));
+            if (peer.Read()) peer.ResetOnClose();
+        });
+        container_ = MakeRef<CCURLWrapperContainer>(
+            threads, CurlOptions{.port = forgetful.Port(), .path = "/", .transferTimeoutMs = kLongerThanAnyTestMs});
+        for (int request = 0; request < kRequests; ++request) {
+            const std::string body = std::to_string(request);
+            if (threads == 0) {
+                const auto post = LoopbackPost(body, spill_.Path());
+                EXPECT_EQ(container_->SendSync(post), kCurlOk) << request;
+                EXPECT_EQ(post->ResponseBody().GetData(), body);
+            } else {
+                ASSERT_TRUE(Push(body));
+                ASSERT_TRUE(AwaitOutcomes(static_cast<size_t>(request) + 1));
+                EXPECT_EQ(Outcomes().back(), Outcome(body, kCurlOk));
+            }
+        }
+        EXPECT_EQ(forgetful.ConnectionCount(), kRequests);
+        container_ = nullptr;
+    }
+}
+
 TEST_F(CurlTransport, CallsEachOfAThousandRequestsBackOnceWhenStoppedMidwayAndLeavesNothing) {
     Start(1);  // What libcurl and the trace set up once is no leak.
     container_ = nullptr;
