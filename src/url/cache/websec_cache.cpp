@@ -47,8 +47,19 @@ void CWebSecCache::Insert(const ParentRef& parent) {
     Store(parent);
 }
 
+// The host's log callback may call into the engine, so it hears of a family left out once the lock is free.
 ParentRef CWebSecCache::Insert(const CenterRecord& record) {
-    const std::lock_guard lock(changeMutex_);
+    bool isNewlyLeftOut = false;
+    ParentRef parent;
+    {
+        const std::lock_guard lock(changeMutex_);
+        parent = Admit(record, isNewlyLeftOut);
+    }
+    if (isNewlyLeftOut) ReportLeftOut(*parent);
+    return parent;
+}
+
+ParentRef CWebSecCache::Admit(const CenterRecord& record, bool& isNewlyLeftOut) {
     const std::string& key = record.content.parent->GetKey();
     if (record.isTooLarge) {
         // It lacks its members, so it must not answer even while a save drops what is inserted. The entry that it was
@@ -64,8 +75,8 @@ ParentRef CWebSecCache::Insert(const CenterRecord& record) {
         parent = pastBounds ? parent : Merge(record.content, *held);
         if (pastBounds || IsPastFamilyBounds(*parent, FamilyBudget())) parent = LeaveMembersOut(*parent);
     }
-    if (parent->HasMembersLeftOut() && !(held && held->HasMembersLeftOut())) ReportLeftOut(*parent);
     Store(parent);
+    isNewlyLeftOut = parent->HasMembersLeftOut() && !(held && held->HasMembersLeftOut());
     return parent;
 }
 

@@ -55,6 +55,7 @@ private:
     enum class Change { Added = 1, Removed = -1 };
 
     // These need the change lock.
+    ParentRef Admit(const CenterRecord& record, bool& isNewlyLeftOut);
     void Store(const ParentRef& parent);
     void Forget(const std::string& key);
     bool MakeRoom(const CUrlCatParent& parent);

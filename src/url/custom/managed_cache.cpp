@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kwb/base/scopes.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/io/replacing_file.hpp"
 #include "kwb/net/url_masking.hpp"
@@ -58,6 +59,7 @@ CWebSecCustomManagedCache::CWebSecCustomManagedCache(CPtr<CSettings> settings, c
       folder_(settings_->Config().folders.temp) {
     if (settings_->IsCustomCategoriesEnabled()) SetUpSystemWideLists();
     Rebuild();
+    refusals_.Flush();
     PrintCache();
     KwbTrace("[%s:%d] [CWebSecCustomCache::Init()] WebSec Custom Categories cache initialized", KWB_HERE);
 }
@@ -75,6 +77,7 @@ void CWebSecCustomManagedCache::UpdateNow() {
 }
 
 void CWebSecCustomManagedCache::ReloadLocalCache() {
+    const kwb::CScopeExit tell([this] { refusals_.Flush(); });  // Once the lock is free.
     const kwb::CSyncObjectGuard guard(lock_);
     if (HaveLocalListsChanged()) Rebuild();
 }
@@ -126,6 +129,7 @@ bool CWebSecCustomManagedCache::ProcessFile(kwb::CFile& index) {
     const bool folderIsOurs = folder_.Prepare();
     const std::optional<ListChanges> changes = folderIsOurs ? FetchLists(index) : std::nullopt;
 
+    const kwb::CScopeExit tell([this] { refusals_.Flush(); });  // Once the lock is free.
     const kwb::CSyncObjectGuard guard(lock_);
     if (changes) {
         knownFiles_ = changes->files;
