@@ -142,7 +142,8 @@ bool CWebSecCache::MakeRoom(const CUrlCatParent& parent) {
     const auto size = static_cast<int64_t>(parent.GetMemorySize());
     if (maxMemory_ != 0 && size > maxMemory_) return false;
     if (maxEntries_ != 0 && count_ >= maxEntries_) DoPop(parent);
-    // No family's rules take more than the bound, which kMaxFamilyRuleBytes is within.
+    // A family from the Center takes at most kMaxFamilyRuleBytes, well within the bound; one from a file may take
+    // more, and then has the cache to itself.
     const auto ruleBytes = static_cast<int64_t>(parent.RuleBytes());
     while (count_ != 0 && ruleBytes_ + ruleBytes > static_cast<int64_t>(kMaxRuleBytes)) DoPop(parent);
 
