@@ -173,6 +173,18 @@ TEST(WebSecCache, KeepsTheParentAloneOfAFamilyPastTheBoundsOfOne) {
     }
 }
 
+// The host's log callback may call into the engine, so it hears of a family left out once the cache's lock is free.
+TEST(WebSecCache, TellsTheLogOfAFamilyLeftOutOutsideItsLock) {
+    CStatsCollector stats;
+    static CWebSecCache* cache;
+    CWebSecCache held({.maxEntries = 10}, stats);
+    cache = &held;
+    kwb::KwbSetTraceCallback([](int32_t, const char*) { cache->Insert(Parent({.key = "z"})); });
+    cache->Insert(test::Receive(FamilyOfRules(4097, "a")));
+    kwb::KwbSetTraceCallback(nullptr);
+    EXPECT_NE(cache->Find("z"), nullptr);
+}
+
 // Updates, each within the bounds of one family, may take a family past them: past 4,096 rules or rules that take 16
 // MiB compiled, in any cache. The family's parent is then kept alone, as for a family read past them.
 TEST(WebSecCache, KeepsTheParentAloneOfAFamilyThatUpdatesTakePastTheBoundsOfOne) {
