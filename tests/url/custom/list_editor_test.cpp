@@ -54,6 +54,22 @@ TEST(ListEditor, ChargesAnExpressionThatAListNamesAgainOnlyOnce) {
     }
 }
 
+// Ordinary expressions never reach the bound, however many: 45,000 of a kilobyte or two each take more than 64 MiB.
+TEST(ListEditor, KeepsAListOfOrdinaryExpressionsWhole) {
+    constexpr size_t kLines = 45'000;
+    const CEffectiveTldService tlds("com\n");
+    const test::TwoSides sides;
+    CustomUrlMap map(kLines);
+    ListEditor editor(map, {sides, ListSide::SystemWide}, tlds);
+    editor.StartList();
+    const std::string expression = "(?i)\\b(free|cheap)\\b.*\\b(pills|meds)\\b";
+    for (size_t i = 0; i < kLines; ++i) {
+        const std::string line = "ies\td" + std::to_string(i) + ".com/" + expression + "\t2001";
+        ASSERT_EQ(editor.ProcessUrlLine(line), std::nullopt) << i;
+    }
+    EXPECT_GT(kLines * CPCRERuleAct({.pattern = expression, .values = {2001}}).GetMemorySize(), uint64_t{64} << 20);
+}
+
 // A list that was refused and is read again over what it left, as a delta of the system-wide lists is the next time,
 // is refused at the same line each time: what the map held before the list is charged too.
 TEST(ListEditor, AListReadAgainOverWhatItLeftIsRefusedAtTheSameLine) {
