@@ -412,12 +412,18 @@ TEST_F(RuleStoreTest, LoadingRepairsTheIndexAndADamagedSetIsFetchedAgain) {
     link.folder.Write("drav_stuckf.dat/cannot be deleted", "");
     link.folder.Write("drav_findex.dat", "missing: 1,1\ndropped: 1,0\nstuck: 2,01\nk1: 1 , 1\n");
 
-    EXPECT_EQ(Restart(), "f,");
+    RuleStore restarted(link.settings);
+    restarted.ReloadRules(link.settings);
+    EXPECT_EQ(restarted.GetHitRuleNames(), "f,");
     EXPECT_EQ(link.folder.Read("drav_findex.dat"), "k1: 1,1\r\nstuck: 2,0\r\n");
     EXPECT_EQ(DataFiles(), "drav_k1f.dat drav_stuckf.dat/cannot be deleted ");
+    EXPECT_TRUE(restarted.IsRefetchDue());
 
-    Synchronize();
+    restarted.SynchronizeRules(*link.broker.GetSession());
+    EXPECT_FALSE(restarted.IsRefetchDue());
+    EXPECT_EQ(restarted.GetHitRuleNames(), "f,s,");
     EXPECT_EQ(Restart(), "f,s,");
+    EXPECT_FALSE(store.IsRefetchDue());
 }
 
 // RC4 with the digest of a family's pass phrase, which enciphers and deciphers alike.
