@@ -89,8 +89,10 @@ std::string CAVEngine::GetPackedVersion(VseQuery which) const {
 // that are left come from a process that died. A folder that allows no lock file allows no update either.
 void CAVEngine::RecoverDefinitions() const try {
     const auto oneAtATime = LockInstallation(definitionFolder_);
-    DefinitionBackup({.main = definitionFolder_ + kMainFileName, .secondary = definitionFolder_ + kSecondaryFileName})
-        .RecoverFromInterruptedUpdate();
+    const DefinitionBackup backup(
+        {.main = definitionFolder_ + kMainFileName, .secondary = definitionFolder_ + kSecondaryFileName});
+    backup.RemoveLeftovers();
+    backup.RecoverFromInterruptedUpdate();
 } catch (const kwb::KWBApiExcep&) {
     // Traced where it was thrown.
 }
