@@ -65,6 +65,12 @@ CHandle OpenRegularFile(std::string_view path) {
     return file;
 }
 
+int SyncFolder(std::string_view folder) {
+    const CHandle handle(open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle) return errno;
+    return fsync(handle.Get()) == 0 ? 0 : errno;
+}
+
 bool RemoveFile(std::string_view path) { return unlink(std::string(path).c_str()) == 0 || errno == ENOENT; }
 
 void CFileRemover::Reset(std::string path) noexcept {

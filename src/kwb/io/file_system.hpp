@@ -25,6 +25,9 @@ CHandle OpenRegularFile(std::string_view path);
 // KWBFileMap and KWBDirectoryUtils asks this first.
 int CheckOwnFolder(std::string_view path);
 
+// Returns once the names in `folder`, as renames left them, are on the disk: 0, or the errno value of the failure.
+int SyncFolder(std::string_view folder);
+
 // True when the file is gone afterwards, also when there was none. Otherwise errno says why.
 bool RemoveFile(std::string_view path);
 
