@@ -10,6 +10,7 @@
 #include "kwb/io/file.hpp"
 #include "kwb/io/file_map.hpp"
 #include "kwb/io/file_system.hpp"
+#include "kwb/io/scratch_folder.hpp"
 #include "kwb/platform/file_lock.hpp"
 #include "kwb/platform/temp_folder.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -47,6 +48,7 @@ const struct {
     {"OpenRegularFile", [](const std::string& folder) { return OpenRegularFile(folder + "planted") ? 0 : errno; }},
     {"Lock", [](const std::string& folder) { return CFileLock(folder + "rules.lock").TryLock(); }},
     {"MakeDir", [](const std::string& folder) { return KWBDirectoryUtils::MakeDir(folder + "customRules"); }},
+    {"CScratchFolder", [](const std::string& folder) { return ErrorOf([&] { CScratchFolder(folder, "drav_av"); }); }},
 };
 
 class PrivateFolder : public testing::Test {
