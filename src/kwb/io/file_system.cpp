@@ -45,13 +45,13 @@ std::optional<int64_t> GetModifiedTime(std::string_view path) {
 }
 
 int CheckOwnFolder(std::string_view path) {
-    const int error = CheckPrivateFolders(path);
-    if (error != 0) {
+    const FolderCheck check = CheckPrivateFolders(path);
+    if (check.isNews) {
         const CKeepErrno keepErrno;
         KwbTraceDiag(kDiagError, "The private folder of %.*s is no longer this user's own: it is not used",
                      static_cast<int>(path.size()), path.data());
     }
-    return error;
+    return check.error;
 }
 
 CHandle OpenRegularFile(std::string_view path) {

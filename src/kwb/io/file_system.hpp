@@ -21,8 +21,8 @@ std::optional<int64_t> GetModifiedTime(std::string_view path);  // of a file or 
 CHandle OpenRegularFile(std::string_view path);
 
 // 0, or EACCES when `path` lies in a private folder (see KeepPrivate) that is no longer this user's own: then the
-// folder must not be used, which is traced as an error. errno is left as it was. Every opener below and in CFile,
-// KWBFileMap and KWBDirectoryUtils asks this first.
+// folder must not be used, which is traced as an error once each time it is found so. errno is left as it was. Every
+// opener below and in CFile, KWBFileMap and KWBDirectoryUtils asks this first.
 int CheckOwnFolder(std::string_view path);
 
 // Returns once the names in `folder`, as renames left them, are on the disk: 0, or the errno value of the failure.

@@ -13,7 +13,7 @@ namespace kwb {
 namespace {
 
 int OpenLockFile(const std::string& path) {
-    if (const int error = CheckPrivateFolders(path)) {
+    if (const int error = CheckPrivateFolders(path).error) {
         errno = error;
         return -1;
     }

@@ -3,13 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 namespace kwb {
 namespace {
@@ -33,7 +31,7 @@ std::optional<mode_t> ModeOfOwnFolder(const std::string& path) {
 struct KeptFolders {
     std::mutex lock;
     std::map<std::string, mode_t> modes;
-    std::vector<std::string> privateFolders;
+    std::map<std::string, bool> privateFolders;  // whether each was found taken over when last checked
 };
 
 KeptFolders& Kept() {
@@ -75,24 +73,25 @@ void KeepPrivate(const std::string& folder) {
     std::string path = WithoutTrailingSlashes(folder);
     KeptFolders& kept = Kept();
     const std::lock_guard lock(kept.lock);
-    if (std::ranges::find(kept.privateFolders, path) == kept.privateFolders.end())
-        kept.privateFolders.push_back(std::move(path));
+    kept.privateFolders.try_emplace(std::move(path), false);
 }
 
-int CheckPrivateFolders(std::string_view path) {
+FolderCheck CheckPrivateFolders(std::string_view path) {
     const int error = errno;
     KeptFolders& kept = Kept();
     const std::lock_guard lock(kept.lock);
-    for (const std::string& folder : kept.privateFolders) {
+    FolderCheck check;
+    for (auto& [folder, takenOver] : kept.privateFolders) {
         if (!path.starts_with(folder) || path.size() <= folder.size() || path[folder.size()] != '/') continue;
-        if (IsPrivateFolder(folder)) continue;
         // A folder made again here is this user's alone; one that somebody else made first is refused. One that cannot
         // be made at all is left for the operation itself to report.
-        if (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) continue;
-        if (!IsPrivateFolder(folder)) return EACCES;
+        const bool fit = IsPrivateFolder(folder) || (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) ||
+                         IsPrivateFolder(folder);
+        if (!fit) check = {.error = EACCES, .isNews = check.isNews || !takenOver};
+        takenOver = !fit;
     }
     errno = error;
-    return 0;
+    return check;
 }
 
 void RemakeWhenGone(const std::string& folder) {

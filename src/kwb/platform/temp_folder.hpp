@@ -25,10 +25,15 @@ std::string GetTempPathString();
 // replacing the folder once it is ours. For the whole process. Thread-safe.
 void KeepPrivate(const std::string& folder);
 
-// 0 when no folder named to KeepPrivate holds `path`, or when each that does is this user's own, a real folder that
-// nobody else may enter; one that is gone is made again first, for its owner alone. EACCES for one taken over: then
-// nothing of `path` may be opened, made or read.
-int CheckPrivateFolders(std::string_view path);
+struct FolderCheck {
+    // 0 when no folder named to KeepPrivate holds the path, or when each that does is this user's own, a real folder
+    // that nobody else may enter; one that is gone is made again first, for its owner alone. EACCES for one taken
+    // over: then nothing of the path may be opened, made or read.
+    int error = 0;
+    // Whether the folder was found taken over now, after it was last found fit for use or first named.
+    bool isNews = false;
+};
+FolderCheck CheckPrivateFolders(std::string_view path);
 
 // An operator may clear out a temporary folder while engines run. A folder named here, which must exist, is made again
 // with the mode it has now when RemakeIfGone finds it gone; its parent is not. For the whole process, as its engines

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "kwb/base/exceptions.hpp"
+#include "kwb/base/trace.hpp"
 #include "kwb/io/directory_utils.hpp"
 #include "kwb/io/file.hpp"
 #include "kwb/io/file_map.hpp"
@@ -90,14 +91,23 @@ TEST_F(PrivateFolder, TakenOverIsNeverWrittenNorRead) {
              fs::create_directory_symlink(parent_.Path("elsewhere"), parent_.Path("private"));
          }},
     };
+    static std::vector<std::string> logged;
+    KwbSetTraceCallback([](int32_t, const char* text) { logged.emplace_back(text); });
     for (const auto& takeover : takeovers) {
+        logged.clear();
         TakeOver(takeover.replace);
         for (const auto& entry : kOperations) {
             EXPECT_EQ(entry.operation(folder_), EACCES) << takeover.name << ", " << entry.name;
         }
         EXPECT_THAT(parent_.Files(), testing::Each(testing::EndsWith("planted"))) << takeover.name;
+        EXPECT_THAT(logged, testing::ElementsAre(testing::HasSubstr("is no longer this user's own"))) << takeover.name;
+
+        // Fit for use again in between, so that the next takeover is news again.
         fs::remove_all(parent_.Path("elsewhere"));
+        fs::remove_all(parent_.Path("private"));
+        EXPECT_EQ(kOperations[0].operation(folder_), 0) << takeover.name;
     }
+    KwbSetTraceCallback(nullptr);
 }
 
 TEST_F(PrivateFolder, ThatIsGoneIsMadeAgainForItsOwnerAlone) {
