@@ -31,6 +31,10 @@ public:
 
     const HeldInstances& Held() const { return held_; }
 
+    // Whether the index named instances in force that did not load. Their files are gone by now, and the Center has
+    // them.
+    bool LostInstances() const { return lostInstances_; }
+
     // Whether LoadEverything would give the same under `settings`, as long as the index stays as it is.
     bool IsCurrent(const CSettings& settings) const { return inputs_ == DescribeInputs(settings); }
 
@@ -67,6 +71,7 @@ private:
     const CPtr<CSettings> settings_;
     const RuleFiles files_;
     HeldInstances held_;
+    bool lostInstances_ = false;
     std::optional<std::string> inputs_;  // as they were before LoadEverything
 };
 
