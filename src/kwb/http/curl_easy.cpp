@@ -80,6 +80,7 @@ void CurlEasy::PrepareEasyHandle(CCURLWrapperRequest& request, const CurlTarget&
     request_ = &request;
     contentLength_.reset();
     transferEncoded_ = false;
+    headerBlockSize_ = 0;
     sentAgain_ = false;
     curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 0L);
 
@@ -139,13 +140,17 @@ bool CurlEasy::StoreResponse(std::string_view bytes) noexcept try {
     return false;
 }
 
-// libcurl would take the last of two lengths, or the chunks over a length, where our own client refuses the answer.
+// libcurl would take the last of two lengths, or the chunks over a length, and read header lines up to 300 KiB,
+// where our own client refuses the answer.
 bool CurlEasy::NoteHeaderLine(std::string_view line) noexcept try {
     constexpr std::string_view kLength = "Content-Length:";
     if (line.starts_with("HTTP/")) {  // a proxy's answer, or an interim one, came before
         contentLength_.reset();
         transferEncoded_ = false;
+        headerBlockSize_ = 0;
     }
+    headerBlockSize_ += line.size();
+    if (headerBlockSize_ > ResponseParser::kMaxHeaderSize) return Refuse(kHeaderBlockTooLarge);
     if (StartsWithNoCase(line, kLength)) {
         const std::string_view value = Trim(line.substr(kLength.size()), IsSpace);
         if (contentLength_ && *contentLength_ != value) return Refuse(kLengthsDisagree);
