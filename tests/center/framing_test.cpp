@@ -170,6 +170,15 @@ TEST_P(Framing, AnAnswerWhoseHeadersLeaveItsEndInDoubtIsRefusedAndGivesTheCentre
              return answer.insert(answer.find("\r\n\r\n") + 2, length(body.size()));
          },
          true},
+        // A blank may stand between a header's name and its colon.
+        {"a longer one named loosely",
+         [](const std::string& body) {
+             return test::RawResponse("200 OK", body, "Content-Length : " + std::to_string(body.size() * 10) + "\r\n");
+         },
+         true},
+        {"chunks named loosely beside the length",
+         [](const std::string& body) { return test::RawResponse("200 OK", body, "Transfer-Encoding\t: chunked\r\n"); },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
