@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "kwb/http/response_parser.hpp"
 #include "standins/center/codec.hpp"
 #include "tests/center/fixtures.hpp"
 #include "tests/support/reply_footprint.hpp"
@@ -169,6 +170,15 @@ TEST_P(Framing, AnAnswerWhoseHeadersLeaveItsEndInDoubtIsRefusedAndGivesTheCentre
              return answer.insert(answer.find("\r\n\r\n") + 2, length(body.size()));
          },
          true},
+        // A blank may stand between a header's name and its colon.
+        {"a longer one named loosely",
+         [](const std::string& body) {
+             return test::RawResponse("200 OK", body, "Content-Length : " + std::to_string(body.size() * 10) + "\r\n");
+         },
+         true},
+        {"chunks named loosely beside the length",
+         [](const std::string& body) { return test::RawResponse("200 OK", body, "Transfer-Encoding\t: chunked\r\n"); },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +187,24 @@ TEST_P(Framing, AnAnswerWhoseHeadersLeaveItsEndInDoubtIsRefusedAndGivesTheCentre
         CSession session(link.broker, {.address = "127.0.0.1", .hostName = "centre"}, link.settings);
         EXPECT_THAT(Outcome([&] { session.ReportIP("x"); }), c.refused ? StartsWith("comm 200 ") : StartsWith("ok"));
         EXPECT_EQ(session.GetLastCommStatus(), c.refused ? CommStatus::Down : CommStatus::Up);
+    }
+}
+
+// libcurl alone would read up to 300 KiB of header lines, and fail a longer block without giving the centre up.
+TEST_P(Framing, AHeaderBlockLongerThanTheCeilingIsRefusedAndGivesTheCentreUp) {
+    constexpr size_t kCeiling = kwb::http::ResponseParser::kMaxHeaderSize;
+    for (const size_t blockSize : {kCeiling, kCeiling + 1}) {
+        SCOPED_TRACE(blockSize);
+        const RawCentre centre([&](const std::string& body) {
+            const std::string bare = test::RawResponse("200 OK", body, "X-Padding: \r\n");
+            const size_t padding = blockSize - (bare.find("\r\n\r\n") + 4);
+            return test::RawResponse("200 OK", body, "X-Padding: " + std::string(padding, 'p') + "\r\n");
+        });
+        CenterLink link(unused, With(centre.Config()));
+        CSession session(link.broker, {.address = "127.0.0.1", .hostName = "centre"}, link.settings);
+        const bool refused = blockSize > kCeiling;
+        EXPECT_THAT(Outcome([&] { session.ReportIP("x"); }), refused ? StartsWith("comm 200 ") : StartsWith("ok"));
+        EXPECT_EQ(session.GetLastCommStatus(), refused ? CommStatus::Down : CommStatus::Up);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "kwb/base/format.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/http/framing.hpp"
+#include "kwb/text/header_iterator.hpp"
 
 namespace kwb::http {
 namespace {
@@ -80,6 +81,7 @@ void CurlEasy::PrepareEasyHandle(CCURLWrapperRequest& request, const CurlTarget&
     request_ = &request;
     contentLength_.reset();
     transferEncoded_ = false;
+    headerBlockSize_ = 0;
     sentAgain_ = false;
     curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 0L);
 
@@ -139,19 +141,24 @@ bool CurlEasy::StoreResponse(std::string_view bytes) noexcept try {
     return false;
 }
 
-// libcurl would take the last of two lengths, or the chunks over a length, where our own client refuses the answer.
+// libcurl would take the last of two lengths, or the chunks over a length, and read header lines up to 300 KiB,
+// where our own client refuses the answer.
 bool CurlEasy::NoteHeaderLine(std::string_view line) noexcept try {
-    constexpr std::string_view kLength = "Content-Length:";
     if (line.starts_with("HTTP/")) {  // a proxy's answer, or an interim one, came before
         contentLength_.reset();
         transferEncoded_ = false;
+        headerBlockSize_ = 0;
     }
-    if (StartsWithNoCase(line, kLength)) {
-        const std::string_view value = Trim(line.substr(kLength.size()), IsSpace);
+    headerBlockSize_ += line.size();
+    if (headerBlockSize_ > ResponseParser::kMaxHeaderSize) return Refuse(kHeaderBlockTooLarge);
+    // Named as our own client finds them, which also takes a name followed by blanks, where libcurl ignores it.
+    const CHeaderIterator header(line);
+    if (header.HasName("Content-Length")) {
+        std::string value(Trim(header.GetValue(), IsSpace));
         if (contentLength_ && *contentLength_ != value) return Refuse(kLengthsDisagree);
-        contentLength_ = std::string(value);
+        contentLength_ = std::move(value);
     }
-    if (StartsWithNoCase(line, "Transfer-Encoding:")) transferEncoded_ = true;
+    if (header.HasName("Transfer-Encoding")) transferEncoded_ = true;
     if (contentLength_ && transferEncoded_) return Refuse(kLengthWithTransferEncoding);
     return true;
 } catch (const std::exception&) {

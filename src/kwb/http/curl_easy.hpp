@@ -38,7 +38,7 @@ public:
     // Adds received bytes to the answer of the prepared request. False ends the transfer with a write error.
     bool StoreResponse(std::string_view bytes) noexcept;
     // Takes one header line of the answer. False ends the transfer when the headers leave the end of the body in
-    // doubt, as our own client would refuse it.
+    // doubt or pass ResponseParser::kMaxHeaderSize, as our own client would refuse it.
     bool NoteHeaderLine(std::string_view line) noexcept;
 
 private:
@@ -58,6 +58,7 @@ private:
     CCURLWrapperRequest* request_ = nullptr;    // Of the transfer that was prepared last.
     std::optional<std::string> contentLength_;  // The first of the answer, as written.
     bool transferEncoded_ = false;              // The answer names a Transfer-Encoding.
+    size_t headerBlockSize_ = 0;                // Of the answer's header lines so far.
     bool sentAgain_ = false;
     std::optional<CurlMulti> ownMulti_;  // For Perform: unlike curl_easy_perform, its wait can be interrupted.
 };

@@ -43,7 +43,7 @@ std::string_view ResponseParser::FeedHeader(std::string_view bytes) {
     const size_t scanned = header_.size();
     header_.append(bytes);
     const std::optional<size_t> blockSize = HeaderBlockSize(header_, scanned);
-    if (blockSize.value_or(header_.size()) > kMaxHeaderSize) RefuseFraming("Header block is too large");
+    if (blockSize.value_or(header_.size()) > kMaxHeaderSize) RefuseFraming(kHeaderBlockTooLarge);
     if (!blockSize) return {};
 
     response_.ParseHeaders(std::string_view(header_).substr(0, *blockSize));

@@ -174,6 +174,8 @@ TEST_F(CurlTransport, KeepsAnAnswerOfAnnouncedLengthInMemoryUpToTheCeiling) {
         CCURLWrapperContainer container(0, {.port = server.Port(), .path = "/", .maxBodySize = kCeiling});
         const auto request = LoopbackPost("x", spill_.Path());
         EXPECT_EQ(container.SendSync(request), c.result) << c.size;
+        // libcurl says why it refused a length that it was told; the transport says it of one that it counted.
+        EXPECT_EQ(request->Refusal(), c.result == kWriteError ? "answer longer than 5000 bytes" : "") << c.size;
         if (c.result != kCurlOk) continue;
         EXPECT_EQ(request->ResponseBody().GetData(), body);
         EXPECT_EQ(request->ResponseBody().IsSpilled(), c.spilled) << c.announced;
