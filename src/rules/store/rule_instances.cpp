@@ -51,6 +51,7 @@ void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
         } catch (const std::exception& error) {
             kwb::KwbTrace("%s::LoadInstances() - %s", traits_.logClass, error.what());
         }
+        lostInstances_ |= line.current && !held_.contains(line.name);
     }
     kwb::KwbTrace("%s::LoadInstances() - Finish loading instances", traits_.logClass);
     kwb::KwbTrace("%s::LoadInstances() - Synchronize index file", traits_.logClass);

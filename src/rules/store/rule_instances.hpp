@@ -35,6 +35,10 @@ public:
     // lists them under the same name.
     const std::set<std::string>& Refused() const { return refused_; }
 
+    // Whether the index named instances in force that did not load. Their files are gone by now, and the Center has
+    // them.
+    bool LostInstances() const { return lostInstances_; }
+
     // Whether LoadEverything would give the same under `settings`, as long as the index stays as it is.
     bool IsCurrent(const CSettings& settings) const { return inputs_ == DescribeInputs(settings); }
 
@@ -75,6 +79,7 @@ private:
     const RuleFiles files_;
     HeldInstances held_;
     std::set<std::string> refused_;
+    bool lostInstances_ = false;
     std::optional<std::string> inputs_;  // as they were before LoadEverything
 };
 

@@ -38,7 +38,9 @@ RuleStore::RuleStore(const CPtr<CSettings>& settings) {
 void RuleStore::ReloadRules(const CPtr<CSettings>& settings) {
     const kwb::CSyncObjectGuard oneUpdateAtATime(updateLock_);
     downloads_.FollowLocalRuleFiles(*settings);
-    Publish(RuleEngines::SetUpRuleEngines(settings));
+    const RuleEngines engines = RuleEngines::SetUpRuleEngines(settings);
+    refetchDue_ = engines.LostInstances();
+    Publish(engines);
 }
 
 void RuleStore::SynchronizeRules(CSession& session) {
@@ -50,7 +52,7 @@ void RuleStore::SynchronizeRules(CSession& session) {
     try {
         downloads_.FollowLocalRuleFiles(*settings);
         if (settings->IsProactivePatternsEnabled()) {
-            SynchronizeWithCenter(engines, session);
+            if (SynchronizeWithCenter(engines, session)) refetchDue_ = false;
         } else {
             engines = RuleEngines::SetUpRuleEngines(settings);
         }
@@ -61,17 +63,20 @@ void RuleStore::SynchronizeRules(CSession& session) {
     if (engines != published_) Publish(engines);
 }
 
-void RuleStore::SynchronizeWithCenter(RuleEngines& engines, CSession& session) {
+bool RuleStore::SynchronizeWithCenter(RuleEngines& engines, CSession& session) {
+    bool allDone = true;
     engines.ForEach([&](auto& collection) {
         kwb::CancellationPoint();
         FetchMemory& memory = fetchMemory_[std::decay_t<decltype(*collection)>::kTraits.family];
-        kwb::KwbTrace("CMain::ServiceManagerThread() - Synch rules %s",
-                      Synchronize(collection, session, memory) ? "succeeded" : "failed");
+        const bool done = Synchronize(collection, session, memory);
+        kwb::KwbTrace("CMain::ServiceManagerThread() - Synch rules %s", done ? "succeeded" : "failed");
+        allDone &= done;
     });
-    if (!engines.eval->NeedsFreemail()) return;
+    if (!engines.eval->NeedsFreemail()) return allDone;
     const CPtr<CSettings>& settings = session.GetSettings();
     downloads_.UpdateFreemail(*settings);
     if (!engines.eval->IsCurrent(*settings)) Reload(engines.eval, settings);
+    return allDone;
 }
 
 void RuleStore::Publish(const RuleEngines& engines) {

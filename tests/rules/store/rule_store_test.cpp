@@ -9,6 +9,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "kwb/base/digest.hpp"
+#include "kwb/base/rc4.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/text/pcre.hpp"
 #include "rules/common/loading.hpp"
@@ -572,12 +574,59 @@ TEST_F(RuleStoreTest, LoadingRepairsTheIndexAndADamagedSetIsFetchedAgain) {
     link.folder.Write("drav_stuckf.dat/cannot be deleted", "");
     link.folder.Write("drav_findex.dat", "missing: 1,1\ndropped: 1,0\nstuck: 2,01\nk1: 1 , 1\n");
 
-    EXPECT_EQ(Restart(), "f,");
+    RuleStore restarted(link.settings);
+    restarted.ReloadRules(link.settings);
+    EXPECT_EQ(restarted.GetHitRuleNames(), "f,");
     EXPECT_EQ(link.folder.Read("drav_findex.dat"), "k1: 1,1\r\nstuck: 2,0\r\n");
     EXPECT_EQ(DataFiles(), "drav_k1f.dat drav_stuckf.dat/cannot be deleted ");
+    EXPECT_TRUE(restarted.IsRefetchDue());
 
-    Synchronize();
+    restarted.SynchronizeRules(*link.broker.GetSession());
+    EXPECT_FALSE(restarted.IsRefetchDue());
+    EXPECT_EQ(restarted.GetHitRuleNames(), "f,s,");
     EXPECT_EQ(Restart(), "f,s,");
+    EXPECT_FALSE(store.IsRefetchDue());
+}
+
+// RC4 with the digest of a family's pass phrase, which enciphers and deciphers alike.
+std::string Encipher(const std::string& passPhrase, std::string_view bytes) {
+    return kwb::CRC4(kwb::KWBMD5::ComputeBytes(passPhrase)).Apply(bytes);
+}
+
+// Files of an earlier release hold the enciphered records alone.
+TEST_F(RuleStoreTest, ADataFileWithoutItsDigestIsReadOnceAndWrittenAgainWithIt) {
+    const struct {
+        Family family;
+        const char* file;
+        std::string SecretsConfig::*key;
+    } families[] = {
+        {Family::Fixed, "drav_k1f.dat", &SecretsConfig::ruleFileKey},
+        {Family::Eval, "drav_k1e.dat", &SecretsConfig::evalRuleFileKey},
+    };
+    sets.Publish(Family::Fixed, "k", Fixed("1", "f"));
+    sets.Publish(Family::Eval, "k", RecordSet("1", 0, {"REGEX_HEADER_HANDLER,(?i)text,Subject,e,1,0,0,1,z"}));
+    ASSERT_EQ(Synchronize(), "e,f,");
+    const size_t fetched = sets.FetchCount();
+    for (const auto& family : families) {
+        const std::string& key = link.settings->Config().secrets.*family.key;
+        const std::string text = Encipher(key, link.folder.Read(family.file));
+        ASSERT_TRUE(text.starts_with("X-Records-SHA256: ")) << family.file;
+        link.folder.Write(family.file, Encipher(key, text.substr(text.find('\n') + 1)));
+    }
+
+    EXPECT_EQ(Restart(), "e,f,");
+    EXPECT_EQ(sets.FetchCount(), fetched);
+    for (const auto& family : families) {
+        const std::string text = Encipher(link.settings->Config().secrets.*family.key, link.folder.Read(family.file));
+        EXPECT_TRUE(text.starts_with("X-Records-SHA256: ")) << family.file;
+    }
+    EXPECT_EQ(Restart(), "e,f,");
+
+    // Without a record it is no set of any release, and is fetched again.
+    link.folder.Write("drav_k1f.dat", Encipher(link.settings->Config().secrets.ruleFileKey, "x-other: text\r\n"));
+    EXPECT_EQ(Restart(), "e,");
+    EXPECT_EQ(Synchronize(), "e,f,");
+    EXPECT_EQ(sets.FetchCount(), fetched + 1);
 }
 
 TEST_F(RuleStoreTest, AnIndexThatGivesASetAnotherScanModeLoadsItNotAndItIsFetchedAgain) {
