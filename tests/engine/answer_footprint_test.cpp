@@ -49,17 +49,28 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
         uint64_t compiledBytes = 0;                 // what the answer may take compiled besides
     } cases[] = {
         {"a rule-set list of empty entries", test::EmptyEntryListAnswer(kBytes), "", 1,
-         [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
+         [](CSession& session) {
+             FetchMemory memory;
+             return RuleFetcher(kFixedFamily, session, memory).GetRuleSetList().listing->size();
+         }},
         {"a rule-set list of one entry of escaped commas", test::OperationAnswer([&](standin::Writer& out) {
              std::string keys = "status: ok\r\nkeys: a";
              for (size_t i = 0; i < kBytes / 2; ++i) keys += "\\,";
              out.Text32(keys + "\r\n");
          }),
-         "", 1, [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
+         "", 1,
+         [](CSession& session) {
+             FetchMemory memory;
+             return RuleFetcher(kFixedFamily, session, memory).GetRuleSetList().listing->size();
+         }},
         {"a rule-set list of one long entry", test::OperationAnswer([&](standin::Writer& out) {
              out.Text32("status: ok\r\nkeys: " + std::string(kBytes, 'k') + "\r\n");
          }),
-         "", 0, [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
+         "", 0,
+         [](CSession& session) {
+             FetchMemory memory;
+             return RuleFetcher(kFixedFamily, session, memory).GetRuleSetList().listing->size();
+         }},
         {"an anti-spam delta", test::ShortItemDeltaAnswer(kBytes / 3, false), "", kBytes / 3,
          [](CSession& session) {
              size_t seen = 0;

@@ -11,18 +11,20 @@ namespace {
 
 // False when the Center is busy. A collection for which nothing has changed stays as it is.
 template <class Instances>
-bool Synchronize(std::shared_ptr<const Instances>& collection, CSession& session) {
+bool Synchronize(std::shared_ptr<const Instances>& collection, CSession& session, FetchMemory& memory) {
     const FamilyTraits& traits = Instances::kTraits;
     const CPtr<CSettings>& settings = session.GetSettings();
     kwb::KwbTrace("%s::Synchronize () - starting", traits.logClass);
     const kwb::CProcessLock lock = RuleFiles(traits, *settings).LockForSynchronization();
 
-    const RuleFetcher::Result result = RuleFetcher(traits, session).Update(collection->Held());
+    memory.refused.insert(collection->Refused().begin(), collection->Refused().end());
+    const RuleFetcher::Result result = RuleFetcher(traits, session, memory).Update(collection->Held());
     if (result == RuleFetcher::Result::Busy) {
         kwb::KwbTrace("%s::Synchronize() - Center busy, will try later", traits.logClass);
         return false;
     }
     if (result == RuleFetcher::Result::FilesChanged || !collection->IsCurrent(*settings)) Reload(collection, settings);
+    memory.refused.insert(collection->Refused().begin(), collection->Refused().end());
     return true;
 }
 
@@ -65,7 +67,8 @@ bool RuleStore::SynchronizeWithCenter(RuleEngines& engines, CSession& session) {
     bool allDone = true;
     engines.ForEach([&](auto& collection) {
         kwb::CancellationPoint();
-        const bool done = Synchronize(collection, session);
+        FetchMemory& memory = fetchMemory_[std::decay_t<decltype(*collection)>::kTraits.family];
+        const bool done = Synchronize(collection, session, memory);
         kwb::KwbTrace("CMain::ServiceManagerThread() - Synch rules %s", done ? "succeeded" : "failed");
         allDone &= done;
     });

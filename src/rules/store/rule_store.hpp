@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "kwb/threads/mutex.hpp"
 #include "rules/store/rule_downloads.hpp"
 #include "rules/store/rule_engines.hpp"
+#include "rules/store/rule_fetcher.hpp"
 #include "rules/store/rule_snapshot.hpp"
 
 namespace VORNSDK {
@@ -48,9 +50,10 @@ private:
     void Publish(const RuleEngines& engines);
     void ChangeSnapshot(const std::function<void(RuleSnapshot&)>& change);
 
-    kwb::KWBMutex updateLock_;  // guards the next two members, and is held across network calls
+    kwb::KWBMutex updateLock_;  // guards the next three members, and is held across network calls
     RuleDownloads downloads_;
     RuleEngines published_;
+    std::map<RuleFamily, FetchMemory> fetchMemory_;
     std::atomic<bool> refetchDue_{false};
 
     // A login sets the fetch rules, and must not have to wait for an update that may be waiting for it.
