@@ -84,8 +84,9 @@ void RegexRepeatedOptionalGroups(benchmark::State& state) {
 }
 BENCHMARK(RegexRepeatedOptionalGroups)->ArgNames({"optional_groups", "letters_only"})->ArgsProduct({{50, 200}, {0, 1}});
 
-// Target: a pattern takes, its machine code included, at most 4 KiB and 128 bytes for each of its bytes, and one that
-// would take more is refused. "kB_each" is what each of a thousand copies adds to the resident memory.
+// Target: a pattern takes, its machine code included, at most 1 MiB, and one that would take more is refused; everyday
+// "within N words" rules take a few hundred kB at most. "kB_each" is what each of a thousand copies adds to the
+// resident memory.
 void RegexMemory(benchmark::State& state, const char* pattern) {
     constexpr int kCopies = 1'000;
     for (auto _ : state) {
@@ -104,6 +105,7 @@ void RegexMemory(benchmark::State& state, const char* pattern) {
 BENCHMARK_CAPTURE(RegexMemory, ordinary, "(?i)cheap\\s+(?:pills|meds)")->Iterations(1);
 BENCHMARK_CAPTURE(RegexMemory, group_repeated_400_times, "(?:ab){400}")->Iterations(1);
 BENCHMARK_CAPTURE(RegexMemory, group_repeated_5000_times, "(?:ab){5000}")->Iterations(1);
+BENCHMARK_CAPTURE(RegexMemory, within_500_words, "(?:\\w+\\W+){0,500}unsubscribe")->Iterations(1);
 
 // Target: a set of long strings that share little takes under 16 bytes for each of their bytes, as it is built and
 // after. Nearly every byte of such strings is a state of its own: the worst shape.

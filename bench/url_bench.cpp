@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include "bench/support/yardstick.hpp"
 #include "kwb/platform/temp_folder.hpp"
@@ -35,6 +36,12 @@ public:
             engine && ZSDKMain_Authenticate(engine) == 0 && ZSDKMain_LoadWebSecCache(engine, path.c_str()) == 0;
         std::filesystem::remove(path);
         if (!ready) throw std::runtime_error(test::Take(ZSDKException_GetErrorDescription()));
+        // The default cache holds every one of them, rules included, as its budget charges them.
+        const int32_t kept = ZSDKWebSecStats_GetCacheSize(ZSDKMain_GetWebSecStats(engine));
+        if (kept != kSites) {
+            throw std::runtime_error("the cache kept " + std::to_string(kept) + " of " + std::to_string(kSites) +
+                                     " families");
+        }
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "av/update_processor.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/trace.hpp"
+#include "kwb/io/file_system.hpp"
 #include "settings/download_options.hpp"
 #include "vornsdk/exceptions.hpp"
 
@@ -91,13 +92,26 @@ std::string CAVEngine::GetPackedVersion(VseQuery which) const {
 void CAVEngine::RecoverDefinitions() const try {
     const auto oneAtATime = LockInstallation(definitionFolder_, kNoWait);
     if (!oneAtATime.IsHeld()) return;
-    DefinitionBackup({.main = definitionFolder_ + kMainFileName, .secondary = definitionFolder_ + kSecondaryFileName})
-        .RecoverFromInterruptedUpdate();
+    const DefinitionBackup backup(
+        {.main = definitionFolder_ + kMainFileName, .secondary = definitionFolder_ + kSecondaryFileName});
+    backup.RemoveLeftovers();
+    backup.RecoverFromInterruptedUpdate();
 } catch (const kwb::KWBApiExcep&) {
     // Traced where it was thrown.
 }
 
+// The library opens the definition files itself, and would wait for ever on a FIFO, or read a device without end.
+void CAVEngine::RefuseUnplainDefinitions() const {
+    for (const char* name : {kMainFileName, kSecondaryFileName}) {
+        const std::string path = definitionFolder_ + name;
+        if (!kwb::GetModifiedTime(path) || kwb::IsRegularFile(path)) continue;
+        kwb::KwbTrace("CAVEngine::InitScanner(): the definition file %s is no plain file", path.c_str());
+        throw CGeneralError(kErrorGeneral, "CAVEngine::InitScanner(): a definition file is no plain file");
+    }
+}
+
 std::unique_ptr<CAVMainContext> CAVEngine::InitScanner(const CSettings& settings) const try {
+    RefuseUnplainDefinitions();
     return std::make_unique<CAVMainContext>(library_, definitionFolder_, settings.Config().av);
 } catch (const std::bad_alloc&) {
     constexpr char kText[] = "CAVEngine::InitScanner() unable to allocate memory";

@@ -40,7 +40,8 @@ public:
     std::string GetScanEngineVersion() const { return GetPackedVersion(VSE_GET_ENGINE_VERSION); }
     std::string GetDefFileVersion(uint32_t selector) const;
 
-    // For scanners. The last two throw CGeneralError when the library refuses the definitions.
+    // For scanners. The last two throw CGeneralError when the library refuses the definitions, or when one of the
+    // definition files is there but no plain file.
     const ScanLibrary& Library() const { return library_; }
     CStatsCollector& Stats() const { return stats_; }
     std::unique_ptr<CAVMainContext> InitScanner(const CSettings& settings) const;
@@ -64,6 +65,7 @@ private:
     const char* FailForGood(const char* reason);
     void LogFailedInit(const char* reason) const;
     void RecoverDefinitions() const;
+    void RefuseUnplainDefinitions() const;
 
     bool WaitForDefFiles();
     std::string GetPackedVersion(VseQuery which) const;

@@ -1,15 +1,27 @@
 #include "av/definition_backup.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "av/update_trace.hpp"
+#include "kwb/io/directory_utils.hpp"
 #include "kwb/io/file.hpp"
 #include "kwb/io/file_system.hpp"
+#include "kwb/io/path.hpp"
 
 namespace VORNSDK {
 namespace {
 
 std::string BackupOf(const std::string& path) { return path + "_bkp"; }
+
+// As CFile::CreateTemp names the files aside: the path, a dot, upper-case hexadecimal digits and ".tmp".
+bool IsFileAsideOf(std::string_view name, std::string_view target) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (!name.starts_with(target) || !name.substr(target.size()).starts_with('.') || !name.ends_with(kSuffix))
+        return false;
+    const std::string_view digits = name.substr(target.size() + 1, name.size() - target.size() - 1 - kSuffix.size());
+    return !digits.empty() && digits.find_first_not_of("0123456789ABCDEF") == digits.npos;
+}
 
 bool BackUp(const std::string& path) try {
     kwb::CFile::Copy(path, BackupOf(path));
@@ -28,6 +40,21 @@ bool Restore(const std::string& path) try {
 }
 
 }  // namespace
+
+size_t DefinitionBackup::RemoveLeftovers() const {
+    const std::string folder = live_.main.substr(0, live_.main.rfind('/') + 1);
+    const std::string targets[] = {kwb::GetFileNameFromPath(live_.main), kwb::GetFileNameFromPath(live_.secondary),
+                                   BackupOf(kwb::GetFileNameFromPath(live_.main)),
+                                   BackupOf(kwb::GetFileNameFromPath(live_.secondary))};
+    size_t removed = 0;
+    for (const std::string& name : kwb::KWBDirectoryUtils::ListFiles(folder)) {
+        const auto isAside = [&](const std::string& target) { return IsFileAsideOf(name, target); };
+        if (std::ranges::none_of(targets, isAside) || !kwb::RemoveFile(folder + name)) continue;
+        AV_UPDATE_TRACE("RemoveLeftovers] [%s] that an installer left was removed.", (folder + name).c_str());
+        ++removed;
+    }
+    return removed;
+}
 
 bool DefinitionBackup::BackupDefFiles(bool enabled) {
     AV_UPDATE_TRACE("BackupDefFiles()] starting with files [%s] [%s].", live_.main.c_str(), live_.secondary.c_str());

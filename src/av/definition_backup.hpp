@@ -21,6 +21,11 @@ public:
     // when there was anything to undo.
     bool RecoverFromInterruptedUpdate() const;
 
+    // Removes the files that an installer writes aside and renames over the live files and their copies, which one that
+    // died left behind: "<file>.<hex>.tmp" and "<file>_bkp.<hex>.tmp", each as large as a whole definition set. Only
+    // under the installation lock, where no installer that lives is writing them. Returns how many it removed.
+    size_t RemoveLeftovers() const;
+
 private:
     const DefinitionFiles live_;
     bool made_ = false;

@@ -31,6 +31,8 @@ std::string WriteEntry(kwb::KWBZipExtractor& zip, const std::string& folder, con
         kwb::CancellationPoint();
         file.Write({chunk.data(), count});
     }
+    // It is renamed over a live file later, so its bytes must be on the disk before its name can be.
+    file.SyncToDisk();
     file.Close();
     remover.Keep();
     return path;

@@ -5,6 +5,7 @@
 #include "av/update_processor.hpp"
 #include "av/update_trace.hpp"
 #include "kwb/base/exceptions.hpp"
+#include "kwb/io/file_system.hpp"
 #include "vornsdk/exceptions.hpp"
 
 namespace VORNSDK {
@@ -59,6 +60,11 @@ bool CAVEnginePostDownloadProcessor::HandleFile(const std::string& targetId, con
 bool CAVEnginePostDownloadProcessor::MoveIntoPlace(const UnpackedArchive& files) try {
     AV_UPDATE_TRACE("HandleFile()] rename to new files.");
     for (const std::string& name : files.Names()) kwb::CFile::Move(files.PathOf(name), folder_ + name);
+    // The new names too must outlast a power cut, else the library may meet old and new files side by side.
+    if (const int error = kwb::SyncFolder(folder_)) {
+        kwb::KwbTrace("[CAVEnginePostDownloadProcessor::HandleFile] The folder %s could not be synced: %d",
+                      folder_.c_str(), error);
+    }
     AV_UPDATE_TRACE("HandleFile()] InitScanner (first time).");
     engine_.RenewMainContext(*settings_);
     return true;

@@ -79,15 +79,15 @@ bool CAVEnginePostDownloadProcessor::BringUpTo(const std::string& targetId) {
 // A process that died while it installed into the shared folder left its backups there, and live files that may be
 // anything between old and new, which would fail every scan of the engines that go on running. Only an engine that
 // starts looks for them before its first context, so each cycle looks as well. Under the installation lock, backups
-// can only be those of the dead: a live installer removes its own before it lets go.
+// can only be those of the dead: a live installer removes its own before it lets go, and so are the files that it
+// unpacks or copies aside.
 void CAVEnginePostDownloadProcessor::RecoverFromDeadInstaller() try {
     const auto oneAtATime = LockInstallation(folder_, kNoWait);
     if (!oneAtATime.IsHeld()) return;
     const DefinitionsChangeLock change;
-    if (!DefinitionBackup({.main = folder_ + kMainFileName, .secondary = folder_ + kSecondaryFileName})
-             .RecoverFromInterruptedUpdate()) {
-        return;
-    }
+    const DefinitionBackup backup({.main = folder_ + kMainFileName, .secondary = folder_ + kSecondaryFileName});
+    backup.RemoveLeftovers();
+    if (!backup.RecoverFromInterruptedUpdate()) return;
     engine_.RenewMainContext(*settings_);
     currentVersion_ = engine_.MainContext()->DefinitionVersion();
 } catch (const kwb::KWBApiExcep&) {

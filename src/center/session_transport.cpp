@@ -27,6 +27,11 @@ bool MeansUnusableCenter(int32_t httpStatus) { return std::ranges::binary_search
 
 std::string HttpErrorText(int32_t httpStatus) { return kwb::FormatString("HttpError: %d", httpStatus); }
 
+// libcurl's number alone would send the operator to its documentation.
+std::string CurlErrorText(int32_t result, const std::string& refusal) {
+    return kwb::FormatString("error %d (%s)", result, refusal.empty() ? DescribeCurlResult(result) : refusal.c_str());
+}
+
 ClientPoolOptions PoolOptions(const Configuration& config, const CurlTarget& center) {
     const ConnectionConfig& connection = config.connection;
     return {.url = {.port = connection.port,
@@ -107,21 +112,28 @@ void CSessionTransport::RefuseWhenDown() const {
 
 kwb::CRefCount<CCURLWrapperContainer> CSessionTransport::Container() const {
     auto container = owner_.GetCURLWrapperContainer();
-    if (!container) throw CCommError(kErrorCommunication, kwb::FormatString("error %d", kCurlDestroyed));
+    if (!container) throw CCommError(kErrorCommunication, CurlErrorText(kCurlDestroyed, ""));
     return container;
 }
 
 CenterReply CSessionTransport::SendCurlRequest(std::string_view request) {
     const auto transfer = kwb::MakeRef<CCURLWrapperRequest>(SpillNaming(), center_);
     transfer->RequestBody().Write(request);
-    if (const int32_t result = Container()->SendSync(transfer); result != kCurlOk) FailFromCurl(result);
+    if (const int32_t result = Container()->SendSync(transfer); result != kCurlOk) {
+        FailFromCurl(result, transfer->Refusal());
+    }
     if (transfer->HttpStatus() != kStatusOk) FailFromCurlStatus(transfer->HttpStatus());
     return CenterReply(transfer);
 }
 
-void CSessionTransport::FailFromCurl(int32_t result) {
-    const std::string text = kwb::FormatString("error %d", result);
+void CSessionTransport::FailFromCurl(int32_t result, const std::string& refusal) {
+    const std::string text = CurlErrorText(result, refusal);
     KwbTrace("CSession::SendCurlRequest() - Got Exception: %s", text.c_str());
+    // As our own client does with an answer that it refuses.
+    if (!refusal.empty() || result == kCurlAnswerTooLong) {
+        health_.MarkDownAndWake(text);
+        throw CCommError(kErrorCommunication, text);
+    }
     health_.OnCurlFailure(result, text);
     if (result == kCurlCouldNotConnect) throw CCommError(kErrorConnectionFailed, kConnectionFailed + text);
     if (result == kCurlTimedOut) throw CCommError(kErrorConnectionTimeout, "Request timeout");

@@ -55,7 +55,7 @@ private:
 
     kwb::CRefCount<kwb::http::CCURLWrapperContainer> Container() const;
     CenterReply SendCurlRequest(std::string_view request);
-    [[noreturn]] void FailFromCurl(int32_t result);
+    [[noreturn]] void FailFromCurl(int32_t result, const std::string& refusal);
     [[noreturn]] void FailFromCurlStatus(int32_t httpStatus);
 
     CenterReply SendHttpRequest(std::string_view request);

@@ -24,7 +24,7 @@ std::string RuleService::ValidateCustomRules(const char* folder) {
 
 void RuleService::SynchronizeInBackground(const ServiceCycle& cycle) {
     const CSettings& settings = cycle.settings;
-    if (!cycle.wasActive && !idleSync_.IsDue(settings.Ext().service.longSyncInterval)) return;
+    if (!store_.IsRefetchDue() && !cycle.wasActive && !idleSync_.IsDue(settings.Ext().service.longSyncInterval)) return;
     if (settings.IsProactivePatternsEnabled() && settings.Config().rules.backgroundSynchronizedPatterns)
         store_.SynchronizeRules(*cycle.session);
     idleSync_.Restart();

@@ -26,8 +26,10 @@ public:
     std::string GetRulesList();
     std::string ValidateCustomRules(const char* folder);
 
-    // For the service-manager thread. An idle engine synchronises only at the long interval.
+    // For the service-manager thread. An idle engine synchronises only at the long interval, unless sets that did not
+    // load are to be fetched again.
     void SynchronizeInBackground(const ServiceCycle& cycle);
+    bool IsRefetchDue() const { return store_.IsRefetchDue(); }
 
 private:
     CPtr<CSettings> SessionSettings() { return context_.Broker().GetSession()->GetSettings(); }

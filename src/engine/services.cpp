@@ -18,7 +18,8 @@ void Services::RunSyncSteps(const ServiceCycle& cycle) {
 
     urls.ReloadTldList(cycle);
 
-    if (messages.HandleAntiSpamSyncPoint(cycle)) rules.SynchronizeInBackground(cycle);
+    // A set lost from the disk is fetched at once, not at the next synchronisation point.
+    if (messages.HandleAntiSpamSyncPoint(cycle) || rules.IsRefetchDue()) rules.SynchronizeInBackground(cycle);
 }
 
 bool Services::ReportCounters() { return statistics.Server().ReportCounters2Center(*context_.Broker().GetSession()); }

@@ -1,6 +1,6 @@
 #include "av/definition_backup.hpp"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <utility>
 #include <vector>
@@ -35,6 +35,19 @@ TEST(DefinitionBackup, RecoveryReturnsTheOldFilesUnlessTheLiveOnesAreWhole) {
         backup.RecoverFromInterruptedUpdate();
         EXPECT_EQ(Contents(folder), c.recovered) << c.left.size() << " files";
     }
+}
+
+TEST(DefinitionBackup, LeftoversOfADeadInstallerAreRemovedAndNothingElse) {
+    const test::TempFolder folder;
+    const char* const removed[] = {"m.1A2B3C4D5E6F.tmp", "s.0.tmp", "m_bkp.FF00.tmp", "s_bkp.9.tmp"};
+    const char* const kept[] = {"m",         "s",         "m_bkp",          "m.tmp",     "m.1a2b.tmp", "m.12.tmp.part",
+                                "mm.12.tmp", "m.12G.tmp", "hit.ini.12.tmp", "x.m.12.tmp"};
+    for (const char* name : removed) folder.Write(name, "a whole set");
+    for (const char* name : kept) folder.Write(name, "");
+
+    const DefinitionBackup backup({.main = folder.Path("m"), .secondary = folder.Path("s")});
+    EXPECT_EQ(backup.RemoveLeftovers(), std::size(removed));
+    EXPECT_THAT(folder.Files(), testing::UnorderedElementsAreArray(kept));
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ class LargeReplies : public OnBothTransports {};
 INSTANTIATE_TEST_SUITE_P(, LargeReplies, LargeReplies::Values(), LargeReplies::Name);
 
 TEST_P(LargeReplies, TheLargestRuleSetIsReadAndALongerAnswerRefused) {
-    const std::string tooLong =
-        UsesLibcurl() ? "comm 200 error 63" : "comm 200 KWBHttpClient::ReadResponse() - Content length is out of range";
+    const std::string tooLong = UsesLibcurl()
+                                    ? "comm 200 error 63 (Maximum file size exceeded)"
+                                    : "comm 200 KWBHttpClient::ReadResponse() - Content length is out of range";
     const struct {
         size_t dataSize;
         std::string outcome;
@@ -33,6 +34,8 @@ TEST_P(LargeReplies, TheLargestRuleSetIsReadAndALongerAnswerRefused) {
         size_t received = 0;
         EXPECT_EQ(Outcome([&] { received = link->GetRuleInstance(RuleFamily::Scanner, "k").data.size(); }), c.outcome);
         EXPECT_EQ(received, c.outcome == "ok" ? c.dataSize : 0);
+        // A refused answer gives the centre up, whichever transport refused it.
+        EXPECT_EQ(link->GetLastCommStatus(), c.outcome == "ok" ? CommStatus::Up : CommStatus::Down);
     }
 }
 

@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "tests/e2e/support/av_fixture.hpp"
 
 namespace test {
@@ -51,6 +55,23 @@ TEST_F(AVLifeCycle, PermanentFailureIsNamedOnceAndNeverWaitedOut) {
         EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 0);
         EXPECT_TRUE(FailedToStart("Permanent initialization failure."));
         EXPECT_EQ(Counter(engine, "AVTotalClassifyObjectErrors"), 1);
+    }
+}
+
+// The library would wait for ever for the other end of a FIFO.
+TEST_F(AVLifeCycle, ADefinitionFileThatIsNoPlainFileFailsTheScansUntilItIsOne) {
+    server.Withdraw(standin::AVPublisher::kHitFile);
+    for (const char* name : {"antivir-v2.def", "zqengcon-v2.def"}) {
+        WriteDefinitions(kThreats);
+        std::filesystem::remove(definitions.Path(name));
+        ASSERT_EQ(mkfifo(definitions.Path(name).c_str(), 0600), 0);
+        const Engine engine = Start(AVKeys("AVWaitForUpdatedDefFiles=0"));
+        EXPECT_EQ(Scan(engine, "<alpha>"), kScanFailed) << name;
+        EXPECT_TRUE(FailedToStart("Cannot initialize AV Scanner.")) << name;
+
+        std::filesystem::remove(definitions.Path(name));
+        WriteDefinitions(kThreats);
+        EXPECT_EQ(Scan(engine, "<alpha>"), kAlpha) << name;
     }
 }
 

@@ -270,9 +270,11 @@ TEST_F(AVUpdate, AnEngineThatRunsOnUndoesWhatAnInstallerThatDiedLeft) {
         definitions.Write(name + "_bkp", definitions.Read(name));
     const std::string old = definitions.Read("antivir-v2.def");
     definitions.Write("antivir-v2.def", std::string("version 101\n") + kThreats + kNewThreat);
+    definitions.Write("antivir-v2.def.65F0A1B2.tmp", old);
     ASSERT_EQ(Scan(engine, "<alpha>"), kScanFailed);
 
     EXPECT_EQ(ZSDKMain_UpdateAVDefFile(engine), 1);
+    EXPECT_FALSE(std::filesystem::exists(definitions.Path("antivir-v2.def.65F0A1B2.tmp")));
     EXPECT_EQ(Scan(engine, "<alpha>"), kAlpha);
     EXPECT_EQ(Version(engine), "100");
     EXPECT_EQ(definitions.Read("antivir-v2.def"), old);

@@ -71,7 +71,8 @@ TEST_F(Connection, OnlyTheFirstHostCallTriesToConnect) {
     center.Stop(1);
     const Engine engine = Start();
     EXPECT_EQ(ZSDKMain_Authenticate(engine), -1);
-    EXPECT_TRUE(FailedWith(ZSDK_ERROR_TYPE_COMM, 202, "Connection to center failed: error 7"));
+    EXPECT_TRUE(
+        FailedWith(ZSDK_ERROR_TYPE_COMM, 202, "Connection to center failed: error 7 (Couldn't connect to server)"));
 
     center.Start(1);
     EXPECT_EQ(ZSDKMain_GetServices(engine), -1);

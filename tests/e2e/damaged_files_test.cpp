@@ -122,10 +122,12 @@ protected:
         for (Engine& engine : engines) closing.emplace_back([&engine] { engine.Reset(); });
     }
 
-    // With a ticket, and rules of every family fetched into a folder of its own.
-    ZSDKMain* StartIn(const std::string& subfolder) {
+    // With a ticket, and rules of every family fetched into a folder of its own. Unless `inBackground`, only the test
+    // works with the Center.
+    ZSDKMain* StartIn(const std::string& subfolder, bool inBackground = false) {
         fs::create_directories(folder.Path(subfolder));
-        engines.push_back(Start("PersistentSession=1;LocalViewEnabled=1;TempDir=" + folder.Path(subfolder + "/")));
+        engines.push_back(Start("PersistentSession=1;LocalViewEnabled=1;TempDir=" + folder.Path(subfolder + "/") +
+                                (inBackground ? ";BackgroundConnection=1" : "")));
         return engines.back();
     }
 
@@ -188,6 +190,19 @@ TEST_F(DamagedFiles, FailToLoadWithATraceAndAreFetchedAgain) {
             EXPECT_EQ(Judge(engine), staysDamaged ? kept.judgedWithoutIt : kAllFourHit) << row;
         }
     }
+}
+
+// The next synchronisation of an engine that meets no mail is an hour away by default.
+TEST_F(DamagedFiles, AreFetchedAgainByTheNextCycleOfTheService) {
+    ZSDKMain_SynchronizePatterns(StartIn("fixed"));
+    Spoil(folder.Path("fixed/drav_k1v1f.dat"), Damage::Cut);
+    FetchedAgain();
+
+    const size_t fetchedBefore = sets.FetchCount();
+    ZSDKMain* const engine = StartIn("fixed", true);
+    ASSERT_TRUE(Eventually([&] { return sets.FetchCount() > fetchedBefore; }));
+    EXPECT_TRUE(Eventually([&] { return Judge(engine) == kAllFourHit; }));
+    EXPECT_EQ(FetchedAgain(), 1u);
 }
 
 }  // namespace

@@ -23,18 +23,18 @@ constexpr char kLargeBudget[] = "WebSecCacheMaxMemory=2000";
 // these children 59: 286,717 of them are the most that fit its budget of 16,916,480 bytes.
 constexpr size_t kMostKeptShortChildren = (16916480 - 127) / 59;
 
-// 1 when the cache that the engine's settings give refuses the family of the answer as too large.
-size_t RefusedAsTooLarge(CSession& session) {
+// 1 when the cache that the engine's settings give keeps none of the members of the answer's family: it refuses the
+// family as too large for it, or keeps its parent alone, as past the bounds of one family.
+size_t KeepsNoMembers(CSession& session) {
     CStatsCollector stats;
     CWebSecCache cache(session.GetSettings()->Config().webSec.cache, stats);
     ClassifyUrlReply reply(cache.FamilyBudget());
     session.Exchange(BodilessRequestOP(OpCode::ClassifyUrl), &reply);
     try {
-        cache.Insert(reply.Take());
+        return cache.Insert(reply.Take())->HasMembersLeftOut();
     } catch (const CWebSecCacheException& error) {
         return error.Code() == CacheError::OutOfMemory;
     }
-    return 0;
 }
 
 TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
@@ -46,19 +46,31 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
         std::string config;
         size_t expected;
         std::function<size_t(CSession&)> exchange;  // gives the number of items it has seen
+        uint64_t compiledBytes = 0;                 // what the answer may take compiled besides
     } cases[] = {
         {"a rule-set list of empty entries", test::EmptyEntryListAnswer(kBytes), "", 1,
-         [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
+         [](CSession& session) {
+             FetchMemory memory;
+             return RuleFetcher(kFixedFamily, session, memory).GetRuleSetList().listing->size();
+         }},
         {"a rule-set list of one entry of escaped commas", test::OperationAnswer([&](standin::Writer& out) {
              std::string keys = "status: ok\r\nkeys: a";
              for (size_t i = 0; i < kBytes / 2; ++i) keys += "\\,";
              out.Text32(keys + "\r\n");
          }),
-         "", 1, [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
+         "", 1,
+         [](CSession& session) {
+             FetchMemory memory;
+             return RuleFetcher(kFixedFamily, session, memory).GetRuleSetList().listing->size();
+         }},
         {"a rule-set list of one long entry", test::OperationAnswer([&](standin::Writer& out) {
              out.Text32("status: ok\r\nkeys: " + std::string(kBytes, 'k') + "\r\n");
          }),
-         "", 0, [](CSession& session) { return RuleFetcher(kFixedFamily, session).GetRuleSetList().listing->size(); }},
+         "", 0,
+         [](CSession& session) {
+             FetchMemory memory;
+             return RuleFetcher(kFixedFamily, session, memory).GetRuleSetList().listing->size();
+         }},
         {"an anti-spam delta", test::ShortItemDeltaAnswer(kBytes / 3, false), "", kBytes / 3,
          [](CSession& session) {
              size_t seen = 0;
@@ -76,31 +88,31 @@ TEST(CenterAnswers, AddAtMostTwiceTheirSizeWhateverTheirShape) {
              for (size_t i = 0; i < kBytes / 2; ++i) out.Text16("");
          }),
          "", kBytes / 2, [](CSession& session) { return session.GetIpRepCacheDelta("").items.size(); }},
-        {"a URL family of short children", test::ShortChildFamilyAnswer(kBytes / 12), "", 1, RefusedAsTooLarge},
+        {"a URL family of short children", test::ShortChildFamilyAnswer(kBytes / 12), "", 1, KeepsNoMembers},
         {"a URL update of short children", test::FamilyAnswer(false, "example.com", kBytes / 12, 0), "", 1,
-         RefusedAsTooLarge},
+         KeepsNoMembers},
         {"a URL family of short children, a cache with only an entry limit", test::ShortChildFamilyAnswer(kBytes / 12),
-         kEntryLimitOnly, 1, RefusedAsTooLarge},
+         kEntryLimitOnly, 0, KeepsNoMembers},
         {"a URL family of a long key, a cache with only an entry limit",
-         test::FamilyAnswer(true, std::string(1000, 'k'), 100000, 0), kEntryLimitOnly, 1, RefusedAsTooLarge},
-        {"a URL family of short rules", test::FamilyAnswer(true, "example.com", 0, kBytes / 24), "", 1,
-         RefusedAsTooLarge},
+         test::FamilyAnswer(true, std::string(1000, 'k'), 100000, 0), kEntryLimitOnly, 1, KeepsNoMembers},
+        {"a URL family of short rules", test::FamilyAnswer(true, "example.com", 0, kBytes / 24), "", 1, KeepsNoMembers},
         {"a URL family of the most rules, each compiled to 60 KB, a cache with only an entry limit",
-         test::FamilyAnswer(true, "example.com", 0, 4096, test::CopiedPattern()), kEntryLimitOnly, 1,
-         RefusedAsTooLarge},
+         test::FamilyAnswer(true, "example.com", 0, 4096, test::CopiedPattern()), kEntryLimitOnly, 1, KeepsNoMembers,
+         kMaxFamilyRuleBytes},
         {"the largest URL family of short children that the default cache keeps",
-         test::ShortChildFamilyAnswer(kMostKeptShortChildren), "", 0, RefusedAsTooLarge},
+         test::ShortChildFamilyAnswer(kMostKeptShortChildren), "", 0, KeepsNoMembers},
         {"a URL family of short children, a cache with a large budget", test::ShortChildFamilyAnswer(kBytes / 12),
-         kLargeBudget, 0, RefusedAsTooLarge},
+         kLargeBudget, 0, KeepsNoMembers},
         {"a URL family of a long key, a cache with a large budget",
-         test::FamilyAnswer(true, std::string(1000, 'k'), 20000, 0), kLargeBudget, 0, RefusedAsTooLarge},
+         test::FamilyAnswer(true, std::string(1000, 'k'), 20000, 0), kLargeBudget, 0, KeepsNoMembers},
     };
     for (const auto& c : cases) {
         size_t seen = 0;
         const double added =
             test::ReplyFootprintMegabytes(c.body, c.config, [&](CSession& session) { seen = c.exchange(session); });
         EXPECT_EQ(seen, c.expected) << c.shape;
-        EXPECT_LT(added, 2.0 * c.body.size() / (1 << 20) + kMostAddedSlackMegabytes) << c.shape;
+        const double compiled = static_cast<double>(c.compiledBytes) / (1 << 20);
+        EXPECT_LT(added, 2.0 * c.body.size() / (1 << 20) + compiled + kMostAddedSlackMegabytes) << c.shape;
     }
 }
 

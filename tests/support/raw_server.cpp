@@ -93,6 +93,11 @@ void RawConnection::WaitUntilClosed() {
 
 void RawConnection::Shutdown() { shutdown(descriptor_, SHUT_RDWR); }
 
+void RawConnection::ResetOnClose() {
+    const linger abort{.l_onoff = 1, .l_linger = 0};
+    setsockopt(descriptor_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
 bool RawConnection::ReceiveMore() {
     char chunk[16384];
     const ssize_t received = recv(descriptor_, chunk, sizeof chunk, 0);

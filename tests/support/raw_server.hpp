@@ -38,6 +38,8 @@ public:
 
     // Ends the connection, also from another thread.
     void Shutdown();
+    // Makes the close that ends the script a reset, as a peer that drops a connection abruptly sends.
+    void ResetOnClose();
 
 private:
     bool ReceiveMore();

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "kwb/base/trace.hpp"
 
 #include "standins/center/url_categories.hpp"
 #include "url/model/center_record.hpp"
@@ -23,6 +29,35 @@ inline std::string CopiedPattern() {
     for (int i = 0; i < 40; ++i) pattern += R"((\d+\.){1,40})";
     return pattern;
 }
+
+// What reaches the host's log while it lives, from any thread.
+class HostLog {
+public:
+    HostLog() {
+        const std::lock_guard lock(Mutex());
+        Lines().clear();
+        kwb::KwbSetTraceCallback([](int32_t, const char* text) {
+            const std::lock_guard lock(Mutex());
+            Lines().emplace_back(text);
+        });
+    }
+    ~HostLog() { kwb::KwbSetTraceCallback(nullptr); }
+
+    size_t CountOf(std::string_view text) const {
+        const std::lock_guard lock(Mutex());
+        return std::ranges::count_if(Lines(), [&](const std::string& line) { return line.find(text) != line.npos; });
+    }
+
+private:
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+};
 
 inline VORNSDK::CWebSecUrlParser ParseUrl(std::string_view url) {
     static const VORNSDK::CEffectiveTldService suffixes("com\nuk\nco.uk\n");

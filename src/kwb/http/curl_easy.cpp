@@ -2,14 +2,22 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 #include "kwb/base/ascii.hpp"
+#include "kwb/base/format.hpp"
 #include "kwb/base/trace.hpp"
+#include "kwb/http/framing.hpp"
+#include "kwb/text/header_iterator.hpp"
 
 namespace kwb::http {
 namespace {
 
 static_assert(kCurlOk == CURLE_OK && kCurlCouldNotConnect == CURLE_COULDNT_CONNECT &&
-              kCurlTimedOut == CURLE_OPERATION_TIMEDOUT);
+              kCurlTimedOut == CURLE_OPERATION_TIMEDOUT && kCurlAnswerTooLong == CURLE_FILESIZE_EXCEEDED);
+
+// How a connection that its peer has ended shows, depending on when the end came and how.
+constexpr CURLcode kBrokenConnection[] = {CURLE_GOT_NOTHING, CURLE_SEND_ERROR, CURLE_RECV_ERROR};
 
 constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; Win32; Orvanta Http Client (curl))";
 
@@ -72,6 +80,10 @@ void CurlEasy::PrepareEasyHandle(CCURLWrapperRequest& request, const CurlTarget&
     SetHeaders(target.hostName);
     request_ = &request;
     contentLength_.reset();
+    transferEncoded_ = false;
+    headerBlockSize_ = 0;
+    sentAgain_ = false;
+    curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 0L);
 
     // Given a null body, libcurl would read one from the host's standard input.
     const std::string_view body = request.RequestBody().GetData();
@@ -80,6 +92,24 @@ void CurlEasy::PrepareEasyHandle(CCURLWrapperRequest& request, const CurlTarget&
 }
 
 int32_t CurlEasy::Perform() {
+    const int32_t result = PerformOnce();
+    return SendAgainOnNewConnection(result) ? PerformOnce() : result;
+}
+
+// libcurl sends again by itself where a kept connection broke, but only five times in the life of a handle.
+bool CurlEasy::SendAgainOnNewConnection(int32_t result) {
+    if (sentAgain_ || !std::ranges::count(kBrokenConnection, result) || !ReusedAConnection()) return false;
+    long headerBytes = 0;
+    curl_easy_getinfo(easy_, CURLINFO_HEADER_SIZE, &headerBytes);
+    if (headerBytes > 0 || request_->ResponseBody().Size() > 0) return false;
+
+    KwbTrace("CCURLWrapper::transfer kept connection broke (%d), sending again on a new one", result);
+    sentAgain_ = true;
+    curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
+    return true;
+}
+
+int32_t CurlEasy::PerformOnce() {
     CurlMulti& multi = ownMulti_ ? *ownMulti_ : ownMulti_.emplace(options_.maxConnections);
     if (!multi.Add(easy_, this)) return CURLE_FAILED_INIT;
     const struct Removal {
@@ -101,6 +131,7 @@ bool CurlEasy::StoreResponse(std::string_view bytes) noexcept try {
     if (answer.Size() == 0) answer.Reserve(DeclaredLength());
     if (bytes.size() > options_.maxBodySize - answer.Size()) {
         KwbTrace("CCURLWrapper::writer answer longer than %zu bytes", options_.maxBodySize);
+        request_->SetRefusal(FormatString("answer longer than %zu bytes", options_.maxBodySize));
         return false;
     }
     answer.Write(bytes);
@@ -110,18 +141,33 @@ bool CurlEasy::StoreResponse(std::string_view bytes) noexcept try {
     return false;
 }
 
-// libcurl would take the last of two lengths, where our own client refuses the answer.
+// libcurl would take the last of two lengths, or the chunks over a length, and read header lines up to 300 KiB,
+// where our own client refuses the answer.
 bool CurlEasy::NoteHeaderLine(std::string_view line) noexcept try {
-    constexpr std::string_view kName = "Content-Length:";
-    if (line.starts_with("HTTP/")) contentLength_.reset();  // a proxy's answer, or an interim one, came before
-    if (!StartsWithNoCase(line, kName)) return true;
-    const std::string_view value = Trim(line.substr(kName.size()), IsSpace);
-    if (!contentLength_) {
-        contentLength_ = std::string(value);
-        return true;
+    if (line.starts_with("HTTP/")) {  // a proxy's answer, or an interim one, came before
+        contentLength_.reset();
+        transferEncoded_ = false;
+        headerBlockSize_ = 0;
     }
-    if (*contentLength_ == value) return true;
-    KwbTrace("CCURLWrapper::header Content-Length headers disagree");
+    headerBlockSize_ += line.size();
+    if (headerBlockSize_ > ResponseParser::kMaxHeaderSize) return Refuse(kHeaderBlockTooLarge);
+    // Named as our own client finds them, which also takes a name followed by blanks, where libcurl ignores it.
+    const CHeaderIterator header(line);
+    if (header.HasName("Content-Length")) {
+        std::string value(Trim(header.GetValue(), IsSpace));
+        if (contentLength_ && *contentLength_ != value) return Refuse(kLengthsDisagree);
+        contentLength_ = std::move(value);
+    }
+    if (header.HasName("Transfer-Encoding")) transferEncoded_ = true;
+    if (contentLength_ && transferEncoded_) return Refuse(kLengthWithTransferEncoding);
+    return true;
+} catch (const std::exception&) {
+    return false;
+}
+
+bool CurlEasy::Refuse(const char* why) noexcept try {
+    KwbTrace("CCURLWrapper::header %s", why);
+    request_->SetRefusal(why);
     return false;
 } catch (const std::exception&) {
     return false;
@@ -145,6 +191,12 @@ void CurlEasy::SetProxy() {
     curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
     curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
     curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, AuthenticationMethods(proxy.mode));
+}
+
+// A transfer that reused a connection made none.
+bool CurlEasy::ReusedAConnection() const {
+    long connects = 0;
+    return curl_easy_getinfo(easy_, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0;
 }
 
 // 0 when the answer does not say.

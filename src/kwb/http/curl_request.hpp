@@ -23,6 +23,10 @@ enum CurlWrapperError : int32_t {
 constexpr int32_t kCurlOk = 0;
 constexpr int32_t kCurlCouldNotConnect = 7;
 constexpr int32_t kCurlTimedOut = 28;
+constexpr int32_t kCurlAnswerTooLong = 63;  // Its announced length passes the transport's ceiling.
+
+// What a result of libcurl or of the transport means, in a few words.
+const char* DescribeCurlResult(int32_t result);
 
 // The server that a request goes to.
 struct CurlTarget {
@@ -48,6 +52,10 @@ public:
     int32_t HttpStatus() const { return httpStatus_; }
     void SetHttpStatus(int32_t status) { httpStatus_ = status; }
 
+    // Why the transport refused the answer, which then failed the transfer; empty when it refused nothing.
+    const std::string& Refusal() const { return refusal_; }
+    void SetRefusal(std::string why) { refusal_ = std::move(why); }
+
     // A request that PushRequest accepted gets exactly one of these two calls, on the wrapper's thread or from
     // the wrapper's destructor. Execute says that an answer arrived, whatever its HTTP status.
     virtual void Execute() {}
@@ -62,6 +70,7 @@ private:
     KWBBigBuffer responseBody_;
     CurlTarget target_;
     int32_t httpStatus_ = 0;
+    std::string refusal_;
     Clock::TimePoint start_ = Clock::Now();
 };
 

@@ -27,6 +27,8 @@ bool KWBHttpResponse::HasConflictingContentLengths() const {
                        [&](const std::string& value) { return Trim(value) != Trim(values.front()); });
 }
 
+bool KWBHttpResponse::HasTransferEncoding() const { return headers_.GetValue("Transfer-Encoding").has_value(); }
+
 std::string KWBHttpResponse::GetLastModified() const { return headers_.GetValue("Last-Modified").value_or(""); }
 
 void KWBHttpResponse::ParseStatusLine(std::string_view line) {

@@ -30,6 +30,7 @@ public:
     std::optional<int32_t> GetContentLength() const;
     // Whether two Content-Length headers give different texts, which leaves the end of the body unknown.
     bool HasConflictingContentLengths() const;
+    bool HasTransferEncoding() const;
     std::string GetLastModified() const;
 
     const std::string& GetBody() const { return body_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kwb/http/framing.hpp"
 #include "kwb/http/http_exception.hpp"
 
 namespace kwb::http {
@@ -42,7 +43,7 @@ std::string_view ResponseParser::FeedHeader(std::string_view bytes) {
     const size_t scanned = header_.size();
     header_.append(bytes);
     const std::optional<size_t> blockSize = HeaderBlockSize(header_, scanned);
-    if (blockSize.value_or(header_.size()) > kMaxHeaderSize) RefuseFraming("Header block is too large");
+    if (blockSize.value_or(header_.size()) > kMaxHeaderSize) RefuseFraming(kHeaderBlockTooLarge);
     if (!blockSize) return {};
 
     response_.ParseHeaders(std::string_view(header_).substr(0, *blockSize));
@@ -52,8 +53,11 @@ std::string_view ResponseParser::FeedHeader(std::string_view bytes) {
 }
 
 size_t ResponseParser::AnnouncedBodySize() const {
-    if (response_.HasConflictingContentLengths()) RefuseFraming("Content-Length headers disagree");
+    if (response_.HasConflictingContentLengths()) RefuseFraming(kLengthsDisagree);
     const std::optional<int32_t> length = response_.GetContentLength();
+    // We speak HTTP/1.0, to which no server may send a Transfer-Encoding; with a length beside it, either could be
+    // meant.
+    if (length && response_.HasTransferEncoding()) RefuseFraming(kLengthWithTransferEncoding);
     if (!length) {
         if (response_.IsProxyKeepAlive() || response_.IsKeepAlive()) {
             RefuseFraming("Keep-Alive response without Content-Length header");

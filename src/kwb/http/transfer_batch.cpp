@@ -58,6 +58,7 @@ void TransferBatch::RunToEnd() {
 void TransferBatch::DispatchFinished() {
     while (const std::optional<CurlMulti::Finished> finished = multi_.NextFinished()) {
         Transfer& transfer = *static_cast<Transfer*>(finished->owner);
+        if (active_ && SentAgain(transfer, finished->result)) continue;
         Detach(transfer);
         if (!active_) continue;
 
@@ -67,6 +68,16 @@ void TransferBatch::DispatchFinished() {
         if (finished->result != kCurlOk) KwbTrace("CCURLWrapper::EventLoop bad handle error %d", finished->result);
         FailOverdue();
     }
+}
+
+// A transfer whose kept connection broke goes once more, on a new one, before it counts as failed.
+bool TransferBatch::SentAgain(Transfer& transfer, int32_t result) {
+    if (!transfer.easy || !transfer.easy->SendAgainOnNewConnection(result)) return false;
+    const NativeCurlHandle easy = transfer.easy->Native();
+    multi_.Remove(easy);
+    if (multi_.Add(easy, &transfer)) return true;
+    transfer.easy.reset();  // Out of the multi handle already.
+    return false;
 }
 
 void TransferBatch::CountTimeout() {

@@ -30,6 +30,7 @@ private:
     };
 
     void DispatchFinished();
+    bool SentAgain(Transfer& transfer, int32_t result);
     void CountTimeout();
     void FailOverdue();
     void FailAll(CurlWrapperError code, const char* diagnosis);

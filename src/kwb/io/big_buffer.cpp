@@ -39,6 +39,10 @@ void KWBBigBuffer::Reserve(size_t size) {
 std::string_view KWBBigBuffer::GetData() try {
     if (!IsSpilled()) return memory_;
     spillFile_.Flush();
+    if (!spillFile_.IsUnreachable()) {
+        if (readBack_.size() != spilledSize_) readBack_ = ReadThroughDescriptor(spillFile_.Descriptor(), spilledSize_);
+        return readBack_;
+    }
     if (map_.Data().size() != spilledSize_) map_.Attach(spillFile_.Descriptor());
     return map_.Data();
 } catch (const CFile::CException& failure) {
@@ -52,6 +56,7 @@ void KWBBigBuffer::Close() noexcept {
     map_.Close();
     spillFile_.Discard();
     spilledSize_ = 0;
+    readBack_ = {};
 }
 
 void KWBBigBuffer::Clear() noexcept {

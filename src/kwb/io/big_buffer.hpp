@@ -11,8 +11,10 @@
 namespace kwb {
 
 // Collects a byte stream of unknown size: in memory up to a limit, and wholly in a private temporary file once it
-// grows beyond. That file has no name that others could reach, so nobody can cut it while it is mapped. Every failure
-// throws KWBAppExcep. Used by one thread at a time.
+// grows beyond. Where that file has no name that others could reach, nobody can cut it, and it is mapped. Where the
+// folder cannot make such a file (on some network and user-space file systems), the content is read back into memory
+// through the file's descriptor instead, so that a cut fails GetData and can never reach a reader as a signal. Every
+// failure throws KWBAppExcep. Used by one thread at a time.
 class KWBBigBuffer {
 public:
     KWBBigBuffer(size_t memoryLimit, TempNaming spillNaming);
@@ -25,7 +27,7 @@ public:
     // the content has already gone to the file.
     void Reserve(size_t size);
 
-    // The whole content, valid until the next Write, Close or Clear.
+    // The whole content, valid until the next Write, Close or Clear. Throws when the spill file was cut short.
     std::string_view GetData();
 
     size_t Size() const { return IsSpilled() ? spilledSize_ : memory_.size(); }
@@ -47,6 +49,7 @@ private:
     CFile spillFile_;
     size_t spilledSize_ = 0;
     KWBFileMap map_;
+    std::string readBack_;  // the content of a spill file that others can reach
 };
 
 }  // namespace kwb

@@ -40,6 +40,7 @@ bool ListedBefore(const std::string& a, const std::string& b) {
 
 int MakeDir(std::string_view path) {
     const std::string name(path);
+    if (const int error = CheckOwnFolder(name)) return error;
     if (mkdir(name.c_str(), 0777) == 0) return 0;
     const int error = errno;
     if (IsDirectory(name)) return 0;

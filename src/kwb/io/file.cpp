@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -40,6 +41,10 @@ int NextByte(std::FILE* stream) {
     return byte;
 }
 
+void RefuseForeignFolder(std::string_view path, const char* message) {
+    if (const int error = CheckOwnFolder(path)) throw CFile::CException(message, error);
+}
+
 // The open(2) flags of an fopen mode. Only the first character and a '+' among the others count.
 int OpenFlagsOf(std::string_view mode) {
     const bool update = mode.find('+') != mode.npos;
@@ -52,6 +57,7 @@ int OpenFlagsOf(std::string_view mode) {
 // Opening a FIFO waits for its other end, so the open does not block, and what it finds is looked at first. What is
 // only read must be a plain file: a FIFO or a device left in the place of one never ends. A writer may name a device.
 CHandle OpenDescriptor(std::string_view path, std::string_view mode) {
+    RefuseForeignFolder(path, "fopen failed");
     const int flags = OpenFlagsOf(mode);
     CHandle descriptor(open(std::string(path).c_str(), flags | O_NONBLOCK, 0666));
     if (!descriptor) throw CFile::CException("fopen failed", errno);
@@ -86,6 +92,7 @@ std::string CFile::CreateTemp(const TempNaming& naming, FilePermissions permissi
     int error = 0;
     for (int tries = 0; tries < kTempNameTries; ++tries) {
         std::string path = MakeUniqueTempName(naming);
+        RefuseForeignFolder(path, "open failed");
         CHandle descriptor(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (descriptor) stream_.reset(fdopen(descriptor.Get(), "w+b"));
         if (stream_) {
@@ -102,6 +109,7 @@ std::string CFile::CreateTemp(const TempNaming& naming, FilePermissions permissi
 void CFile::CreateUnnamedTemp(const TempNaming& naming) {
     Discard();
     const std::string directory = naming.directory.empty() ? "." : naming.directory;
+    RefuseForeignFolder(JoinPath(directory, "."), "open failed");
     // Without O_EXCL, whoever holds the descriptor could still give the file a name.
     const auto openUnnamed = [&] {
         return CHandle(open(directory.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
@@ -123,18 +131,21 @@ void CFile::CreateUnnamedTemp(const TempNaming& naming) {
     if (descriptor) stream_.reset(fdopen(descriptor.Get(), "w+b"));
     if (!stream_) throw CException("open failed", errno);
     (void)descriptor.Detach();
+    unreachable_ = true;
 }
 
 void CFile::Close() {
     if (!stream_) return;
     int error = std::exchange(writeError_, 0);
     if (std::fclose(stream_.release()) != 0 && error == 0) error = errno;
+    unreachable_ = false;
     if (error != 0) throw CException(kShortWrite, error);
 }
 
 void CFile::Discard() noexcept {
     stream_.reset();
     writeError_ = 0;
+    unreachable_ = false;
 }
 
 int CFile::Descriptor() const { return stream_ ? fileno(stream_.get()) : -1; }
@@ -208,6 +219,11 @@ void CFile::Rewind() {
     if (std::fseek(stream_.get(), 0, SEEK_SET) != 0) throw CException("fseek failed", errno);
 }
 
+void CFile::SyncToDisk() {
+    Flush();
+    if (fsync(Descriptor()) != 0) throw CException("fsync failed", errno);
+}
+
 std::FILE* CFile::OpenStream(const char* messageWhenClosed) const {
     if (!stream_) throw CException(messageWhenClosed, EBADF);
     return stream_.get();
@@ -219,5 +235,19 @@ void CFile::FailWrite() {
 }
 
 std::string ReadWholeFile(std::string_view path, uint64_t maxSize) { return CFile(path, "rb").ReadAll(maxSize); }
+
+std::string ReadThroughDescriptor(int descriptor, uint64_t size) {
+    if (size > std::numeric_limits<size_t>::max()) throw CFile::CException(kTooLarge, EFBIG);
+    std::string content(static_cast<size_t>(size), '\0');
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t count = pread(descriptor, content.data() + done, content.size() - done, static_cast<off_t>(done));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) throw CFile::CException("pread failed", errno);
+        if (count == 0) throw CFile::CException("file cut short", ENODATA);
+        done += static_cast<size_t>(count);
+    }
+    return content;
+}
 
 }  // namespace kwb

@@ -54,8 +54,12 @@ public:
 
     // Creates a private file in `naming.directory` that no name leads to, so that nobody else can cut or rewrite it,
     // and opens it for writing and reading. Where the file system cannot make such a file, it is created under a
-    // fresh name that is deleted at once. The file is gone when it is closed.
+    // fresh name that is deleted at once; such a file may still be reached by others (a network or user-space file
+    // system keeps it under a hidden name), and IsUnreachable tells the two apart. The file is gone when it is closed.
     void CreateUnnamedTemp(const TempNaming& naming);
+
+    // True for a file that CreateUnnamedTemp made without any name, which only this process can cut short.
+    bool IsUnreachable() const { return stream_ && unreachable_; }
 
     // Throws when something written has not reached the file. Discard and the destructor close without a word.
     void Close();
@@ -108,6 +112,9 @@ public:
     // Goes back to the start, to read what was written. Throws as Flush does.
     void Rewind();
 
+    // Flushes, and returns once what was written is on the disk: "fsync failed" otherwise.
+    void SyncToDisk();
+
     // Both replace the target in one step, and leave it as it was when they fail.
     static void Copy(std::string_view from, std::string_view to);
     static void Move(std::string_view from, std::string_view to);
@@ -122,9 +129,15 @@ private:
 
     std::unique_ptr<std::FILE, StreamCloser> stream_;
     int writeError_ = 0;  // the errno of the first write that fell short
+    bool unreachable_ = false;
 };
 
 // Throws CFile::CException, also for a file of more than `maxSize` bytes.
 std::string ReadWholeFile(std::string_view path, uint64_t maxSize);
+
+// The first `size` bytes of an open file, read through its descriptor from its start, whatever its stream's position.
+// Where others can reach the file this is the safe way to hold its content: a file cut short while it is read gives
+// the error ENODATA ("file cut short"), where a map of it would kill the process at the first page that is gone.
+std::string ReadThroughDescriptor(int descriptor, uint64_t size);
 
 }  // namespace kwb

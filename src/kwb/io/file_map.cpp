@@ -8,12 +8,14 @@
 #include <string>
 
 #include "kwb/base/exceptions.hpp"
+#include "kwb/io/file_system.hpp"
 #include "kwb/platform/unique_fd.hpp"
 
 namespace kwb {
 
 void KWBFileMap::Open(std::string_view path, MapAccess access) {
     Close();
+    if (const int error = CheckOwnFolder(path)) throw KWBFileMapExcep(error, "Create file failed");
     const CHandle file(open(std::string(path).c_str(), (access == MapAccess::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC));
     if (!file) throw KWBFileMapExcep(errno, "Create file failed");
     Attach(file.Get(), access);

@@ -8,7 +8,8 @@ namespace kwb {
 enum class MapAccess { Read, ReadWrite };
 
 // A whole file mapped into memory. Touching the map of a file that has since been cut short kills the process, so map
-// only a file that nobody else can reach, such as one made by CFile::CreateUnnamedTemp.
+// only a file that nobody else can reach: one that CFile::CreateUnnamedTemp made, while CFile::IsUnreachable says so.
+// Others are read through their descriptor (ReadThroughDescriptor).
 class KWBFileMap {
 public:
     KWBFileMap() = default;

@@ -17,12 +17,6 @@ void CheckReplaceable(const std::string& path) {
     }
 }
 
-// The bytes reach the disk before the name does, so that a power cut leaves the old file or the new one whole, never a
-// new name over data that was still in the cache.
-void SyncToDisk(const CFile& file) {
-    if (fsync(file.Descriptor()) != 0) throw CFile::CException("fsync failed", errno);
-}
-
 }  // namespace
 
 CReplacingFile::CReplacingFile(std::string_view path, FilePermissions permissions) : path_(path) {
@@ -37,8 +31,9 @@ CReplacingFile::CReplacingFile(std::string_view path, FilePermissions permission
 
 void CReplacingFile::Commit() {
     try {
-        file_.Flush();
-        SyncToDisk(file_);
+        // The bytes reach the disk before the name does, so that a power cut leaves the old file or the new one whole,
+        // never a new name over data that was still in the cache.
+        file_.SyncToDisk();
         file_.Close();
     } catch (const CFile::CException&) {
         aside_.Reset();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "kwb/base/singleton.hpp"
@@ -14,11 +15,16 @@
 namespace kwb {
 namespace {
 
-// Tells one state of an open file from another while it is read: a write changes its size or its times. Times alone
-// cannot tell two contents apart, since many file systems and kernels keep them in steps of milliseconds or seconds,
-// and a restore sets the modification time back.
+// A reader that finds the file changed reads it again, as often as this, before it gives up: a writer that replaces
+// the file renames over it and so cannot race a reader, and one that writes in place is soon done.
+constexpr int kReadAttempts = 3;
+
+// Tells one state of an open file from another while it is read: a write changes its size or its modification time.
+// Changes of the status alone (chmod, chown, a link made or removed, a rename over the name) leave the bytes as they
+// were, and so do not count. The times cannot tell two contents apart, since many file systems and kernels keep them
+// in steps of milliseconds or seconds, and a restore sets them back; that is why contents are shared by their bytes.
 struct Version {
-    int64_t size, modifiedSeconds, modifiedNanoseconds, changedSeconds, changedNanoseconds;
+    int64_t size, modifiedSeconds, modifiedNanoseconds;
     bool operator==(const Version&) const = default;
 };
 
@@ -27,8 +33,16 @@ Version VersionOf(const CFile& file) {
     if (fstat(file.Descriptor(), &status) != 0) throw CFile::CException("fstat failed", errno);
     // A device has no size to weigh the bytes against, and some never end.
     if (!S_ISREG(status.st_mode)) throw CFile::CException("not a plain file", EINVAL);
-    return {status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
-            status.st_ctim.tv_nsec};
+    return {status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
+// Nothing when the file changed while it was read, which would give bytes that it never held together.
+std::optional<std::string> ReadUnchanged(std::string_view path, uint64_t maxSize) {
+    CFile file(path, "rb");
+    const Version version = VersionOf(file);
+    std::string content = file.ReadAll(maxSize);
+    if (VersionOf(file) != version || std::ssize(content) != version.size) return std::nullopt;
+    return content;
 }
 
 // The contents that somebody still holds, found by their bytes.
@@ -55,13 +69,13 @@ private:
 }  // namespace
 
 std::shared_ptr<const std::string> ReadSharedFile(std::string_view path, uint64_t maxSize) {
-    CFile file(path, "rb");
-    const Version version = VersionOf(file);
-    auto content = std::make_shared<const std::string>(file.ReadAll(maxSize));
-    // A file cut or written while it was read would give bytes that it never held together.
-    if (VersionOf(file) != version || std::ssize(*content) != version.size)
-        throw CFile::CException("file changed while it was read", EAGAIN);
-    return KWBSingleton<HeldContents>::Instance().Share(std::move(content));
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        if (std::optional<std::string> content = ReadUnchanged(path, maxSize)) {
+            return KWBSingleton<HeldContents>::Instance().Share(
+                std::make_shared<const std::string>(std::move(*content)));
+        }
+    }
+    throw CFile::CException("file changed while it was read", EAGAIN);
 }
 
 }  // namespace kwb

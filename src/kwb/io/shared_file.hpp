@@ -11,8 +11,9 @@ namespace kwb {
 // the very bytes that someone still holds is given that content rather than a second copy; so a file written since,
 // in place or by renaming over it, and whatever its times say, gives what it holds now. As nothing is mapped, whatever
 // happens to the file later cannot reach those who hold its content.
+// A read that met a writer, which changed the file's size or modification time meanwhile, is made again a few times.
 // Throws CFile::CException when the file cannot be opened or read, is no plain file (a directory, a device), holds more
-// than `maxSize` bytes, or changes while it is read.
+// than `maxSize` bytes, or changes during each of those reads (EAGAIN).
 std::shared_ptr<const std::string> ReadSharedFile(std::string_view path, uint64_t maxSize);
 
 }  // namespace kwb

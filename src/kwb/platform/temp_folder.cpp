@@ -31,6 +31,7 @@ std::optional<mode_t> ModeOfOwnFolder(const std::string& path) {
 struct KeptFolders {
     std::mutex lock;
     std::map<std::string, mode_t> modes;
+    std::map<std::string, bool> privateFolders;  // whether each was found taken over when last checked
 };
 
 KeptFolders& Kept() {
@@ -64,7 +65,33 @@ std::string GetTempPathString() {
         errno = error;
         return {};
     }
+    KeepPrivate(path);
     return path;
+}
+
+void KeepPrivate(const std::string& folder) {
+    std::string path = WithoutTrailingSlashes(folder);
+    KeptFolders& kept = Kept();
+    const std::lock_guard lock(kept.lock);
+    kept.privateFolders.try_emplace(std::move(path), false);
+}
+
+FolderCheck CheckPrivateFolders(std::string_view path) {
+    const int error = errno;
+    KeptFolders& kept = Kept();
+    const std::lock_guard lock(kept.lock);
+    FolderCheck check;
+    for (auto& [folder, takenOver] : kept.privateFolders) {
+        if (!path.starts_with(folder) || path.size() <= folder.size() || path[folder.size()] != '/') continue;
+        // A folder made again here is this user's alone; one that somebody else made first is refused. One that cannot
+        // be made at all is left for the operation itself to report.
+        const bool fit = IsPrivateFolder(folder) || (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) ||
+                         IsPrivateFolder(folder);
+        if (!fit) check = {.error = EACCES, .isNews = check.isNews || !takenOver};
+        takenOver = !fit;
+    }
+    errno = error;
+    return check;
 }
 
 void RemakeWhenGone(const std::string& folder) {

@@ -26,12 +26,6 @@ constexpr uint32_t kFewestOffsetPairs = 16;
 constexpr uint32_t kRetryMatchLimit = 20'000;
 constexpr uint32_t kRetryHeapLimitKiB = kJitStackLimit / 1024;
 
-// Counted repeats are compiled as copies, and machine code grows with every group and lookaround, so a dozen bytes of
-// pattern can take tens of kilobytes. Ordinary patterns, their machine code included, take about a kilobyte and up to
-// a hundred bytes for each byte of their text; a pattern whose compiled forms take more than this is refused.
-constexpr size_t kCompiledSizeAllowance = 4 * 1024;
-constexpr size_t kCompiledSizePerPatternByte = 128;
-
 template <auto Free>
 struct Deleter {
     void operator()(auto* object) const { Free(object); }
@@ -124,10 +118,10 @@ std::vector<CPCRE::NamedGroup> ReadNameTable(const pcre2_code* code) {
 }
 
 // The reason follows the one text that every failure starts with.
-[[noreturn]] void FailCompilation(const std::string& reason) {
+[[noreturn]] void FailCompilation(const std::string& reason, size_t compiledSize = 0) {
     const std::string text = "CPCRE:CPCRE(sPattern, nOptions):Compilation failed " + reason;
     KwbTrace("%s", text.c_str());
-    throw CPCREException(text);
+    throw CPCREException(text, compiledSize);
 }
 
 // The compiled pattern and `jitSize` bytes of its machine code.
@@ -135,13 +129,9 @@ size_t CompiledSizeOf(const pcre2_code* code, size_t jitSize) {
     return PatternInfo<size_t>(code, PCRE2_INFO_SIZE) + jitSize;
 }
 
-// Throws when `size` is more than a pattern of its size may take.
-void RefuseIfTooLarge(size_t size, size_t patternSize) {
-    const size_t ceiling = CPCRE::MostCompiledSize(patternSize);
-    if (size > ceiling) {
-        FailCompilation(FormatString(" - compiled size: %zu bytes, more than %zu for %zu bytes of pattern", size,
-                                     ceiling, patternSize));
-    }
+void RefuseIfTooLarge(size_t size, size_t ceiling) {
+    if (size > ceiling)
+        FailCompilation(FormatString(" - compiled size: %zu bytes, more than %zu", size, ceiling), size);
 }
 
 }  // namespace
@@ -153,13 +143,9 @@ std::string_view CPCREMatch::Group(size_t number) const {
     return begin < end ? subject_.substr(begin, end - begin) : std::string_view();
 }
 
-size_t CPCRE::MostCompiledSize(size_t patternSize) {
-    return kCompiledSizeAllowance + kCompiledSizePerPatternByte * patternSize;
-}
-
 void CPCRE::CodeDeleter::operator()(pcre2_code* code) const { pcre2_code_free(code); }
 
-void CPCRE::Compile(std::string_view pattern, uint32_t options) {
+void CPCRE::Compile(std::string_view pattern, uint32_t options, size_t ceiling) {
     code_.reset();
     compiledSize_ = 0;
     namedGroups_.clear();
@@ -172,12 +158,11 @@ void CPCRE::Compile(std::string_view pattern, uint32_t options) {
     if (!code) FailCompilation(FormatString(" - PCRE2 error number: %d", error));
 
     // A pattern that is too large already is refused before its machine code is made.
-    const size_t patternSize = std::char_traits<char>::length(text.c_str());
-    RefuseIfTooLarge(CompiledSizeOf(code.get(), 0), patternSize);
+    RefuseIfTooLarge(CompiledSizeOf(code.get(), 0), ceiling);
     // Where this fails, pcre2_match() interprets the pattern.
     pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
     const size_t compiledSize = CompiledSizeOf(code.get(), PatternInfo<size_t>(code.get(), PCRE2_INFO_JITSIZE));
-    RefuseIfTooLarge(compiledSize, patternSize);
+    RefuseIfTooLarge(compiledSize, ceiling);
 
     code_ = std::move(code);
     compiledSize_ = compiledSize;

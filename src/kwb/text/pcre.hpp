@@ -16,7 +16,14 @@ namespace kwb {
 // A pattern did not compile.
 class CPCREException : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit CPCREException(const std::string& text, size_t compiledSize = 0)
+        : std::runtime_error(text), compiledSize_(compiledSize) {}
+
+    // What compiling made before the pattern was refused for its size; 0 when PCRE2 refused it.
+    size_t CompiledSize() const { return compiledSize_; }
+
+private:
+    size_t compiledSize_;
 };
 
 // What one search found. It refers to the subject, which must outlive it.
@@ -54,18 +61,23 @@ public:
         std::string name;
     };
 
+    // The most that a pattern may take compiled, its machine code included. The largest everyday rules, "within 500
+    // words" or "within 1,000 Unicode words", take 120 to 320 kB; only patterns made to be large pass this.
+    static constexpr size_t kMaxCompiledSize = size_t{1} << 20;
+    // For a pattern that only the configuration gives, and that no bound of ours refuses.
+    static constexpr size_t kNoCeiling = SIZE_MAX;
+
     CPCRE() = default;
-    explicit CPCRE(std::string_view pattern, uint32_t options = 0) { Compile(pattern, options); }
+    explicit CPCRE(std::string_view pattern, uint32_t options = 0, size_t ceiling = kMaxCompiledSize) {
+        Compile(pattern, options, ceiling);
+    }
 
     // The pattern ends at its first NUL, and `options` are PCRE2's. A bad pattern is traced and throws CPCREException;
-    // nothing is compiled afterwards. So is one whose compiled code, machine code included, takes more than 4 KiB and
-    // 128 bytes for each byte of the pattern.
-    void Compile(std::string_view pattern, uint32_t options = 0);
+    // nothing is compiled afterwards. So is one whose compiled code, machine code included, takes more than `ceiling`.
+    void Compile(std::string_view pattern, uint32_t options = 0, size_t ceiling = kMaxCompiledSize);
     bool IsCompiled() const { return code_ != nullptr; }
     // The bytes that the compiled pattern takes, its machine code included; 0 when nothing is compiled.
     size_t CompiledSize() const { return compiledSize_; }
-    // The most that a pattern of `patternSize` bytes may take compiled, and so the most that compiling it may make.
-    static size_t MostCompiledSize(size_t patternSize);
 
     // One more than the highest group that was set; kNoMatch, also when nothing is compiled; or a lower PCRE2 error
     // code, such as that of the match limit. Allocates nothing once the thread has matched before.

@@ -21,6 +21,9 @@ public:
         records_.push_back(std::move(record));
     }
 
+    // Room for `more` rules, so that a set taken in whole does not hold its rules twice over while the list grows.
+    void Reserve(size_t more) { records_.reserve(records_.size() + more); }
+
     // Null for an unknown name. Valid until the next Add.
     Record* Find(std::string_view name) {
         const auto found = positions_.find(name);

@@ -41,7 +41,9 @@ void CompoundInstanceRules::ParseRule(const RecordFields& record) {
 }
 
 void CCompoundRuleInstanceSettings::AddInstance(CompoundInstanceRules&& instance) {
-    for (CompoundRule& rule : instance.TakeRules()) rules_.Add(std::move(rule));
+    std::vector<CompoundRule> rules = instance.TakeRules();
+    rules_.Reserve(rules.size());
+    for (CompoundRule& rule : rules) rules_.Add(std::move(rule));
 }
 
 size_t CCompoundRuleInstanceSettings::FieldBytes(const RecordFields& record) {

@@ -20,10 +20,12 @@ struct CompoundRule : RuleRecord {
 };
 
 // The rules of one compound set of the Center, each weighed as a rule of its set and compiled among the rules of all
-// engines. The rule of a short record takes about five hundred bytes, so that a set of such records would take more
-// than ten times its size.
-class CompoundInstanceRules : public WeighedRules<CompoundRule> {
+// engines. The rule of a short record takes about five hundred bytes, so that a set of 300,000 ordinary rules (15 MB)
+// takes about thirteen times its size.
+class CompoundInstanceRules : public WeighedRules<CompoundRule, 16> {
 public:
+    using WeighedRules::WeighedRules;
+
     // What a rule takes besides itself, its compiled form and its texts: its entries among the names of its set and of
     // the compiled rules, and its place in the work of compiling.
     static constexpr size_t kBytesBesidesRule = 240;

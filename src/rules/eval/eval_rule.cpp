@@ -76,11 +76,11 @@ void EvalRule::SetHeaderNames(std::string_view names) {
 
 bool EvalRule::SetPattern(std::string_view text) try {
     pattern = nullptr;
-    refusedPatternBytes = 0;
+    refusedCompiledSize = 0;
     if (!text.empty()) pattern = kwb::MakeRef<const kwb::CPCRE>(text);
     return true;
-} catch (const kwb::CPCREException&) {
-    refusedPatternBytes = text.size();
+} catch (const kwb::CPCREException& error) {
+    refusedCompiledSize = error.CompiledSize();
     return false;
 }
 

@@ -22,7 +22,7 @@ struct EvalRule : RuleRecord {
     std::string secondArgument;
 
     kwb::CRefCount<const kwb::CPCRE> pattern;
-    size_t refusedPatternBytes = 0;        // of a pattern that PCRE2 refused
+    size_t refusedCompiledSize = 0;        // what compiling made of a pattern refused for its size
     std::vector<std::string> headerNames;  // whose values the pattern is matched against,
     bool searchesAllHeaders = false;       // or else the whole header text
     bool isLocalExpression = false;        // of a "body", "header_body" or "raw" line

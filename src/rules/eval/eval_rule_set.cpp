@@ -27,10 +27,8 @@ void EvalInstanceRules::ParseRule(const RecordFields& record) {
     if (IsRefused()) return;
     std::optional<EvalRule> rule = ParseEvalRecord(record);
     if (!rule) return;
-    // A pattern refused holds nothing, but compiling it may have made as much as the most that it may take.
-    const size_t compiled = rule->pattern               ? rule->pattern->CompiledSize()
-                            : rule->refusedPatternBytes ? kwb::CPCRE::MostCompiledSize(rule->refusedPatternBytes)
-                                                        : 0;
+    // A pattern refused for its size holds nothing, but compiling it took the time to make what it was refused for.
+    const size_t compiled = rule->pattern ? rule->pattern->CompiledSize() : rule->refusedCompiledSize;
     const uint64_t heldBytes = sizeof(EvalRule) + compiled + HeaderNameBytes(rule->headerNames);
     Keep(std::move(*rule), heldBytes);
 }
@@ -43,7 +41,9 @@ bool CEvalRuleInstanceSettings::ParseRule(const RecordFields& record) {
 }
 
 void CEvalRuleInstanceSettings::AddInstance(EvalInstanceRules&& instance) {
-    for (EvalRule& rule : instance.TakeRules()) AddDownloaded(std::move(rule));
+    std::vector<EvalRule> rules = instance.TakeRules();
+    rules_.Reserve(rules.size());
+    for (EvalRule& rule : rules) AddDownloaded(std::move(rule));
 }
 
 void CEvalRuleInstanceSettings::AddDownloaded(EvalRule rule) {

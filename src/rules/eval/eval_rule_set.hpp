@@ -22,11 +22,13 @@
 namespace VORNSDK {
 
 // The rules of one eval set of the Center, each weighed with the names of the headers that it reads and its compiled
-// pattern with its machine code (a pattern that was refused counts as the most that it might have taken, as compiling
-// it took the time to make that). A short pattern takes about a kilobyte and a rule a few hundred bytes, so ordinary
-// sets stay far below the budget, but a set of short records could take up to two hundred times its size.
-class EvalInstanceRules : public WeighedRules<EvalRule> {
+// pattern with its machine code (a pattern refused for its size counts as what compiling it made). A short pattern
+// takes one or two kilobytes with its machine code and a rule a few hundred bytes, so that a set of 100,000 header
+// rules (11 MB) takes less than thirty times its size.
+class EvalInstanceRules : public WeighedRules<EvalRule, 40> {
 public:
+    using WeighedRules::WeighedRules;
+
     // Reads a record as CEvalRuleInstanceSettings::ParseRule does.
     void ParseRule(const RecordFields& record);
 };

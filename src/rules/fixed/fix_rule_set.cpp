@@ -45,7 +45,9 @@ void FixedInstanceRules::ParseRule(const RecordFields& record) {
 }
 
 void CFixRuleInstanceSettings::AddInstance(FixedInstanceRules&& instance) {
-    for (CRuleInfo& rule : instance.TakeRules()) Add(std::move(rule));
+    std::vector<CRuleInfo> rules = instance.TakeRules();
+    rules_.Reserve(rules.size());
+    for (CRuleInfo& rule : rules) Add(std::move(rule));
 }
 
 // The searcher takes one pattern per line: an empty line would switch it off, and an extra one shift the indexes.

@@ -29,9 +29,11 @@ struct CRuleInfo : RuleRecord {
 };
 
 // The rules of one fixed-string set of the Center. A rule takes about two hundred bytes besides its texts, so that a
-// set of short records would take twenty times its size.
-class FixedInstanceRules : public WeighedRules<CRuleInfo> {
+// set of the shortest records takes about ten times its size, and one of 600,000 ordinary strings (37 MB) less.
+class FixedInstanceRules : public WeighedRules<CRuleInfo, 24> {
 public:
+    using WeighedRules::WeighedRules;
+
     // What a rule takes besides itself and its texts: its entry among the names of its scan mode, and what its pattern
     // takes while the automaton is built.
     static constexpr size_t kBytesBesidesRule = 96;

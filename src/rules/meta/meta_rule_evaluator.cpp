@@ -26,7 +26,7 @@ float Compute(Kind op, float a, float b) {
 
 float MetaRuleEvaluator::Evaluate(RuleId id, const RuleCollection& rules, std::span<const Outcome> outcomes) {
     values_.clear();
-    calls_.assign(1, {id, 0, 0});
+    calls_.assign(1, {.id = id, .nextCommand = 0, .firstValue = 0, .inPlace = false});
     while (!calls_.empty()) {
         Call& call = calls_.back();
         const MetaRuleCommandList& commands = *rules[call.id].commands;
@@ -36,8 +36,9 @@ float MetaRuleEvaluator::Evaluate(RuleId id, const RuleCollection& rules, std::s
         }
         const MetaRuleNode& node = commands[call.nextCommand++];
         ++commandsRun_;
+        if (call.inPlace) ++inPlaceCommandsRun_;
         if (node.kind == Kind::Operand) {
-            PushOperand(node.operand, rules[node.operand], outcomes[node.operand]);
+            PushOperand(node.operand, rules, outcomes[node.operand]);
         } else if (node.kind == Kind::Constant) {
             values_.push_back(node.constant);
         } else {
@@ -47,14 +48,22 @@ float MetaRuleEvaluator::Evaluate(RuleId id, const RuleCollection& rules, std::s
     return values_.back();
 }
 
-void MetaRuleEvaluator::PushOperand(RuleId id, const Rule& rule, Outcome outcome) {
+void MetaRuleEvaluator::PushOperand(RuleId id, const RuleCollection& rules, Outcome outcome) {
+    const Rule& rule = rules[id];
     if (outcome != Outcome::Open || !rule.commands) {
         values_.push_back(outcome == Outcome::Hit);
+    } else if (!rule.standsAlone && MayRunInPlace(rules)) {
+        calls_.push_back({.id = id, .nextCommand = 0, .firstValue = calls_.back().firstValue, .inPlace = true});
     } else if (id < known_.size() && known_[id]) {
         values_.push_back(numbers_[id]);
     } else {
-        calls_.push_back({id, 0, values_.size()});
+        calls_.push_back({.id = id, .nextCommand = 0, .firstValue = values_.size(), .inPlace = false});
     }
+}
+
+// A rule that stands alone names only rules that do too, so whatever runs in place runs beneath no kept number.
+bool MetaRuleEvaluator::MayRunInPlace(const RuleCollection& rules) const {
+    return inPlaceCommandsRun_ < MostInPlaceCommands(rules);
 }
 
 void MetaRuleEvaluator::Apply(Kind op) {
@@ -71,6 +80,7 @@ void MetaRuleEvaluator::Apply(Kind op) {
 void MetaRuleEvaluator::Return() {
     const Call call = calls_.back();
     calls_.pop_back();
+    if (call.inPlace) return;
     const float result = values_.size() > call.firstValue ? values_.back() : 0;
     values_.resize(call.firstValue);
     values_.push_back(result);

@@ -11,12 +11,26 @@ namespace VORNSDK::secondengine {
 // What one message knows about one rule.
 enum class Outcome : uint8_t { Open, Missed, Hit };
 
-// The stack machine that computes the meta rules of one message. The number that a reference to an open meta rule
-// yields is kept for the whole message, until an outcome that it was computed from changes.
+// The stack machine that computes the meta rules of one message, on one stack of values. An operand counts 1 when it
+// hit and else 0, except that a meta rule whose outcome is still open runs its own commands there, in place: they may
+// take values that the rule naming it pushed, and leave any number of values. An operator that lacks operands is
+// skipped.
+//
+// A rule that stands alone leaves one number whatever lies beneath it, so that number is kept for the whole message,
+// until an outcome that it was computed from changes. The others are run again at every reference; past
+// MostInPlaceCommands() for one message, which only rules nested on purpose reach, each such reference is computed as
+// a rule of its own instead, on a stack of its own, and kept too, so that the cost stays linear.
 class MetaRuleEvaluator {
 public:
-    // The number that a meta rule yields. An operand counts 1 when it hit and else 0, except that a meta rule whose
-    // outcome is still open contributes its own number. An operator that lacks operands is skipped.
+    // Commands that rules which do not stand alone may run in place for one message: so many for each command of the
+    // collection, and this many besides.
+    static constexpr uint64_t kInPlaceCommandsPerCommand = 4;
+    static constexpr uint64_t kInPlaceCommandAllowance = 65'536;
+    static uint64_t MostInPlaceCommands(const RuleCollection& rules) {
+        return kInPlaceCommandsPerCommand * rules.CommandCount() + kInPlaceCommandAllowance;
+    }
+
+    // The number that a meta rule yields: the top of the stack once its commands have run, or 0 when it is empty.
     float Evaluate(RuleId id, const RuleCollection& rules, std::span<const Outcome> outcomes);
 
     // To be called whenever the outcome of `id` changes from `before` to `after`: forgets the numbers that took
@@ -31,10 +45,12 @@ private:
     struct Call {
         RuleId id;
         size_t nextCommand;
-        size_t firstValue;
+        size_t firstValue;  // the lowest value that its operators may take
+        bool inPlace;       // its values stay where it leaves them, and are not kept
     };
 
-    void PushOperand(RuleId id, const Rule& rule, Outcome outcome);
+    void PushOperand(RuleId id, const RuleCollection& rules, Outcome outcome);
+    bool MayRunInPlace(const RuleCollection& rules) const;
     void Apply(MetaRuleNode::Kind op);
     void Return();
     void Remember(RuleId id, float number);
@@ -44,6 +60,7 @@ private:
     std::vector<Call> calls_;
     std::vector<float> values_;
     uint64_t commandsRun_ = 0;
+    uint64_t inPlaceCommandsRun_ = 0;
 
     // Without these, rules that each name the next one, or name it twice, would cost quadratic or exponential time.
     std::vector<float> numbers_;  // by rule id, valid where `known_` is set

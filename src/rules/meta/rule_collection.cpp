@@ -4,11 +4,38 @@ namespace VORNSDK::secondengine {
 
 void RuleCollection::AddRule(Rule rule) {
     if (rule.name.empty() || !ids_.emplace(rule.name, static_cast<RuleId>(rules_.size())).second) return;
+    if (rule.commands) {
+        rule.standsAlone = StandsAlone(*rule.commands);
+        commandCount_ += rule.commands->size();
+    }
     rules_.push_back(std::move(rule));
 }
 
 void RuleCollection::Truncate(size_t count) {
-    for (; rules_.size() > count; rules_.pop_back()) ids_.erase(rules_.back().name);
+    for (; rules_.size() > count; rules_.pop_back()) {
+        ids_.erase(rules_.back().name);
+        if (rules_.back().commands) commandCount_ -= rules_.back().commands->size();
+    }
+}
+
+// A meta rule that names one that does not stand alone may, while that one is open, see its values below its own.
+bool RuleCollection::StandsAlone(const MetaRuleCommandList& commands) const {
+    size_t depth = 0;
+    for (const MetaRuleNode& node : commands) {
+        if (node.kind == MetaRuleNode::Kind::Operand) {
+            const Rule& operand = rules_[node.operand];
+            if (operand.commands && !operand.standsAlone) return false;
+            ++depth;
+        } else if (node.kind == MetaRuleNode::Kind::Constant) {
+            ++depth;
+        } else if (node.kind == MetaRuleNode::Kind::Not) {
+            if (depth < 1) return false;
+        } else {
+            if (depth < 2) return false;
+            --depth;
+        }
+    }
+    return depth == 1;
 }
 
 std::optional<RuleId> RuleCollection::Find(std::string_view name) const {

@@ -28,6 +28,10 @@ using MetaRuleCommandList = std::vector<MetaRuleNode>;
 // A meta rule is computed from its commands; a basic rule has none and is reported by the engine that matches it.
 struct Rule : RuleRecord {
     std::optional<MetaRuleCommandList> commands;
+    // Set by the collection for a meta rule that never reaches below the values it pushed itself and leaves exactly
+    // one, whichever of the meta rules it names are still open: every well-formed expression. Its number does not
+    // depend on the values beneath it, and so it may be computed once and kept.
+    bool standsAlone = false;
 };
 
 // Every rule of every engine, by name.
@@ -42,13 +46,18 @@ public:
     const Rule& operator[](RuleId id) const { return rules_[id]; }
     Rule& operator[](RuleId id) { return rules_[id]; }
     size_t size() const { return rules_.size(); }
+    // The commands of all meta rules.
+    size_t CommandCount() const { return commandCount_; }
 
     // The rules that have a score or the local-view mark, in name order, each followed by a comma.
     std::string GetHitRuleNames() const;
 
 private:
+    bool StandsAlone(const MetaRuleCommandList& commands) const;
+
     std::vector<Rule> rules_;
     kwb::CStaticHashMap<RuleId> ids_;
+    size_t commandCount_ = 0;
 };
 
 }  // namespace VORNSDK::secondengine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -32,7 +33,7 @@ private:
 }  // namespace rules::ragel
 
 // An engine that merges all instances of a scan mode into one set, so that a message is matched once per mode. Each
-// instance is read aside, and refused whole when its rules take more than `InstanceRules::kMaxHeldBytes`.
+// instance is read aside, and refused whole when its rules take more than `InstanceRules` allows for its records.
 template <class Set, class InstanceRules>
 class MergedRuleInstances : public CRuleInstances {
 public:
@@ -48,14 +49,15 @@ private:
     bool LoadInstance(const IndexLine& line) override {
         const auto set = sets_.find(line.scanMode);
         if (set == sets_.end()) return false;
-        InstanceRules rules;
-        const auto read = [&](const RecordFields& record) { rules.ParseRule(record); };
-        if (!ReadRecords(line, &Set::FieldBytes, read)) return false;
-        if (rules.IsRefused()) {
-            TraceRefusedRules(line.name, rules.HeldBytes(), rules.RulesRead(), InstanceRules::kMaxHeldBytes);
+        std::optional<InstanceRules> rules;
+        const auto start = [&](size_t recordBytes) { rules.emplace(recordBytes); };
+        const auto read = [&](const RecordFields& record) { rules->ParseRule(record); };
+        if (!ReadRecords(line, &Set::FieldBytes, start, read)) return false;
+        if (rules->IsRefused()) {
+            RefuseForItsRules(line.name, rules->HeldBytes(), rules->RulesRead(), rules->MaxHeldBytes());
             return false;
         }
-        set->second->AddInstance(std::move(rules));
+        set->second->AddInstance(std::move(*rules));
         return true;
     }
 

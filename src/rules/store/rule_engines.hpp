@@ -27,6 +27,10 @@ struct RuleEngines {
 
     bool operator==(const RuleEngines&) const = default;
 
+    bool LostInstances() const {
+        return scanner->LostInstances() || fixed->LostInstances() || eval->LostInstances() || compound->LostInstances();
+    }
+
     std::shared_ptr<const rules::ragel::Instances> scanner;
     std::shared_ptr<const CFixRuleInstances> fixed;
     std::shared_ptr<const CEvalRuleInstances> eval;

@@ -85,21 +85,22 @@ KeyAndId ReadEntry(std::string_view entry) {
 
 }  // namespace
 
-RuleFetcher::RuleFetcher(const FamilyTraits& traits, CSession& session)
-    : traits_(traits), session_(session), files_(traits, *session.GetSettings()) {}
+RuleFetcher::RuleFetcher(const FamilyTraits& traits, CSession& session, FetchMemory& memory)
+    : traits_(traits), session_(session), memory_(memory), files_(traits, *session.GetSettings()) {}
 
 RuleFetcher::Result RuleFetcher::Update(const HeldInstances& published) {
     if (session_.GetSettings()->Ext().rules.*traits_.mask == 0) return Result::Unchanged;
     const ListReply reply = GetRuleSetList();
     if (reply.busy) return Result::Busy;
     if (!reply.listing) return Result::Unchanged;
+    ForgetUnlistedRefusals(*reply.listing);
 
     bool fetched = false;
     for (const auto& [name, key] : *reply.listing) {
         const auto known = published.find(name);
         if (known != published.end() && kwb::FileExists(files_.DataPath(name))) {
             held_.insert(*known);
-        } else {
+        } else if (!memory_.refused.contains(name)) {
             Fetch(name, key);
             fetched = true;
         }
@@ -128,21 +129,44 @@ RuleFetcher::ListReply RuleFetcher::GetRuleSetList() {
 // Entries are split one at a time, and of each only the key and the identifier are taken, so that a list of millions
 // of empty entries, of empty fields in one entry, or one long entry, costs no string for each, nor a copy of the
 // entry. Nor a trace line for each: past the first few, refused entries are only counted.
-std::optional<RuleFetcher::Listing> RuleFetcher::ParseKeys(std::string_view keys) const {
+std::optional<RuleFetcher::Listing> RuleFetcher::ParseKeys(std::string_view keys) {
     Listing listing;
     size_t refused = 0;
+    size_t leftOut = 0;
     for (kwb::CEscapedTokenIterator entry(keys); !entry.AtEnd(); ++entry) {
         const auto [key, id] = ReadEntry(entry.Raw());
         if (const std::string name = IndexName(key, id); !IsSafeIndexName(name)) {
             if (++refused <= kMaxTracedRefusedEntries) TraceFailure(key, kUnsafeName);
-        } else if (listing.insert_or_assign(name, key); listing.size() > kMaxListedRuleSets) {
-            kwb::KwbTrace("%s::GetRuleSetList() - The Center lists more than %zu rule sets", traits_.logClass,
-                          kMaxListedRuleSets);
-            return std::nullopt;
+        } else if (listing.size() < kMaxListedRuleSets || listing.contains(name)) {
+            listing.insert_or_assign(name, key);
+        } else {
+            ++leftOut;
         }
     }
     TraceUntracedRefusals(refused);
+    TellHostOfWhatWasLeftOut(refused, leftOut);
     return listing;
+}
+
+// Once for a list, and again only when it changes, since the Center sends it at every synchronisation.
+void RuleFetcher::TellHostOfWhatWasLeftOut(size_t refused, size_t leftOut) {
+    if (refused > 0 && refused != memory_.refusedEntries) {
+        kwb::KwbTraceDiag(kwb::kDiagError, "%s::GetRuleSetList() - %zu entries of the list with an %s were left out",
+                          traits_.logClass, refused, kUnsafeName);
+    }
+    memory_.refusedEntries = refused;
+    if (leftOut > 0 && !memory_.listCut) {
+        kwb::KwbTraceDiag(kwb::kDiagError,
+                          "%s::GetRuleSetList() - The Center lists more than %zu rule sets: %zu entries after them "
+                          "were left out",
+                          traits_.logClass, kMaxListedRuleSets, leftOut);
+    }
+    memory_.listCut = leftOut > 0;
+}
+
+// A set that the Center lists again after it was withdrawn is fetched again.
+void RuleFetcher::ForgetUnlistedRefusals(const Listing& listing) {
+    std::erase_if(memory_.refused, [&](const std::string& name) { return !listing.contains(name); });
 }
 
 void RuleFetcher::Fetch(const std::string& name, const std::string& key) {

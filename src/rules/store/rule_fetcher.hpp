@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "center/session.hpp"
@@ -9,21 +10,32 @@
 
 namespace VORNSDK {
 
+// What the synchronisations of one rule engine remember from one to the next.
+struct FetchMemory {
+    // Sets refused for what their rules would take, by index name. None is fetched again while the Center lists it.
+    std::set<std::string> refused;
+    // The last list named more sets than are kept, and the host was told.
+    bool listCut = false;
+    // Entries of the last list whose name was refused, of which the host was told.
+    size_t refusedEntries = 0;
+};
+
 // Brings one rule engine's files in step with the Center. The caller holds the synchronisation lock.
 class RuleFetcher {
 public:
     enum class Result { Busy, Unchanged, FilesChanged };
 
-    // The most rule sets that one list of the Center may name, each with its own request. A longer list is refused as
-    // a whole, and the sets that are held stay.
+    // The most rule sets that one list of the Center may name, each with its own request. Of a longer list the first
+    // sets that it names are kept, and the host hears of the others once, not at every synchronisation.
     static constexpr size_t kMaxListedRuleSets = 4096;
     // Entries of one list whose name is refused that are traced one by one; one more line counts the others.
     static constexpr size_t kMaxTracedRefusedEntries = 10;
 
-    RuleFetcher(const FamilyTraits& traits, CSession& session);
+    // `memory` outlives the fetcher, and is kept from one synchronisation to the next.
+    RuleFetcher(const FamilyTraits& traits, CSession& session, FetchMemory& memory);
 
-    // Fetches what the Center lists and `published` lacks. An instance that fails is left out until the next time.
-    // Failures of the connection and of the disk are thrown.
+    // Fetches what the Center lists and `published` lacks, but for the sets that memory refuses. An instance that
+    // fails is left out until the next time. Failures of the connection and of the disk are thrown.
     Result Update(const HeldInstances& published);
 
     // Instance keys by index name.
@@ -37,8 +49,8 @@ public:
     ListReply GetRuleSetList();
 
 private:
-    // None when the list names more rule sets than are kept.
-    std::optional<Listing> ParseKeys(std::string_view keys) const;
+    std::optional<Listing> ParseKeys(std::string_view keys);
+    void ForgetUnlistedRefusals(const Listing& listing);
 
     // Each adds the instance to `held_`, under the name of its data file.
     void Fetch(const std::string& name, const std::string& key);
@@ -52,9 +64,11 @@ private:
     bool RefuseReply(const char* reason) const;
     void TraceFailure(const std::string& key, const char* reason) const;
     void TraceUntracedRefusals(size_t refused) const;
+    void TellHostOfWhatWasLeftOut(size_t refused, size_t leftOut);
 
     const FamilyTraits& traits_;
     CSession& session_;
+    FetchMemory& memory_;
     const RuleFiles files_;
     HeldInstances held_;
 };

@@ -11,6 +11,7 @@
 #include "kwb/base/trace.hpp"
 #include "kwb/io/big_buffer.hpp"
 #include "kwb/io/replacing_file.hpp"
+#include "kwb/io/shared_file.hpp"
 #include "kwb/text/escaped_token_list.hpp"
 #include "kwb/text/header_block.hpp"
 #include "kwb/threads/cancellation.hpp"
@@ -28,14 +29,16 @@ constexpr size_t kCipherPieceSize = 64 * 1024;
 // A data file begins with a line that gives the digest of the records after it. Readers of these files take in the
 // x-prf-class headers and pass over all others, so the line leaves the file as readable as it was; yet a file that was
 // cut, emptied, filled with other bytes or written over in part no longer matches its digest, and fails to load rather
-// than pass for a smaller set. A file from before the line has no proof of being whole, and is fetched again once.
-// The digest also covers the scan mode that came with the records, so that an index changed in place cannot move a
-// set to another mode: the set then fails to load too.
+// than pass for a smaller set. The digest also covers the scan mode that came with the records, so that an index
+// changed in place cannot move a set to another mode: the set then fails to load too.
+// A file of an earlier release has no such line. It is taken as it is, as that release took it, once it holds a record
+// at all (which no noise does), and written again with its digest, so that from then on it has the same proof.
 constexpr std::string_view kDigestHeader = "X-Records-SHA256: ";
 constexpr size_t kDigestHexSize = 64;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr size_t kDigestLineSize = kDigestHeader.size() + kDigestHexSize + kLineEnd.size();
 constexpr char kDamagedFile[] = "damaged file";
+constexpr std::string_view kRecordHeader = "x-prf-class";
 
 // What a file can hold, so that one grown sparse to gigabytes is refused before it is read. A data file holds the
 // digest line and the records of one set, which expand to kMaxRuleDataSize at most. An index names each set in force,
@@ -58,6 +61,10 @@ bool TakeDigestLine(std::string& text, int32_t scanMode) {
     if (line != DigestLine(scanMode, std::string_view(text).substr(kDigestLineSize))) return false;
     text.erase(0, kDigestLineSize);
     return true;
+}
+
+bool IsFromAnEarlierRelease(std::string_view text) {
+    return !text.starts_with(kDigestHeader) && kwb::FindNoCase(text, kRecordHeader) != text.npos;
 }
 
 std::optional<std::string> ReadIndexIfPossible(const std::string& path) try {
@@ -141,23 +148,40 @@ kwb::CRC4 RuleFiles::MakeCipher() const {
 bool RuleFiles::WriteRecords(std::string_view name, int32_t scanMode, std::string_view gzip) const {
     kwb::KWBBigBuffer plain(kInflateMemoryLimit, {.directory = config_.folders.temp, .prefix = traits_.spillPrefix});
     if (kwb::KWBZipUtils::UncompressToBuffer(plain, gzip, kMaxRuleDataSize) != 0) return false;
-
-    kwb::CRC4 cipher = MakeCipher();
-    kwb::CReplacingFile file(DataPath(name));
-    const std::string_view data = plain.GetData();
-    file.File().Write(cipher.Apply(DigestLine(scanMode, data)));
-    for (size_t at = 0; at < data.size(); at += kCipherPieceSize) {
-        kwb::CancellationPoint();
-        file.File().Write(cipher.Apply(data.substr(at, kCipherPieceSize)));
-    }
-    file.Commit();
+    WriteEnciphered(name, scanMode, plain.GetData());
     return true;
 }
 
 std::string RuleFiles::ReadRecords(std::string_view name, int32_t scanMode) const {
-    std::string text = MakeCipher().Apply(kwb::ReadWholeFile(DataPath(name), kMaxRecordsFileSize));
-    if (!TakeDigestLine(text, scanMode)) throw kwb::CFile::CException(kDamagedFile, EBADMSG);
+    const std::string path = DataPath(name);
+    std::string text = MakeCipher().Apply(*kwb::ReadSharedFile(path, kMaxRecordsFileSize));
+    if (IsFromAnEarlierRelease(text)) {
+        RewriteWithDigest(name, scanMode, text);
+    } else if (!TakeDigestLine(text, scanMode)) {
+        throw kwb::CFile::CException(kDamagedFile, EBADMSG);
+    }
     return text;
+}
+
+void RuleFiles::WriteEnciphered(std::string_view name, int32_t scanMode, std::string_view records) const {
+    kwb::CRC4 cipher = MakeCipher();
+    kwb::CReplacingFile file(DataPath(name));
+    file.File().Write(cipher.Apply(DigestLine(scanMode, records)));
+    for (size_t at = 0; at < records.size(); at += kCipherPieceSize) {
+        kwb::CancellationPoint();
+        file.File().Write(cipher.Apply(records.substr(at, kCipherPieceSize)));
+    }
+    file.Commit();
+}
+
+// The records were read all the same: a disk that refuses the new file leaves the old one, to be tried next time.
+void RuleFiles::RewriteWithDigest(std::string_view name, int32_t scanMode, std::string_view records) const try {
+    WriteEnciphered(name, scanMode, records);
+    kwb::KwbTrace("%s - %s came from an earlier release, and has been given its digest", traits_.logClass,
+                  DataPath(name).c_str());
+} catch (const kwb::CFile::CException& error) {
+    kwb::KwbTrace("%s - %s came from an earlier release, and could not be written again: %s (%d)", traits_.logClass,
+                  DataPath(name).c_str(), error.what(), error.Error());
 }
 
 }  // namespace VORNSDK

@@ -51,14 +51,17 @@ public:
     // For the enciphered families. Both throw when the disk fails. False, and nothing is written, when `gzip` is
     // damaged or holds more than kMaxRuleDataSize.
     bool WriteRecords(std::string_view name, int32_t scanMode, std::string_view gzip) const;
-    // The records as the Center sent them. Throws CFile::CException "damaged file" for a file that is not whole, or
-    // that came with another scan mode.
+    // The records as the Center sent them. A file of an earlier release, which has no digest, is written again with
+    // one. Throws CFile::CException "damaged file" for a file that is not whole, or that came with another scan mode.
+    // The caller holds LockIndex.
     std::string ReadRecords(std::string_view name, int32_t scanMode) const;
 
 private:
     std::string Path(std::string_view fileName) const { return config_.folders.temp + std::string(fileName); }
     std::string FormatIndexLine(const IndexLine& line) const;
     kwb::CRC4 MakeCipher() const;
+    void WriteEnciphered(std::string_view name, int32_t scanMode, std::string_view records) const;
+    void RewriteWithDigest(std::string_view name, int32_t scanMode, std::string_view records) const;
 
     const FamilyTraits& traits_;
     const Configuration& config_;

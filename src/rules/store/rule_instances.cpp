@@ -51,6 +51,7 @@ void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
         } catch (const std::exception& error) {
             kwb::KwbTrace("%s::LoadInstances() - %s", traits_.logClass, error.what());
         }
+        lostInstances_ |= line.current && !held_.contains(line.name);
     }
     kwb::KwbTrace("%s::LoadInstances() - Finish loading instances", traits_.logClass);
     kwb::KwbTrace("%s::LoadInstances() - Synchronize index file", traits_.logClass);
@@ -58,34 +59,41 @@ void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
 }
 
 bool CRuleInstances::ReadRecords(const IndexLine& line, RecordText::FieldBytes fieldBytes,
-                                 const std::function<void(const RecordFields&)>& onRecord) const {
+                                 const std::function<void(size_t)>& onRecordBytes,
+                                 const std::function<void(const RecordFields&)>& onRecord) {
     const std::string path = files_.DataPath(line.name);
     bool within = true;
     const bool loaded = LoadRuleFile(path, {traits_.recordLoader}, [&] {
         const std::string text = files_.ReadRecords(line.name, line.scanMode);
+        onRecordBytes(text.size());
         RecordText records(text);
         within = records.ForEachRecordWithin(fieldBytes, onRecord);
-        if (!within) TraceRefusedInstance(line.name, records.FieldBytesRead(), text.size());
+        if (!within) RefuseForItsFields(line.name, records.FieldBytesRead(), text.size());
     });
     if (!loaded) kwb::KwbTrace("%s::LoadInstances() - Load instance %s failed", traits_.logClass, path.c_str());
     return loaded && within;
 }
 
-void CRuleInstances::TraceRefusedInstance(const std::string& name, uint64_t fieldBytes, size_t textSize) const {
-    kwb::KwbTrace(
+// Such an instance would be refused again, so it is not fetched again while the Center lists it: the host is told
+// once.
+void CRuleInstances::RefuseForItsFields(const std::string& name, uint64_t fieldBytes, size_t textSize) {
+    refused_.insert(name);
+    kwb::KwbTraceDiag(
+        kwb::kDiagError,
         "%s::LoadInstances() - Instance %s reads %llu bytes of fields from %zu bytes of records, more than "
         "%llu for each: the instance is refused",
         traits_.logClass, name.c_str(), static_cast<unsigned long long>(fieldBytes), textSize,
         static_cast<unsigned long long>(RecordText::kMaxFieldBytesPerTextByte));
 }
 
-void CRuleInstances::TraceRefusedRules(const std::string& name, uint64_t heldBytes, size_t rulesRead,
-                                       uint64_t maxHeldBytes) const {
-    kwb::KwbTrace(
-        "%s::LoadInstances() - Instance %s needs %llu bytes for its first %zu rules, more than %llu: the "
-        "instance is refused",
-        traits_.logClass, name.c_str(), static_cast<unsigned long long>(heldBytes), rulesRead,
-        static_cast<unsigned long long>(maxHeldBytes));
+void CRuleInstances::RefuseForItsRules(const std::string& name, uint64_t heldBytes, size_t rulesRead,
+                                       uint64_t maxHeldBytes) {
+    refused_.insert(name);
+    kwb::KwbTraceDiag(kwb::kDiagError,
+                      "%s::LoadInstances() - Instance %s needs %llu bytes for its first %zu rules, more than %llu: the "
+                      "instance is refused",
+                      traits_.logClass, name.c_str(), static_cast<unsigned long long>(heldBytes), rulesRead,
+                      static_cast<unsigned long long>(maxHeldBytes));
 }
 
 void CRuleInstances::LoadLocalViewRuleFiles(const std::string& folder, RuleReport& report) {

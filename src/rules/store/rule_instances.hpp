@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ public:
     void LoadLocalOnly(const std::string& folder, RuleReport& report);
 
     const HeldInstances& Held() const { return held_; }
+    // The instances of the index refused for what their rules would take. They stay refused as long as the Center
+    // lists them under the same name.
+    const std::set<std::string>& Refused() const { return refused_; }
+
+    // Whether the index named instances in force that did not load. Their files are gone by now, and the Center has
+    // them.
+    bool LostInstances() const { return lostInstances_; }
 
     // Whether LoadEverything would give the same under `settings`, as long as the index stays as it is.
     bool IsCurrent(const CSettings& settings) const { return inputs_ == DescribeInputs(settings); }
@@ -37,13 +45,16 @@ public:
 protected:
     CRuleInstances(const FamilyTraits& traits, CPtr<CSettings> settings);
 
-    // Hands over each record of an enciphered data file. False when the file cannot be read, or when the fields that
-    // the set reads, as `fieldBytes` gives them, pass RecordText's budget: then no record is handed over.
+    // Hands over the size of the records of an enciphered data file, then each record. False when the file cannot be
+    // read, or when the fields that the set reads, as `fieldBytes` gives them, pass RecordText's budget: then no record
+    // is handed over, and the instance is refused.
     bool ReadRecords(const IndexLine& line, RecordText::FieldBytes fieldBytes,
-                     const std::function<void(const RecordFields&)>& onRecord) const;
+                     const std::function<void(size_t)>& onRecordBytes,
+                     const std::function<void(const RecordFields&)>& onRecord);
 
-    // For an instance refused because its first `rulesRead` rules need `heldBytes`, more than `maxHeldBytes`.
-    void TraceRefusedRules(const std::string& name, uint64_t heldBytes, size_t rulesRead, uint64_t maxHeldBytes) const;
+    // For an instance refused because its first `rulesRead` rules need `heldBytes`, more than `maxHeldBytes`. The host
+    // hears of it.
+    void RefuseForItsRules(const std::string& name, uint64_t heldBytes, size_t rulesRead, uint64_t maxHeldBytes);
 
     const CSettings& Settings() const { return *settings_; }
     const RuleFiles& Files() const { return files_; }
@@ -58,7 +69,7 @@ private:
     virtual std::string DescribeOwnInputs(const CSettings&) const { return {}; }
 
     void LoadInstances();
-    void TraceRefusedInstance(const std::string& name, uint64_t fieldBytes, size_t textSize) const;
+    void RefuseForItsFields(const std::string& name, uint64_t fieldBytes, size_t textSize);
     void LoadListedInstances(const std::vector<IndexLine>& index);
     void LoadLocalViewRuleFiles(const std::string& folder, RuleReport& report);
     std::string DescribeInputs(const CSettings& settings) const;
@@ -67,6 +78,8 @@ private:
     const CPtr<CSettings> settings_;
     const RuleFiles files_;
     HeldInstances held_;
+    std::set<std::string> refused_;
+    bool lostInstances_ = false;
     std::optional<std::string> inputs_;  // as they were before LoadEverything
 };
 

@@ -11,18 +11,20 @@ namespace {
 
 // False when the Center is busy. A collection for which nothing has changed stays as it is.
 template <class Instances>
-bool Synchronize(std::shared_ptr<const Instances>& collection, CSession& session) {
+bool Synchronize(std::shared_ptr<const Instances>& collection, CSession& session, FetchMemory& memory) {
     const FamilyTraits& traits = Instances::kTraits;
     const CPtr<CSettings>& settings = session.GetSettings();
     kwb::KwbTrace("%s::Synchronize () - starting", traits.logClass);
     const kwb::CProcessLock lock = RuleFiles(traits, *settings).LockForSynchronization();
 
-    const RuleFetcher::Result result = RuleFetcher(traits, session).Update(collection->Held());
+    memory.refused.insert(collection->Refused().begin(), collection->Refused().end());
+    const RuleFetcher::Result result = RuleFetcher(traits, session, memory).Update(collection->Held());
     if (result == RuleFetcher::Result::Busy) {
         kwb::KwbTrace("%s::Synchronize() - Center busy, will try later", traits.logClass);
         return false;
     }
     if (result == RuleFetcher::Result::FilesChanged || !collection->IsCurrent(*settings)) Reload(collection, settings);
+    memory.refused.insert(collection->Refused().begin(), collection->Refused().end());
     return true;
 }
 
@@ -36,7 +38,9 @@ RuleStore::RuleStore(const CPtr<CSettings>& settings) {
 void RuleStore::ReloadRules(const CPtr<CSettings>& settings) {
     const kwb::CSyncObjectGuard oneUpdateAtATime(updateLock_);
     downloads_.FollowLocalRuleFiles(*settings);
-    Publish(RuleEngines::SetUpRuleEngines(settings));
+    const RuleEngines engines = RuleEngines::SetUpRuleEngines(settings);
+    refetchDue_ = engines.LostInstances();
+    Publish(engines);
 }
 
 void RuleStore::SynchronizeRules(CSession& session) {
@@ -48,7 +52,7 @@ void RuleStore::SynchronizeRules(CSession& session) {
     try {
         downloads_.FollowLocalRuleFiles(*settings);
         if (settings->IsProactivePatternsEnabled()) {
-            SynchronizeWithCenter(engines, session);
+            if (SynchronizeWithCenter(engines, session)) refetchDue_ = false;
         } else {
             engines = RuleEngines::SetUpRuleEngines(settings);
         }
@@ -59,16 +63,20 @@ void RuleStore::SynchronizeRules(CSession& session) {
     if (engines != published_) Publish(engines);
 }
 
-void RuleStore::SynchronizeWithCenter(RuleEngines& engines, CSession& session) {
+bool RuleStore::SynchronizeWithCenter(RuleEngines& engines, CSession& session) {
+    bool allDone = true;
     engines.ForEach([&](auto& collection) {
         kwb::CancellationPoint();
-        kwb::KwbTrace("CMain::ServiceManagerThread() - Synch rules %s",
-                      Synchronize(collection, session) ? "succeeded" : "failed");
+        FetchMemory& memory = fetchMemory_[std::decay_t<decltype(*collection)>::kTraits.family];
+        const bool done = Synchronize(collection, session, memory);
+        kwb::KwbTrace("CMain::ServiceManagerThread() - Synch rules %s", done ? "succeeded" : "failed");
+        allDone &= done;
     });
-    if (!engines.eval->NeedsFreemail()) return;
+    if (!engines.eval->NeedsFreemail()) return allDone;
     const CPtr<CSettings>& settings = session.GetSettings();
     downloads_.UpdateFreemail(*settings);
     if (!engines.eval->IsCurrent(*settings)) Reload(engines.eval, settings);
+    return allDone;
 }
 
 void RuleStore::Publish(const RuleEngines& engines) {

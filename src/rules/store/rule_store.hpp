@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "kwb/threads/mutex.hpp"
 #include "rules/store/rule_downloads.hpp"
 #include "rules/store/rule_engines.hpp"
+#include "rules/store/rule_fetcher.hpp"
 #include "rules/store/rule_snapshot.hpp"
 
 namespace VORNSDK {
@@ -28,6 +31,10 @@ public:
     // A family that fails keeps its rules, and after an error so do those behind it. Throws only cancellation.
     void SynchronizeRules(CSession& session);
 
+    // From a reload that met sets in force that did not load until a synchronisation with the Center has run through:
+    // those sets are fetched at the first chance rather than at the next scheduled synchronisation.
+    bool IsRefetchDue() const { return refetchDue_; }
+
     // Takes the fetch rules from the Center's settings.
     void SetFetchRules(const CSettings& settings);
 
@@ -38,13 +45,16 @@ public:
     void Stop() noexcept { downloads_.Stop(); }
 
 private:
-    void SynchronizeWithCenter(RuleEngines& engines, CSession& session);
+    // False when the Center was busy for a family.
+    bool SynchronizeWithCenter(RuleEngines& engines, CSession& session);
     void Publish(const RuleEngines& engines);
     void ChangeSnapshot(const std::function<void(RuleSnapshot&)>& change);
 
-    kwb::KWBMutex updateLock_;  // guards the next two members, and is held across network calls
+    kwb::KWBMutex updateLock_;  // guards the next three members, and is held across network calls
     RuleDownloads downloads_;
     RuleEngines published_;
+    std::map<RuleFamily, FetchMemory> fetchMemory_;
+    std::atomic<bool> refetchDue_{false};
 
     // A login sets the fetch rules, and must not have to wait for an update that may be waiting for it.
     std::mutex snapshotMutex_;

@@ -32,7 +32,7 @@ void ReadThresholds(const kwb::CKeyValueList& keys, OutboundConfig& config) {
 
 std::shared_ptr<const kwb::CPCRE> CompileRegex(std::string_view pattern) {
     try {
-        return std::make_shared<const kwb::CPCRE>(pattern);
+        return std::make_shared<const kwb::CPCRE>(pattern, 0, kwb::CPCRE::kNoCeiling);
     } catch (const kwb::CPCREException& error) {
         ThrowBadConfiguration(error.what());
     }

@@ -12,11 +12,22 @@ namespace {
 
 constexpr char kOutOfMemory[] = "CWebSecCache::Insert() out of memory";
 
-// Updates may take a family past the bounds of one that the Center sends, each within them; it is then refused as one
-// read too large is. Within a budget of the cache, making room refuses what passes it.
-bool IsTooLargeMerged(const CUrlCatParent& merged, uint64_t budget) {
+// Updates may take a family past the bounds of one that the Center sends, each within them. Within a budget of the
+// cache, making room refuses what passes it.
+bool IsPastFamilyBounds(const CUrlCatParent& merged, uint64_t budget) {
     if (merged.GetRuleCount() > static_cast<size_t>(kMaxFamilyRules)) return true;
+    if (merged.RuleBytes() > kMaxFamilyRuleBytes) return true;
     return budget == kNoFamilyBudget && merged.GetMemorySize() > kMaxFamilySize;
+}
+
+// Once a family: a refresh of one that was left out does not say it again.
+void ReportLeftOut(const CUrlCatParent& family) {
+    kwb::KwbTraceDiag(kwb::kDiagError,
+                      "CWebSecCache::Insert() - The family of %s passes the bounds of one family (%d rules, %llu "
+                      "bytes of rules compiled, %llu bytes charged): it is kept without its children and rules, and "
+                      "answers with its own categories",
+                      family.GetKey().c_str(), kMaxFamilyRules, static_cast<unsigned long long>(kMaxFamilyRuleBytes),
+                      static_cast<unsigned long long>(kMaxFamilySize));
 }
 
 void TraceRecord(const char* what, const CUrlCatParent& parent) {
@@ -36,21 +47,36 @@ void CWebSecCache::Insert(const ParentRef& parent) {
     Store(parent);
 }
 
+// The host's log callback may call into the engine, so it hears of a family left out once the lock is free.
 ParentRef CWebSecCache::Insert(const CenterRecord& record) {
-    const std::lock_guard lock(changeMutex_);
+    bool isNewlyLeftOut = false;
+    ParentRef parent;
+    {
+        const std::lock_guard lock(changeMutex_);
+        parent = Admit(record, isNewlyLeftOut);
+    }
+    if (isNewlyLeftOut) ReportLeftOut(*parent);
+    return parent;
+}
+
+ParentRef CWebSecCache::Admit(const CenterRecord& record, bool& isNewlyLeftOut) {
+    const std::string& key = record.content.parent->GetKey();
     if (record.isTooLarge) {
         // It lacks its members, so it must not answer even while a save drops what is inserted. The entry that it was
         // to replace or update goes, as it does for a family that was built and then found too large.
-        Forget(record.content.parent->GetKey());
+        Forget(key);
         throw CWebSecCacheException(CacheError::OutOfMemory, kOutOfMemory);
     }
-    const ParentRef held = record.isFullEntry ? nullptr : entries_.Peek(record.content.parent->GetKey());
-    const ParentRef parent = held ? Merge(record.content, *held) : record.content.parent;
-    if (held && IsTooLargeMerged(*parent, FamilyBudget())) {
-        Forget(parent->GetKey());
-        throw CWebSecCacheException(CacheError::OutOfMemory, kOutOfMemory);
+    const ParentRef held = entries_.Peek(key);
+    ParentRef parent = record.content.parent;
+    if (!record.isFullEntry && held && !parent->HasMembersLeftOut()) {
+        // Changes to a family of which only the parent is held would make one that lacks what they did not change.
+        const bool pastBounds = held->HasMembersLeftOut();
+        parent = pastBounds ? parent : Merge(record.content, *held);
+        if (pastBounds || IsPastFamilyBounds(*parent, FamilyBudget())) parent = LeaveMembersOut(*parent);
     }
     Store(parent);
+    isNewlyLeftOut = parent->HasMembersLeftOut() && !(held && held->HasMembersLeftOut());
     return parent;
 }
 
@@ -116,6 +142,10 @@ bool CWebSecCache::MakeRoom(const CUrlCatParent& parent) {
     const auto size = static_cast<int64_t>(parent.GetMemorySize());
     if (maxMemory_ != 0 && size > maxMemory_) return false;
     if (maxEntries_ != 0 && count_ >= maxEntries_) DoPop(parent);
+    // A family from the Center takes at most kMaxFamilyRuleBytes, well within the bound; one from a file may take
+    // more, and then has the cache to itself.
+    const auto ruleBytes = static_cast<int64_t>(parent.RuleBytes());
+    while (count_ != 0 && ruleBytes_ + ruleBytes > static_cast<int64_t>(kMaxRuleBytes)) DoPop(parent);
 
     // The budget is soft: eviction begins only when it is exceeded by the size of the newcomer.
     while (maxMemory_ != 0 && memory_ >= maxMemory_ + size) {
@@ -150,6 +180,7 @@ void CWebSecCache::Account(const CUrlCatParent& parent, Change change) {
     const auto sign = static_cast<int64_t>(change);
     count_ += sign;
     if (maxMemory_ != 0) memory_ += sign * static_cast<int64_t>(parent.GetMemorySize());
+    ruleBytes_ += sign * static_cast<int64_t>(parent.RuleBytes());
     stats_.webSecCacheSize.Set(count_);
     stats_.webSecCacheTotalMemory.Set(memory_);
 

@@ -28,13 +28,18 @@ public:
     // made; the key then has no entry.
     void Insert(const ParentRef& parent);
     // Likewise, but an update is merged with the entry that it updates. Returns the outcome, even if it was dropped.
-    // A record that was read as too large (with FamilyBudget()), or an update that takes its family past what one read
-    // may carry, is refused as one that was built would be.
+    // A record that was read as too large for the budget (with FamilyBudget()) is refused as one that was built would
+    // be. A family past the bounds of one, as read or as an update makes it, is kept without its children and rules,
+    // which the host's log hears of once.
     ParentRef Insert(const CenterRecord& record);
 
     // What the largest family may be charged, for reading the Center's answers; kNoFamilyBudget without a budget, which
     // then reads families of up to kMaxFamilySize.
     uint64_t FamilyBudget() const { return maxMemory_; }
+
+    // The most that the compiled rules of all entries may take together, apart from the budget, which charges a
+    // family's rules their list alone. The least recently used entries make room.
+    static constexpr uint64_t kMaxRuleBytes = uint64_t{256} << 20;
 
     // Both leave an unknown key alone.
     void MarkDeleted(std::string_view key);
@@ -50,6 +55,7 @@ private:
     enum class Change { Added = 1, Removed = -1 };
 
     // These need the change lock.
+    ParentRef Admit(const CenterRecord& record, bool& isNewlyLeftOut);
     void Store(const ParentRef& parent);
     void Forget(const std::string& key);
     bool MakeRoom(const CUrlCatParent& parent);
@@ -65,9 +71,10 @@ private:
     std::atomic<bool> saving_{false};
 
     std::mutex saveMutex_;
-    std::mutex changeMutex_;  // Also guards the two totals, and the flags of the entries.
+    std::mutex changeMutex_;  // Also guards the totals, and the flags of the entries.
     int64_t count_ = 0;
     int64_t memory_ = 0;
+    int64_t ruleBytes_ = 0;
 };
 
 }  // namespace VORNSDK

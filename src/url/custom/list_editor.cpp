@@ -175,10 +175,10 @@ void ListEditor::DeleteDomainWithExpression(std::string_view text, const Categor
 void ListEditor::ChargeExpression(const CPCRERuleAct& act) {
     if (!chargedPatterns_.try_emplace(act.Compiled().Get(), act.Compiled()).second) return;
     listExpressionBytes_ += act.GetMemorySize();
-    if (listExpressionBytes_ <= kMaxListExpressionBytes) return;
-    throw ListTooLarge(FormatString("its expressions take %llu bytes compiled, more than %llu",
-                                    static_cast<unsigned long long>(listExpressionBytes_),
-                                    static_cast<unsigned long long>(kMaxListExpressionBytes)));
+    if (listExpressionBytes_ <= MostExpressionBytes()) return;
+    throw ListTooLarge(FormatString("its %zu expressions take %llu bytes compiled, more than %llu",
+                                    chargedPatterns_.size(), static_cast<unsigned long long>(listExpressionBytes_),
+                                    static_cast<unsigned long long>(MostExpressionBytes())));
 }
 
 std::optional<std::string> ListEditor::KeyOf(std::string_view url, const char* caller) const try {

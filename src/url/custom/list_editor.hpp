@@ -12,7 +12,7 @@
 
 namespace VORNSDK {
 
-// One list's expressions took more than ListEditor::kMaxListExpressionBytes. The list is to be read no further.
+// One list's expressions took more than ListEditor::MostExpressionBytes() allows. The list is to be read no further.
 class ListTooLarge : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -23,16 +23,20 @@ class ListEditor {
 public:
     // What an insert without categories gives.
     static constexpr CategoryId kNoCategory = 0xFFFF;
-    // The most that the expressions that one list names may take, compiled with their machine code, each counted once.
-    // An ordinary expression takes a kilobyte or two, so that this holds tens of thousands of them, far more than the
-    // URLs that the map keeps by default; but a list that comes from a server may hold a hundred times its size in
-    // compiled patterns.
+    // What the expressions that one list names may take, compiled with their machine code, each counted once: this
+    // much, and kListExpressionBytesPerExpression for each of them. An ordinary expression takes a kilobyte or two,
+    // and one that repeats a group some hundred times ten kilobytes; but a short pattern may compile to far more.
     static constexpr uint64_t kMaxListExpressionBytes = uint64_t{64} << 20;
+    static constexpr uint64_t kListExpressionBytesPerExpression = 16 << 10;
 
-    // Each list starts afresh against kMaxListExpressionBytes.
+    // Each list starts afresh.
     void StartList() {
         listExpressionBytes_ = 0;
         chargedPatterns_.clear();
+    }
+    // What the expressions of the list read so far may take.
+    uint64_t MostExpressionBytes() const {
+        return kMaxListExpressionBytes + kListExpressionBytesPerExpression * chargedPatterns_.size();
     }
 
     // All of them must outlive the editor.
@@ -40,7 +44,7 @@ public:
         : map_(map), scope_(scope), tlds_(tlds) {}
 
     // Takes a line that is neither empty nor a comment. Returns why it was refused, and has then changed nothing.
-    // Throws ListTooLarge once the list's expressions, this line's included, take more than kMaxListExpressionBytes.
+    // Throws ListTooLarge once the list's expressions, this line's included, take more than MostExpressionBytes().
     std::optional<std::string> ProcessUrlLine(std::string_view line);
 
 private:

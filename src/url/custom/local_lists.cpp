@@ -28,8 +28,8 @@ kwb::CRefCount<kwb::IFileAccess> OpenForLoading(std::string_view location, const
     return opened.file;
 }
 
-// A list refused for what its expressions take ends the loading, as one that cannot be opened does.
-void LoadList(ListEditor& editor, std::string_view location, const CSettings& settings, LocalListsResult& result) {
+void LoadList(ListEditor& editor, std::string_view location, const CSettings& settings, LocalListsResult& result,
+              RefusalLog* refusals) {
     const auto list = OpenForLoading(location, "one of local custom categories URL files", settings, result);
     if (!list) return;
     editor.StartList();
@@ -43,24 +43,26 @@ void LoadList(ListEditor& editor, std::string_view location, const CSettings& se
             result.error = FormatString("In file [%.*s]. %s ", KWB_SV(location), error->c_str());
         });
     } catch (const ListTooLarge& refusal) {
-        KwbTrace(
-            "[%s:%d] [CWebSecCustomManagedCache::LoadLocalCache()] Local custom categories URL file %s is refused: "
-            "%s",
-            KWB_HERE, kwb::MaskUrlPasswords(location).c_str(), refusal.what());
-        result.error =
-            FormatString("Local custom categories URL file [%.*s] is refused: %s", KWB_SV(location), refusal.what());
-        result.allOpened = false;
+        const std::string masked = kwb::MaskUrlPasswords(location);
+        const std::string line = FormatString(
+            "[%s:%d] [CWebSecCustomManagedCache::LoadLocalCache()] Local custom categories URL file %s is read no "
+            "further: %s",
+            KWB_HERE, masked.c_str(), refusal.what());
+        refusals ? refusals->Report(location, line) : KwbTrace("%s", line.c_str());
+        result.error = FormatString("Local custom categories URL file [%s] is read no further: %s", masked.c_str(),
+                                    refusal.what());
     }
 }
 
 }  // namespace
 
-LocalListsResult LoadLocalCache(ListEditor& editor, std::string_view indexLocation, const CSettings& settings) {
+LocalListsResult LoadLocalCache(ListEditor& editor, std::string_view indexLocation, const CSettings& settings,
+                                RefusalLog* refusals) {
     KwbTrace("[%s:%d] [CWebSecCustomManagedCache::LoadLocalCache()] Loading local custom categories.", KWB_HERE);
     LocalListsResult result;
     if (const auto index = OpenForLoading(indexLocation, "local custom categories index file", settings, result)) {
         ForEachLine(*index, [&](std::string_view location) {
-            if (result.allOpened) LoadList(editor, location, settings, result);
+            if (result.allOpened) LoadList(editor, location, settings, result, refusals);
         });
     }
     if (result.allOpened) {

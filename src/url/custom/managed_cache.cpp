@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kwb/base/scopes.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/io/replacing_file.hpp"
 #include "kwb/net/url_masking.hpp"
@@ -19,8 +20,9 @@ void TraceCycle(const char* text) {
     KwbTrace("[%s:%d] [CWebSecCustomManagedCache::ProcessContent()] %s", KWB_HERE, text);
 }
 
-// False when the file cannot be read, or is refused for what its expressions take. `caller` is for the traces.
-bool ApplyListFile(ListEditor& editor, const std::string& path, const char* caller) try {
+// False when the file cannot be read. One whose expressions pass their bound is kept up to the line that passed it, as
+// it then stands. `caller` is for the traces.
+bool ApplyListFile(ListEditor& editor, const std::string& path, const char* caller, RefusalLog& refusals) try {
     kwb::CFile file(path, "r");
     editor.StartList();
     ForEachLine(file, [&](std::string_view line) {
@@ -31,9 +33,9 @@ bool ApplyListFile(ListEditor& editor, const std::string& path, const char* call
     });
     return true;
 } catch (const ListTooLarge& refusal) {
-    KwbTrace("[%s:%d] [CWebSecCustomCache::%s()] File %s is refused: %s", KWB_HERE, caller, path.c_str(),
-             refusal.what());
-    return false;
+    refusals.Report(path, kwb::FormatString("[%s:%d] [CWebSecCustomCache::%s()] File %s is read no further: %s",
+                                            KWB_HERE, caller, path.c_str(), refusal.what()));
+    return true;
 } catch (const std::exception&) {
     KwbTrace("[%s:%d] [CWebSecCustomCache::%s()] Exception caught while processing file %s", KWB_HERE, caller,
              path.c_str());
@@ -57,6 +59,7 @@ CWebSecCustomManagedCache::CWebSecCustomManagedCache(CPtr<CSettings> settings, c
       folder_(settings_->Config().folders.temp) {
     if (settings_->IsCustomCategoriesEnabled()) SetUpSystemWideLists();
     Rebuild();
+    refusals_.Flush();
     PrintCache();
     KwbTrace("[%s:%d] [CWebSecCustomCache::Init()] WebSec Custom Categories cache initialized", KWB_HERE);
 }
@@ -74,6 +77,7 @@ void CWebSecCustomManagedCache::UpdateNow() {
 }
 
 void CWebSecCustomManagedCache::ReloadLocalCache() {
+    const kwb::CScopeExit tell([this] { refusals_.Flush(); });  // Once the lock is free.
     const kwb::CSyncObjectGuard guard(lock_);
     if (HaveLocalListsChanged()) Rebuild();
 }
@@ -125,6 +129,7 @@ bool CWebSecCustomManagedCache::ProcessFile(kwb::CFile& index) {
     const bool folderIsOurs = folder_.Prepare();
     const std::optional<ListChanges> changes = folderIsOurs ? FetchLists(index) : std::nullopt;
 
+    const kwb::CScopeExit tell([this] { refusals_.Flush(); });  // Once the lock is free.
     const kwb::CSyncObjectGuard guard(lock_);
     if (changes) {
         knownFiles_ = changes->files;
@@ -196,7 +201,7 @@ void CWebSecCustomManagedCache::Rebuild() {
     if (LocalConfig().enabled) {
         const auto tlds = CWebSecTldServiceProvider::Instance().GetService();
         ListEditor editor(*map, {validator_, ListSide::Local}, *tlds);
-        const LocalListsResult result = LoadLocalCache(editor, LocalConfig().uri, *settings_);
+        const LocalListsResult result = LoadLocalCache(editor, LocalConfig().uri, *settings_, &refusals_);
         localListsTime_ = std::max(localListsTime_, result.newestTime);
     }
     SetMap(map);
@@ -221,7 +226,7 @@ void CWebSecCustomManagedCache::LoadSystemWide(CustomUrlMap& map, std::vector<st
     const auto tlds = CWebSecTldServiceProvider::Instance().GetService();
     ListEditor editor(map, {validator_, ListSide::SystemWide}, *tlds);
     for (const std::string& path : paths) {
-        if (!ApplyListFile(editor, path, kind.fileFunction)) knownFiles_.Remove(path);
+        if (!ApplyListFile(editor, path, kind.fileFunction, refusals_)) knownFiles_.Remove(path);
     }
     KwbTrace("[%s:%d] [CWebSecCustomManagedCache::%s()] Successfully %s system wide custom categories.", KWB_HERE,
              kind.function, kind.done);

@@ -13,6 +13,7 @@
 #include "settings/settings.hpp"
 #include "url/custom/custom_cache.hpp"
 #include "url/custom/list_fetcher.hpp"
+#include "url/custom/refusal_log.hpp"
 
 namespace VORNSDK {
 
@@ -76,6 +77,7 @@ private:
     kwb::KWBMutex lock_;  // Held while a map is built for installing, but not while lists are downloaded.
     OrderdFileList knownFiles_;
     int64_t localListsTime_ = 0;  // The newest modification seen of the local index and its lists; never lowered.
+    RefusalLog refusals_;
 
     std::unique_ptr<kwb::http::CStaticRecurrentDownloader> downloader_;
 };

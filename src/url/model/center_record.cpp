@@ -40,12 +40,18 @@ WireChild ReadChild(QVStream& stream) {
     return child;
 }
 
-// Whether a record stays within the budget that it is read with, judged on what it is charged: its parent and lists,
-// and each child as it is read; and on the number of its rules. Past the budget its members are no longer kept.
+// What a record is read within. Either may be kNoFamilyBudget.
+struct FamilyLimits {
+    uint64_t budget;     // The cache's: past it the record is refused.
+    uint64_t sizeBound;  // One family's: past it the parent is kept alone.
+};
+
+// Whether a record stays within what it is read with, judged on what it is charged (its parent and lists, and each
+// child as it is read), on the number of its rules and on what they take compiled. Past any of these its members are
+// no longer kept; what the children are charged is still counted, for the budget.
 class FamilyReading {
 public:
-    FamilyReading(uint64_t budget, uint64_t ownSize)
-        : budget_(budget == kNoFamilyBudget ? kMaxFamilySize : budget), charged_(ownSize) {}
+    FamilyReading(const FamilyLimits& limits, uint64_t ownSize) : limits_(limits), charged_(ownSize) {}
 
     // Every child's key holds the parent's, so `count` of them are charged at least this much.
     void Expect(int32_t count, std::string_view parentKey) {
@@ -54,18 +60,26 @@ public:
         Judge(charged_ + uint64_t(count) * leastEach);
     }
 
-    void ExpectRules(int32_t count) { tooLarge_ = tooLarge_ || count > kMaxFamilyRules; }
+    void ExpectRules(int32_t count) { pastBounds_ = pastBounds_ || count > kMaxFamilyRules; }
 
     void Charge(uint64_t size) { Judge(charged_ += size); }
+    void ChargeCompiledRule(uint64_t size) { pastBounds_ = pastBounds_ || (ruleBytes_ += size) > kMaxFamilyRuleBytes; }
 
-    bool Keeps() const { return !tooLarge_; }
+    bool Keeps() const { return !pastBudget_ && !pastBounds_; }
+    bool IsPastBudget() const { return pastBudget_; }
 
 private:
-    void Judge(uint64_t size) { tooLarge_ = tooLarge_ || size > budget_; }
+    static bool Passes(uint64_t size, uint64_t limit) { return limit != kNoFamilyBudget && size > limit; }
+    void Judge(uint64_t size) {
+        pastBudget_ = pastBudget_ || Passes(size, limits_.budget);
+        pastBounds_ = pastBounds_ || Passes(size, limits_.sizeBound);
+    }
 
-    const uint64_t budget_;
+    const FamilyLimits limits_;
     uint64_t charged_;
-    bool tooLarge_ = false;
+    uint64_t ruleBytes_ = 0;
+    bool pastBudget_ = false;
+    bool pastBounds_ = false;
 };
 
 // The store is given room for what the rest of the answer can hold, so that it does not grow by copying.
@@ -109,36 +123,30 @@ UrlRule ReadRule(QVStream& stream) {
     return rule;
 }
 
-// Each rule is charged what it takes as it is read, so that no more are compiled once the budget is passed; from there
-// on a rule is charged its record alone. One that does not compile takes nothing.
+// The cache charges rules their list alone, but no more are compiled once they take the bound of one family.
 void ReadRules(QVStream& stream, int32_t count, FamilyMembers& members, std::vector<UpdateOperation>& operations,
                FamilyReading& reading) {
     auto rules = std::make_shared<CPCRERuleInstance>();
-    uint64_t charged = 0;
     for (; count > 0; --count) {
         const UpdateOperation operation = ReadOperation(stream);
         const UrlRule rule = ReadRule(stream);
-        uint64_t size = CPCRERuleAct::RecordSizeOf(rule);
-        if (reading.Keeps()) {
-            auto act = CPCRERuleAct::Load(rule);
-            size = act ? act->GetMemorySize() : 0;
-            if (act) {
-                rules->AddRuleAct(std::move(act));
-                operations.push_back(operation);
-            }
+        if (!reading.Keeps()) continue;
+        if (auto act = CPCRERuleAct::Load(rule)) {
+            reading.ChargeCompiledRule(act->GetMemorySize());
+            rules->AddRuleAct(std::move(act));
+            operations.push_back(operation);
         }
-        charged += size;
-        reading.Charge(size);
-        if (!reading.Keeps() && rules) {
+        if (!reading.Keeps()) {
             rules.reset();
             std::vector<UpdateOperation>().swap(operations);
         }
     }
-    if (reading.Keeps()) {
-        members.rules = std::move(rules);
-    } else {
-        members.extraSize += charged;
-    }
+    if (reading.Keeps()) members.rules = std::move(rules);
+}
+
+FamilyLimits LimitsOf(const CenterRecord& record, uint64_t budget) {
+    if (record.isFullEntry && budget != kNoFamilyBudget) return {.budget = budget, .sizeBound = kNoFamilyBudget};
+    return {.budget = kNoFamilyBudget, .sizeBound = kMaxFamilySize};
 }
 
 }  // namespace
@@ -158,21 +166,29 @@ CenterRecord ReadCenterRecord(QVStream& stream, uint64_t budget) {
     FamilyMembers members;
     const uint64_t lists = kMemberListSize * ((childCount > 0) + (ruleCount > 0));
     const uint64_t ownSize = CUrlCatParent(key, categories, validity).GetMemorySize() + lists;
-    FamilyReading reading(record.isFullEntry ? budget : kMaxFamilySize, ownSize);
+    FamilyReading reading(LimitsOf(record, budget), ownSize);
     reading.Expect(childCount, key);
     reading.ExpectRules(ruleCount);
     if (childCount > 0 || !record.isFullEntry) {
         ReadChildren(stream, childCount, key, members, content.childOperations, reading);
     }
     if (ruleCount > 0 || !record.isFullEntry) ReadRules(stream, ruleCount, members, content.ruleOperations, reading);
-    if (!reading.Keeps()) {
+    if (reading.IsPastBudget()) {
         // Charged as the whole family would be, with the lists of the members that it is not given.
         members.extraSize += lists;
         record.isTooLarge = true;
     }
     content.parent =
         kwb::MakeRef<CUrlCatParent>(std::move(key), std::move(categories), validity, RecordFlags{}, std::move(members));
+    if (!record.isTooLarge && !reading.Keeps()) content.parent = LeaveMembersOut(*content.parent);
     return record;
+}
+
+ParentRef LeaveMembersOut(const CUrlCatParent& family) {
+    Validity validity = family.GetValidity();
+    validity.refreshValue = 0;
+    return kwb::MakeRef<CUrlCatParent>(family.GetKey(), family.GetCategories(), validity, RecordFlags{},
+                                       FamilyMembers{.leftOut = true});
 }
 
 }  // namespace VORNSDK

@@ -28,8 +28,7 @@ RecordShape CUrlCatParent::GetShape() const {
 
 uint64_t CUrlCatParent::GetMemorySize() const {
     const uint64_t lists = (Children() ? kMemberListSize : 0) + (Rules() ? kMemberListSize : 0);
-    const uint64_t rules = Rules() ? Rules()->GetMemorySize() : 0;
-    return CUrlCatInternal::GetMemorySize() + kParentSize + lists + rules + members_.extraSize;
+    return CUrlCatInternal::GetMemorySize() + kParentSize + lists + members_.extraSize;
 }
 
 void CUrlCatParent::Renew(uint32_t ttlSeconds) {

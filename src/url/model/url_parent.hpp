@@ -24,8 +24,10 @@ struct Validity {
 struct FamilyMembers {
     std::shared_ptr<const CUrlCatChildren> children{};
     std::shared_ptr<const CPCRERuleInstance> rules{};
-    // Accounted on top of kMemberListSize for each of the two, and of what the rules take.
+    // Accounted on top of kMemberListSize for each of the two.
     uint64_t extraSize = 0;
+    // The family passed the bounds of one family, and its parent was kept without its children and rules.
+    bool leftOut = false;
 };
 
 inline constexpr uint64_t kMemberListSize = 32;
@@ -40,9 +42,13 @@ public:
                   FamilyMembers members = {});
 
     RecordShape GetShape() const override;
-    // Besides the fixed figures, each rule is charged what it takes, as a compiled pattern may take a hundred times
-    // its text.
+    // The figures of the cache's accounting, in which the rules of a family are charged their list alone: what their
+    // compiled patterns take is bounded apart (RuleBytes()).
     uint64_t GetMemorySize() const override;
+    // What the compiled rules take, each counted as often as it is held.
+    uint64_t RuleBytes() const { return Rules() ? Rules()->GetMemorySize() : 0; }
+    // Kept without the children and rules that the Center sent, which passed the bounds of one family.
+    bool HasMembersLeftOut() const { return members_.leftOut; }
 
     // Null for a parent without.
     const CUrlCatChildren* Children() const { return members_.children.get(); }

@@ -174,9 +174,39 @@ TEST_F(CurlTransport, KeepsAnAnswerOfAnnouncedLengthInMemoryUpToTheCeiling) {
         CCURLWrapperContainer container(0, {.port = server.Port(), .path = "/", .maxBodySize = kCeiling});
         const auto request = LoopbackPost("x", spill_.Path());
         EXPECT_EQ(container.SendSync(request), c.result) << c.size;
+        // libcurl says why it refused a length that it was told; the transport says it of one that it counted.
+        EXPECT_EQ(request->Refusal(), c.result == kWriteError ? "answer longer than 5000 bytes" : "") << c.size;
         if (c.result != kCurlOk) continue;
         EXPECT_EQ(request->ResponseBody().GetData(), body);
         EXPECT_EQ(request->ResponseBody().IsSpilled(), c.spilled) << c.announced;
+    }
+}
+
+// libcurl itself sends a request again where a kept connection broke, but only five times in the life of a handle.
+TEST_F(CurlTransport, SendsARequestAgainOnANewConnectionWhereAKeptOneBroke) {
+    constexpr int kRequests = 8;
+    for (const uint32_t threads : {0u, 1u}) {
+        SCOPED_TRACE(threads);
+        const test::RawServer forgetful([](test::RawConnection& peer) {
+            if (const auto first = peer.Read()) peer.Send(test::RawResponse("200 OK", first->body));
+            if (peer.Read()) peer.ResetOnClose();
+        });
+        container_ = MakeRef<CCURLWrapperContainer>(
+            threads, CurlOptions{.port = forgetful.Port(), .path = "/", .transferTimeoutMs = kLongerThanAnyTestMs});
+        for (int request = 0; request < kRequests; ++request) {
+            const std::string body = std::to_string(request);
+            if (threads == 0) {
+                const auto post = LoopbackPost(body, spill_.Path());
+                EXPECT_EQ(container_->SendSync(post), kCurlOk) << request;
+                EXPECT_EQ(post->ResponseBody().GetData(), body);
+            } else {
+                ASSERT_TRUE(Push(body));
+                ASSERT_TRUE(AwaitOutcomes(static_cast<size_t>(request) + 1));
+                EXPECT_EQ(Outcomes().back(), Outcome(body, kCurlOk));
+            }
+        }
+        EXPECT_EQ(forgetful.ConnectionCount(), kRequests);
+        container_ = nullptr;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -205,12 +206,27 @@ TEST_F(File, AnUnnamedFileIsPrivateAndReachedOnlyThroughItsDescriptor) {
     EXPECT_EQ(status.st_nlink, 0u);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
     EXPECT_TRUE(folder_.Files().empty());
+    EXPECT_TRUE(file.IsUnreachable());
 
     file.Write("written");
     file.Rewind();
     EXPECT_EQ(file.ReadAll(), "written");
     EXPECT_EQ(FailureOf([&] { file.CreateUnnamedTemp({.directory = folder_.Path("absent")}); }), "open failed (2)");
     EXPECT_FALSE(file.IsOpen());
+}
+
+// A named file that others may cut: its content is read whole through the descriptor, or the read fails.
+TEST_F(File, AFileThatOthersCanReachIsReadThroughItsDescriptorAndACutFailsTheRead) {
+    CFile file;
+    const CFileRemover removal(file.CreateTemp({.directory = folder_.Path(), .prefix = "spill"}));
+    EXPECT_FALSE(file.IsUnreachable());
+    file.Write("0123456789");
+    file.Flush();
+    EXPECT_EQ(ReadThroughDescriptor(file.Descriptor(), 10), "0123456789");
+    EXPECT_EQ(ReadThroughDescriptor(file.Descriptor(), 4), "0123");
+
+    ASSERT_EQ(truncate(removal.Path().c_str(), 6), 0);
+    EXPECT_EQ(FailureOf([&] { ReadThroughDescriptor(file.Descriptor(), 10); }), "file cut short (61)");
 }
 
 TEST_F(File, AReplacementShowsOnlyOnceCommitted) {

@@ -2,8 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "kwb/io/file.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -38,6 +43,30 @@ TEST(SharedFile, GivesEveryReaderOneCopyOfTheBytesThatTheFileHoldsNow) {
     EXPECT_EQ(*ReadSharedFile(path, kRoomy), "second");
     EXPECT_EQ(*held, "first");
     EXPECT_EQ(ReadSharedFile(folder.Write("copy", "first"), kRoomy), held);
+}
+
+// Each of these changes the file's status while its bytes stay, and many reads meet one of them half-way.
+TEST(SharedFile, ReadsAFileWhoseStatusChangesWhileItIsRead) {
+    const test::TempFolder folder;
+    const std::string content(4 << 20, 'r');
+    const std::string path = folder.Write("data", content);
+    const std::string second = folder.Path("second");
+    std::atomic<bool> reading = true;
+    std::thread changer([&] {
+        for (int round = 0; reading; ++round) {
+            chmod(path.c_str(), round % 2 ? 0600 : 0644);
+            round % 2 ? unlink(second.c_str()) : ::link(path.c_str(), second.c_str());
+        }
+    });
+    for (int read = 0; read < 40; ++read) {
+        std::shared_ptr<const std::string> held;
+        EXPECT_NO_THROW(held = ReadSharedFile(path, content.size())) << read;
+        if (held) {
+            EXPECT_EQ(held->size(), content.size());
+        }
+    }
+    reading = false;
+    changer.join();
 }
 
 TEST(SharedFile, RefusesWhatIsNoFile) {

@@ -1,6 +1,6 @@
 #include "kwb/text/pcre.hpp"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <thread>
 
@@ -42,35 +42,48 @@ TEST(Pcre, HoldsNothingAfterABadPattern) {
     EXPECT_FALSE(pattern.MatchAt("a"));
 }
 
-// A repeated group is compiled as that many copies of it, and a repeated lookahead as as many pieces of machine code.
-// A pattern may take 4 KiB and 128 bytes for each of its bytes: 5,504 bytes for the short ones, 132,096 for the long.
-TEST(Pcre, RefusesAPatternThatCompilesToMoreThanItsSizeAllows) {
-    const auto padded = [](std::string tail) { return "(?#" + std::string(996 - tail.size(), 'c') + ")" + tail; };
-    std::string abs;
-    for (int i = 0; i < 1000; ++i) abs += "ab";
+// Patterns of everyday rules, "within N characters" or "within N words", compile to tens or hundreds of kilobytes with
+// their machine code. A pattern may take 1 MiB: only those made to be large take more, such as thousands of lazy
+// Unicode words in a row, which take 620 bytes of machine code each.
+TEST(Pcre, CompilesEverydayRulesAndRefusesOnlyPatternsPastAMebibyte) {
+    const auto words = [](int count) {
+        std::string pattern = "(*UTF)(*UCP)";
+        for (int i = 0; i < count; ++i) pattern += "\\w+?\\W*?(?:x)";
+        return pattern;
+    };
     const struct {
         std::string pattern;
+        const char* subject;
         bool compiles;
     } cases[] = {
-        {"(?:ab){450}", true},           // 5.4 KB
-        {"(?:ab){500}", false},          // 5.9 KB
-        {padded("(?=a){1500}"), true},   // 127 KB
-        {padded("(?=a){1650}"), false},  // 139 KB
+        {"(?i)free(?:.|\\n){0,500}money", "FREE\nmoney", true},
+        {"(?i)<a\\b(?:(?!</a>).){0,500}viagra", "<a href=x>viagra", true},
+        {"(?:\\w+\\W+){0,500}unsubscribe", "to unsubscribe", true},
+        {"(*UTF)(*UCP)(?i)(?:\\w+\\W+){0,1000}prize", "Ünïcode prize", true},
+        {"^(?:[^,]*,){0,500}\\s*(\\S+)", "a,b, c", true},
+        {"(?:ab){5000}", "", true},
+        {words(1500), "", true},   // 952 kB
+        {words(2000), "", false},  // 1.27 MB
     };
     for (const auto& c : cases) {
         CPCRE pattern("a");
         try {
             pattern.Compile(c.pattern);
-            EXPECT_TRUE(c.compiles) << c.pattern;
+            EXPECT_TRUE(c.compiles) << c.pattern.substr(0, 60);
+            EXPECT_LE(pattern.CompiledSize(), size_t{1} << 20);
         } catch (const CPCREException& error) {
-            EXPECT_FALSE(c.compiles) << c.pattern;
-            EXPECT_TRUE(
-                std::string_view(error.what()).starts_with("CPCRE:CPCRE(sPattern, nOptions):Compilation failed "))
-                << error.what();
+            EXPECT_FALSE(c.compiles) << c.pattern.substr(0, 60);
+            EXPECT_THAT(error.what(), testing::StartsWith("CPCRE:CPCRE(sPattern, nOptions):Compilation failed  - "
+                                                          "compiled size: "));
+            EXPECT_THAT(error.what(), testing::EndsWith(" bytes, more than 1048576"));
+            EXPECT_GT(error.CompiledSize(), size_t{1} << 20);
         }
-        EXPECT_EQ(pattern.IsCompiled(), c.compiles) << c.pattern;
-        EXPECT_EQ(pattern.Match(abs) > 0, c.compiles) << c.pattern;
+        EXPECT_EQ(pattern.IsCompiled(), c.compiles) << c.pattern.substr(0, 60);
+        if (*c.subject) {
+            EXPECT_GT(pattern.Match(c.subject), 0) << c.pattern;
+        }
     }
+    EXPECT_TRUE(CPCRE(words(2000), 0, CPCRE::kNoCeiling).IsCompiled());
 }
 
 // Each fills the stack of compiled code, and the interpreter with its usual limits would find the match after hundreds

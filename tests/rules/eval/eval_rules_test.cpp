@@ -217,6 +217,18 @@ TEST(EvalLocalRules, OverlappingExpressionsAllHitAndABadOneIsRefusedAlone) {
               "The Local rule expression could not be replaced. Ignoring the local rule. body short pills");
 }
 
+// "Within N characters" and "within N words" rules compile to tens or hundreds of kilobytes, and are rules all the
+// same.
+TEST(EvalLocalRules, RulesOfWordsWithinADistanceLoadAndHit) {
+    Evaluation evaluation(
+        {"body near (?i)free(?:.|\\n){0,500}money", "body link (?i)<a\\b(?:(?!</a>).){0,500}viagra",
+         "body words (?:\\w+\\W+){0,500}unsubscribe", "body unicode (*UTF)(*UCP)(?i)(?:\\w+\\W+){0,1000}prize"},
+        1);
+    evaluation->Execute("Free, and all the money! <a href=x>viagra</a> Click to unsubscribe: a prize");
+    EXPECT_EQ(evaluation.Hits(), "link,near,unicode,words,");
+    EXPECT_EQ(evaluation.report.Text(), " ");
+}
+
 TEST(EvalLocalRules, SenderListsSearchTheirOwnHeadersUnlessOthersAreConfigured) {
     const Texts lines = {"black_from @spam.example ", "white_from friend@"};
     EXPECT_EQ(Evaluation(lines).Over("Sender: Friend@SPAM.example.org\n"), "BLACK_FROM,");

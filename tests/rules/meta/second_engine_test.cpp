@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -150,6 +151,54 @@ TEST(MetaRule, GivesItsNumberUntilItWasEvaluatedItself) {
     EXPECT_FALSE(hits.EvaluateRule("BIG"));
 }
 
+// A meta rule that is still open runs in place, on the stack of the rule that names it: "X -" takes the A below it.
+TEST(MetaRule, AnOpenRuleRunsOnTheStackOfTheRuleThatNamesIt) {
+    const struct {
+        const char* inner;
+        const char* outer;
+        bool innerFirst;
+        bool outerHits;
+    } cases[] = {
+        {"(X -)", "(A + INNER)", false, false},  // A - X
+        {"(X -)", "(A + INNER)", true, true},    // A + 1
+        {"(-X)", "(A + INNER)", false, false},   // the same commands
+        {"(X +)", "(A > INNER)", false, true},   // A + X, and nothing left for ">"
+        {"(X && A)", "(A + INNER)", false, true},
+    };
+    for (const auto& c : cases) {
+        const auto engine = RegistryOf({BasicRule("A"), BasicRule("X")});
+        ASSERT_TRUE(AddMeta(*engine, BasicRule("INNER"), c.inner)) << c.inner;
+        ASSERT_TRUE(AddMeta(*engine, BasicRule("OUTER"), c.outer)) << c.outer;
+        CSecondEngineInstance hits(engine);
+        hits.AddMatch("A", kBoth);
+        hits.AddMatch("X", kBoth);
+        if (c.innerFirst) hits.EvaluateRule("INNER");
+        EXPECT_EQ(hits.EvaluateRule("OUTER"), c.outerHits) << c.inner << " in " << c.outer;
+    }
+}
+
+// Each rule names the one below it twice, and begins with an operator, so that it takes a value of the rule naming it
+// and must run in place at every reference: 2^40 runs of the bottom rule. Past the commands that a message may run in
+// place, references are computed as rules of their own and kept, as rules that stand alone are.
+TEST(MetaRule, RulesThatReachBelowTheirOwnValuesCostLinearTimeHoweverTheyNest) {
+    constexpr int kLevels = 40;
+    const auto engine = RegistryOf({BasicRule("X")});
+    AddMeta(*engine, BasicRule("N0"), "(-X)");
+    for (int i = 1; i < kLevels; ++i) {
+        const std::string below = "N" + std::to_string(i - 1);
+        ASSERT_TRUE(AddMeta(*engine, BasicRule("N" + std::to_string(i)), "(-" + below + " + " + below + ")"));
+    }
+    const uint64_t commands = engine->Rules().CommandCount();
+    ASSERT_EQ(commands, 2 + 4u * (kLevels - 1));
+    CSecondEngineInstance hits(engine);
+    hits.AddMatch("X", kBoth);
+    hits.EvaluateRule("N" + std::to_string(kLevels - 1));
+    // Four commands in place for each command of the rules, and 65,536 besides; then each rule once more on its own.
+    const uint64_t inPlace = 4 * commands + 65'536;
+    EXPECT_GE(hits.MetaCommandsRun(), inPlace);
+    EXPECT_LE(hits.MetaCommandsRun(), inPlace + 4 * commands);
+}
+
 TEST(MetaRule, ANumberKeptForTheMessageFollowsTheOutcomesItWasComputedFrom) {
     const auto engine = RegistryOf({BasicRule("A")});
     AddMeta(*engine, BasicRule("SUM"), "(A + A)");
@@ -164,7 +213,7 @@ TEST(MetaRule, ANumberKeptForTheMessageFollowsTheOutcomesItWasComputedFrom) {
     EXPECT_EQ(test::HitNames(hits), "A,SUM,");
 }
 
-// The numbers of open meta rules straight from their commands, computed afresh for every evaluation.
+// Meta rules straight from their commands, all on one stack: an open meta rule that is named runs its commands there.
 class PlainMetaRules {
 public:
     explicit PlainMetaRules(const secondengine::RuleCollection& rules)
@@ -173,8 +222,9 @@ public:
     void Hit(secondengine::RuleId id) { outcomes_[id] = secondengine::Outcome::Hit; }
 
     bool Evaluate(secondengine::RuleId id) {
-        numbers_.clear();
-        const bool hit = NumberOf(id) != 0;
+        std::vector<float> values;
+        Run(id, values);
+        const bool hit = !values.empty() && values.back() != 0;
         outcomes_[id] = hit ? secondengine::Outcome::Hit : secondengine::Outcome::Missed;
         return hit;
     }
@@ -182,16 +232,15 @@ public:
 private:
     using Kind = secondengine::MetaRuleNode::Kind;
 
-    // Within one evaluation no outcome changes, so a number computed once holds for all of it.
-    float NumberOf(secondengine::RuleId id) {
-        if (const auto known = numbers_.find(id); known != numbers_.end()) return known->second;
-        std::vector<float> values;
+    void Run(secondengine::RuleId id, std::vector<float>& values) {
         for (const secondengine::MetaRuleNode& node : *rules_[id].commands) {
             if (node.kind == Kind::Operand) {
                 const bool open = outcomes_[node.operand] == secondengine::Outcome::Open;
-                values.push_back(open && rules_[node.operand].commands
-                                     ? NumberOf(node.operand)
-                                     : outcomes_[node.operand] == secondengine::Outcome::Hit);
+                if (open && rules_[node.operand].commands) {
+                    Run(node.operand, values);
+                } else {
+                    values.push_back(outcomes_[node.operand] == secondengine::Outcome::Hit);
+                }
             } else if (node.kind == Kind::Constant) {
                 values.push_back(node.constant);
             } else if (node.kind == Kind::Not) {
@@ -208,22 +257,20 @@ private:
                                                              : a - b;
             }
         }
-        const float number = values.empty() ? 0 : values.back();
-        numbers_[id] = number;
-        return number;
     }
 
     const secondengine::RuleCollection& rules_;
     std::vector<secondengine::Outcome> outcomes_;
-    std::map<secondengine::RuleId, float> numbers_;
 };
 
-// Rules of every operator over earlier rules, hits and evaluations in a random order, some of them twice.
-TEST(MetaRule, KeptNumbersGiveWhatComputingAfreshGives) {
+// Rules of every operator over earlier rules, hits and evaluations in a random order, some of them twice. Some
+// expressions begin or end with an operator, and so take values of the rule that names them, or leave more than one.
+TEST(MetaRule, KeptNumbersGiveWhatComputingAfreshOnOneStackGives) {
     const char* const operators[] = {" && ", " || ", " + ", " - ", " < ", " > "};
     const char* const leaves[] = {"B0", "B1", "B2", "B3", "0.5", "2"};
     std::mt19937 random(7);
     const auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+    int inPlace = 0;  // rounds with a rule that does not stand alone
     for (int round = 0; round < 200; ++round) {
         const auto engine = RegistryOf({BasicRule("B0"), BasicRule("B1"), BasicRule("B2"), BasicRule("B3")});
         std::vector<std::string> metas;
@@ -232,8 +279,9 @@ TEST(MetaRule, KeptNumbersGiveWhatComputingAfreshGives) {
                 const std::string name = !metas.empty() && pick(3) != 0 ? metas[pick(metas.size())] : leaves[pick(6)];
                 return pick(4) == 0 ? "!" + name : name;
             };
-            std::string expression = operand();
+            std::string expression = pick(5) == 0 ? operators[pick(6)] + operand() : operand();
             for (size_t more = pick(3); more > 0; --more) expression += operators[pick(6)] + operand();
+            if (pick(8) == 0) expression += operators[pick(6)];
             if (AddMeta(*engine, BasicRule("M" + std::to_string(m)), "(" + expression + ")")) {
                 metas.push_back("M" + std::to_string(m));
             }
@@ -252,7 +300,11 @@ TEST(MetaRule, KeptNumbersGiveWhatComputingAfreshGives) {
                     << "round " << round << ", step " << step << ", " << meta;
             }
         }
+        ASSERT_LT(hits.MetaCommandsRun(), secondengine::MetaRuleEvaluator::kInPlaceCommandAllowance);
+        inPlace += !std::ranges::all_of(
+            metas, [&](const std::string& m) { return engine->Rules()[*engine->Rules().Find(m)].standsAlone; });
     }
+    EXPECT_GT(inPlace, 50);
 }
 
 // Each rule names the one registered before it, and they are evaluated from the last registered to the first, so that

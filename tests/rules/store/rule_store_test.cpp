@@ -7,7 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
+#include "kwb/base/digest.hpp"
+#include "kwb/base/rc4.hpp"
+#include "kwb/base/trace.hpp"
 #include "kwb/text/pcre.hpp"
 #include "rules/common/loading.hpp"
 #include "rules/compound/compound_rule_set.hpp"
@@ -22,6 +26,7 @@
 #include "standins/downloads/download_server.hpp"
 #include "tests/support/center_link.hpp"
 #include "tests/support/full_disk.hpp"
+#include "tests/support/resident_memory.hpp"
 #include "tests/support/trace_reader.hpp"
 
 namespace VORNSDK {
@@ -137,109 +142,238 @@ TEST_F(RuleStoreTest, ASetWhoseRecordsReadTooMuchOfItsTextIsRefusedAndTheOthersS
     EXPECT_THAT(trace.Text(), testing::HasSubstr(" bytes of records, more than 4 for each: the instance is refused"));
 }
 
-// Every record's pattern, a thousand optional groups, compiles to the same size; records without one fill the budget
-// up to less than a rule in one set, and the other has one record more. The budget is twice the largest set that the
-// Center may send.
-TEST_F(RuleStoreTest, AnEvalSetWhoseRulesTakeMoreThan128MiBIsRefusedAndTheOthersStay) {
-    constexpr uint64_t kBudget = uint64_t{128} << 20;
-    std::string pattern;
-    for (int group = 0; group < 1000; ++group) pattern += "(a)?";
-    // Each of these rules also holds the name of the header that it reads.
-    const size_t headerName = sizeof(std::string) + std::string_view("Subject").size();
-    const size_t eachWithPattern = kwb::CPCRE(pattern).CompiledSize() + sizeof(EvalRule) + headerName;
-    const size_t fitting = kBudget / eachWithPattern;
-    // Rules without a pattern take room too: these push the set over what its patterns alone leave.
-    const size_t withoutPattern = (kBudget - fitting * eachWithPattern) / sizeof(EvalRule) + 1;
-    const auto records = [&](const std::string& prefix, size_t count, size_t plain) {
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// What reaches the host's log callback.
+class HostLog {
+public:
+    HostLog() {
+        Lines().clear();
+        kwb::KwbSetTraceCallback([](int32_t, const char* text) {
+            const std::lock_guard lock(Mutex());
+            Lines().emplace_back(text);
+        });
+    }
+    ~HostLog() { kwb::KwbSetTraceCallback(nullptr); }
+
+    size_t CountStartingWith(const std::string& start) const {
+        const std::lock_guard lock(Mutex());
+        return std::ranges::count_if(Lines(), [&](const std::string& line) { return line.starts_with(start); });
+    }
+
+private:
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+};
+
+// Each record takes the 15 bytes of its line besides itself.
+constexpr size_t kLineBytes = std::string_view("x-prf-class: \r\n").size();
+
+std::string NumberedName(char prefix, size_t rule, size_t length = kShortNameLength) {
+    const std::string number = std::to_string(rule);
+    return prefix + std::string(length - 1 - number.size(), '0') + number;
+}
+
+// Sets that the Center really sends, of ordinary records, are kept, and their synchronisation adds to the process at
+// most 24 (fixed strings), 40 (eval rules) or 16 (compound rules) times their records at its peak.
+TEST_F(RuleStoreTest, LargeSetsOfOrdinaryRecordsAreKeptWithinAFewTimesTheirSize) {
+    SKIP_WHERE_FREED_MEMORY_IS_KEPT();
+    const struct {
+        Family family;
+        char prefix;  // of the names of its rules
+        size_t rules;
+        std::function<std::string(size_t)> record;
+        double mostPerRecordByte;
+    } cases[] = {
+        {Family::Fixed, 'F', 600'000,
+         [](size_t i) { return "offer " + NumberedName('w', i, 16) + " now," + NumberedName('F', i, 12) + ",4,2,0,1"; },
+         24},
+        {Family::Eval, 'E', 100'000,
+         [](size_t i) {
+             return "REGEX_HEADER_HANDLER,(?i)\\b" + NumberedName('w', i, 12) + "\\s+(?:offer|deal)\\b,Subject," +
+                    NumberedName('E', i, 12) + ",3,2,0,1.5,z";
+         },
+         40},
+        {Family::Compound, 'C', 300'000,
+         [](size_t i) { return "(1.5 + 2 > 3)," + NumberedName('C', i, 14) + ",3,2,0,1"; }, 16},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> records;
+        size_t recordBytes = 0;
+        for (size_t i = 0; i < c.rules; ++i) {
+            records.push_back(c.record(i));
+            recordBytes += records.back().size() + kLineBytes;
+        }
+        sets.Publish(c.family, "big", RecordSet("1", c.family == Family::Eval ? 0 : 1, records));
+        records = {};
+        test::ResetResidentPeak();
+        const double before = test::ResidentMegabytes();
+        const std::string names = Synchronize();
+        const double added = (test::PeakResidentMegabytes() - before) * (1 << 20);
+        EXPECT_EQ(Occurrences("," + names, std::string(",") + c.prefix), c.rules) << recordBytes;
+        EXPECT_LT(added, c.mostPerRecordByte * static_cast<double>(recordBytes)) << recordBytes;
+        std::cout << "set of " << recordBytes << " bytes of records adds " << added / recordBytes
+                  << " times that, holds " << (test::ResidentMegabytes() - before) * (1 << 20) / recordBytes << "\n";
+        // A set of the family that is not the scanner's goes only once another comes.
+        sets.Withdraw(c.family, "big");
+        sets.Publish(c.family, "small", RecordSet("1", c.family == Family::Eval ? 0 : 1, {c.record(0)}));
+        Synchronize();
+    }
+}
+
+// A set whose rules take more than 128 MiB and more than `perRecordByte` for each byte of its records is refused, and
+// is not fetched again while the Center lists it: the host hears of it once. `record` gives the record of a rule of a
+// name, with bytes of padding that no rule reads.
+struct RefusedShape {
+    const char* shape;
+    Family family;
+    const char* logClass;
+    const char* index;
+    uint64_t perRecordByte;
+    std::function<std::string(const std::string& name, size_t padding)> record;
+    size_t nameLength;
+    size_t weight;  // of each rule
+    size_t fitsRules, fitsPadding;
+    size_t overRules, overPadding;
+};
+
+void ExpectRefusedPastItsBudget(RuleStoreTest& fixture, const RefusedShape& c) {
+    constexpr uint64_t kAllowance = uint64_t{128} << 20;
+    HostLog log;
+    const auto records = [&](char prefix, size_t rules, size_t padding, uint64_t& recordBytes) {
         std::vector<std::string> lines;
-        for (size_t rule = 0; rule < count; ++rule)
-            lines.push_back("REGEX_HEADER_HANDLER," + pattern + ",Subject," + prefix + std::to_string(rule) +
-                            ",1,0,0,1,z");
-        for (size_t rule = 0; rule < plain; ++rule)
-            lines.push_back("HEADER_EXISTS_HANDLER,X,," + prefix + "P" + std::to_string(rule) + ",1,0,0,1,z");
+        recordBytes = 0;
+        for (size_t rule = 0; rule < rules; ++rule) {
+            lines.push_back(c.record(NumberedName(prefix, rule, c.nameLength), padding));
+            recordBytes += lines.back().size() + kLineBytes;
+        }
         return lines;
     };
-    // A pattern refused for what it compiles to counts as the most that it may take: 4 KiB and 128 bytes a byte.
-    const std::string refusedPattern = "(?:ab){600}";
-    const size_t eachRefused = 4096 + 128 * refusedPattern.size() + sizeof(EvalRule) + headerName;
-    std::vector<std::string> refused = records("R", fitting, 0);
-    for (size_t rule = 0; rule <= (kBudget - fitting * eachWithPattern) / eachRefused; ++rule)
-        refused.push_back("REGEX_HEADER_HANDLER," + refusedPattern + ",Subject,RR" + std::to_string(rule) +
-                          ",1,0,0,1,z");
-    test::TraceReader trace;
-    sets.Publish(Family::Eval, "fits", RecordSet("1", 0, records("F", fitting, withoutPattern - 1)));
-    sets.Publish(Family::Eval, "over", RecordSet("1", 0, records("O", fitting, withoutPattern)));
-    sets.Publish(Family::Eval, "refused", RecordSet("1", 0, refused));
+    uint64_t fitsBytes = 0, overBytes = 0;
+    const std::string fits = std::string("fits-") + c.shape, over = std::string("over-") + c.shape;
+    fixture.Sets().Publish(c.family, fits, RecordSet("1", 1, records('F', c.fitsRules, c.fitsPadding, fitsBytes)));
+    fixture.Sets().Publish(c.family, over, RecordSet("1", 1, records('O', c.overRules, c.overPadding, overBytes)));
+    const uint64_t budget = std::max(kAllowance, c.perRecordByte * overBytes);
+    ASSERT_LE(c.fitsRules * c.weight, std::max(kAllowance, c.perRecordByte * fitsBytes)) << c.shape;
+    ASSERT_GT(c.overRules * c.weight, budget) << c.shape;
 
-    const std::string names = Synchronize();
-    EXPECT_THAT(names, testing::HasSubstr(",F" + std::to_string(fitting - 1) + ","));
-    EXPECT_THAT(names, testing::Not(testing::HasSubstr("O0,")));
-    EXPECT_THAT(names, testing::Not(testing::HasSubstr("R0,")));
-    EXPECT_EQ(link.folder.Read("drav_eindex.dat"), "fits1: 0,1\r\n");
-    const size_t overRules = fitting + withoutPattern;
-    EXPECT_TRUE(trace.WaitFor("CEvalRuleInstances::LoadInstances() - Instance over1 needs " +
-                              std::to_string(fitting * eachWithPattern + withoutPattern * sizeof(EvalRule)) +
-                              " bytes for its first " + std::to_string(overRules) +
-                              " rules, more than 134217728: the instance is refused"));
+    const auto registered = [&](const std::string& name) {
+        return fixture.store.Current()->secondEngine->Rules().Find(name).has_value();
+    };
+    fixture.Synchronize();
+    EXPECT_TRUE(registered(NumberedName('F', c.fitsRules - 1, c.nameLength))) << c.shape;
+    EXPECT_FALSE(registered(NumberedName('O', 0, c.nameLength))) << c.shape;
+    EXPECT_THAT(fixture.Folder().Read(c.index), testing::HasSubstr(fits + "1: 1,1\r\n")) << c.shape;
+    EXPECT_THAT(fixture.Folder().Read(c.index), testing::Not(testing::HasSubstr(over))) << c.shape;
+    const size_t overRules = budget / c.weight + 1;
+    EXPECT_EQ(log.CountStartingWith(std::string(c.logClass) + "::LoadInstances() - Instance " + over + "1 needs " +
+                                    std::to_string(overRules * c.weight) + " bytes for its first " +
+                                    std::to_string(overRules) + " rules, more than " + std::to_string(budget) +
+                                    ": the instance is refused"),
+              1u)
+        << c.shape;
+
+    const size_t fetched = fixture.Sets().FetchCount();
+    fixture.Synchronize();
+    fixture.Synchronize();
+    EXPECT_EQ(fixture.Sets().FetchCount(), fetched) << c.shape;
+    EXPECT_EQ(log.CountStartingWith(std::string(c.logClass) + "::LoadInstances() - Instance " + over + "1 "), 1u)
+        << c.shape;
+    fixture.Sets().Publish(c.family, over, RecordSet("2", 1, {c.record("again" + std::to_string(c.overRules), 0)}));
+    fixture.Synchronize();
+    EXPECT_TRUE(registered("again" + std::to_string(c.overRules))) << c.shape;
+}
+
+// A header pattern of this shape, a "within 500 words", compiles to about 115 kB: some thousand such rules fit in the
+// allowance whatever the size of their set. A pattern of a group repeated 300 times takes some 4 kB for its 11 bytes,
+// more than 40 times its record.
+TEST_F(RuleStoreTest, AnEvalSetIsRefusedOnlyPast128MiBAndFortyTimesItsRecords) {
+    const std::string within = "(?:\\w+\\W+){0,500}unsubscribe";
+    const std::string repeated = "(?:ab){300}";
+    // The last field is read by no rule.
+    const auto uriRule = [](const std::string& pattern) {
+        return [pattern](const std::string& name, size_t padding) {
+            return "REGEX_URI_HANDLER," + pattern + "," + name + ",1,0,0,1," + std::string(padding, 'p');
+        };
+    };
+    const size_t withinWeight = kwb::CPCRE(within).CompiledSize() + sizeof(EvalRule);
+    const size_t repeatedWeight = kwb::CPCRE(repeated).CompiledSize() + sizeof(EvalRule);
+    const size_t repeatedRecord = uriRule(repeated)(NumberedName('F', 0), 0).size() + kLineBytes;
+    // Forty bytes for each byte of a record: padded to just that, it fits.
+    const size_t repeatedPadding = (repeatedWeight + 39) / 40 - repeatedRecord;
+    const size_t withinFitting = (size_t{128} << 20) / withinWeight;
+    const size_t repeatedRules = (size_t{128} << 20) / repeatedWeight * 21 / 20;
+    const RefusedShape shapes[] = {
+        {"allowance", Family::Eval, "CEvalRuleInstances", "drav_eindex.dat", 40, uriRule(within), kShortNameLength,
+         withinWeight, withinFitting, 0, withinFitting + 1, 0},
+        {"per-record-byte", Family::Eval, "CEvalRuleInstances", "drav_eindex.dat", 40, uriRule(repeated),
+         kShortNameLength, repeatedWeight, repeatedRules, repeatedPadding, repeatedRules, repeatedPadding - 1},
+    };
+    for (const RefusedShape& shape : shapes) ExpectRefusedPastItsBudget(*this, shape);
+}
+
+// A compound rule is held twice, as a rule of its set and compiled among the rules of all engines: besides both, it
+// takes 240 bytes, each byte of its name four and of its expression one, and its program a command for each word and
+// operator of the expression. A record of one number and empty fields takes more than 16 times its bytes.
+TEST_F(RuleStoreTest, ACompoundSetIsRefusedOnlyPast128MiBAndSixteenTimesItsRecords) {
+    constexpr size_t kNameLength = 7;
+    const size_t weight = sizeof(CompoundRule) + sizeof(secondengine::Rule) + 240 + 4 * kNameLength + 3 +
+                          sizeof(secondengine::MetaRuleNode);
+    // A field after the score is read by no rule.
+    const auto record = [](const std::string& name, size_t padding) {
+        return "(1)," + name + ",,,," + (padding ? "," + std::string(padding - 1, 'p') : "");
+    };
+    const size_t recordBytes = record(NumberedName('F', 0, kNameLength), 0).size() + kLineBytes;
+    ASSERT_GT(weight, 16 * recordBytes);
+    const size_t rules = (size_t{128} << 20) / weight * 21 / 20;
+    const size_t padding = (weight + 15) / 16 - recordBytes;
+    const RefusedShape shape = {"compound",
+                                Family::Compound,
+                                "CCompoundRuleInstances",
+                                "drav_cindex.dat",
+                                16,
+                                record,
+                                kNameLength,
+                                weight,
+                                rules,
+                                padding,
+                                rules,
+                                padding - 1};
+    ExpectRefusedPastItsBudget(*this, shape);
 }
 
 // Each header name that a rule reads is a string of its own: a list of five million one-letter names, 15 MB of
-// record, would take 160 MB, and so passes the budget of its set.
-TEST_F(RuleStoreTest, AnEvalSetWhoseHeaderNamesTakeMoreThan128MiBIsRefused) {
+// record, takes 160 MB, about ten times its record, and so is kept.
+TEST_F(RuleStoreTest, AnEvalSetIsWeighedWithTheHeaderNamesOfItsRules) {
     std::string names;
     for (int name = 0; name < 5'000'000; ++name) names += "a\\,";
     names += "a";
     sets.Publish(Family::Eval, "names", RecordSet("1", 0, {"REGEX_HEADER_HANDLER,x," + names + ",N,1,0,0,1,z"}));
     sets.Publish(Family::Eval, "plain", RecordSet("1", 0, {"REGEX_HEADER_HANDLER,x,Subject,P,1,0,0,1,z"}));
-    EXPECT_EQ(Synchronize(), "P,");
-    EXPECT_EQ(link.folder.Read("drav_eindex.dat"), "plain1: 0,1\r\n");
+    EXPECT_EQ(Synchronize(), "N,P,");
 }
 
-// A rule of a short record takes some hundreds of bytes, so that a set of such records, which the Center may send up
-// to 64 MiB of, would take ten or twenty times that. Sets of rules that take `each` bytes are kept up to 128 MiB: one
-// that takes just that much stays, and one of a rule more is refused with a trace from `loader`.
-void ExpectSetsRefusedPast128MiB(RuleStoreTest& fixture, Family family, std::string_view firstField, size_t each,
-                                 const std::string& loader, const std::string& index) {
-    constexpr size_t kBudget = size_t{128} << 20;
-    const size_t fitting = kBudget / each;
-    const auto nameOf = [](char prefix, size_t rule) {
-        const std::string number = std::to_string(rule);
-        return prefix + std::string(kShortNameLength - 1 - number.size(), '0') + number;
-    };
-    const auto records = [&](char prefix, size_t count) {
-        std::vector<std::string> lines;
-        for (size_t rule = 0; rule < count; ++rule)
-            lines.push_back(std::string(firstField) + ',' + nameOf(prefix, rule) + ",1,0,0,1");
-        return lines;
-    };
-    test::TraceReader trace;
-    fixture.Sets().Publish(family, "fits", RecordSet("1", 1, records('F', fitting)));
-    fixture.Sets().Publish(family, "over", RecordSet("1", 1, records('O', fitting + 1)));
-
-    const std::string names = fixture.Synchronize();
-    EXPECT_THAT(names, testing::HasSubstr("," + nameOf('F', fitting - 1) + ","));
-    EXPECT_THAT(names, testing::Not(testing::HasSubstr(nameOf('O', 0))));
-    EXPECT_EQ(fixture.Folder().Read(index), "fits1: 1,1\r\n");
-    EXPECT_TRUE(trace.WaitFor(loader + "::LoadInstances() - Instance over1 needs " +
-                              std::to_string((fitting + 1) * each) + " bytes for its first " +
-                              std::to_string(fitting + 1) + " rules, more than 134217728: the instance is refused"));
-}
-
-// Besides itself, a fixed-string rule takes 96 bytes, and each byte of its name and pattern counts twice.
-TEST_F(RuleStoreTest, AFixedSetWhoseRulesTakeMoreThan128MiBIsRefused) {
-    ExpectSetsRefusedPast128MiB(*this, Family::Fixed, "a", sizeof(CRuleInfo) + 96 + 2 * (kShortNameLength + 1),
-                                "CFixRuleInstances", "drav_findex.dat");
-}
-
-// A compound rule is held twice, as a rule of its set and compiled among the rules of all engines: besides both, it
-// takes 240 bytes, each byte of its name four and of its expression one, and its program a command for each of the two
-// numbers and the operator.
-TEST_F(RuleStoreTest, ACompoundSetWhoseRulesTakeMoreThan128MiBIsRefused) {
-    constexpr std::string_view kExpression = "(1+1)";
-    ExpectSetsRefusedPast128MiB(*this, Family::Compound, kExpression,
-                                sizeof(CompoundRule) + sizeof(secondengine::Rule) + 240 + 4 * kShortNameLength +
-                                    kExpression.size() + 3 * sizeof(secondengine::MetaRuleNode),
-                                "CCompoundRuleInstances", "drav_cindex.dat");
+// Each rule of a fixed-string set takes 96 bytes besides itself, and each byte of its name and pattern twice, so that
+// even the shortest records stay within 24 times their size: such a set is kept whatever its size.
+TEST_F(RuleStoreTest, AFixedSetOfTheShortestRecordsIsKept) {
+    const size_t weight = sizeof(CRuleInfo) + 96 + 2 * (1 + kShortNameLength);
+    const size_t recordBytes = std::string_view("a,F0000000,1,0,0,1").size() + kLineBytes;
+    ASSERT_LE(weight, 24 * recordBytes);
+    const size_t rules = 2 * (size_t{128} << 20) / weight;
+    std::vector<std::string> lines;
+    for (size_t rule = 0; rule < rules; ++rule) lines.push_back("a," + NumberedName('F', rule) + ",1,0,0,1");
+    sets.Publish(Family::Fixed, "short", RecordSet("1", 1, lines));
+    EXPECT_THAT(Synchronize(), testing::HasSubstr("," + NumberedName('F', rules - 1) + ","));
 }
 
 // A data file holds the records of the largest set behind the 84 bytes of their digest line; an index, two lines of
@@ -268,21 +402,45 @@ TEST_F(RuleStoreTest, TheLargestRuleFilesAreReadAndLongerOnesRefused) {
     EXPECT_FALSE(files.ReadIndex().has_value());
 }
 
-TEST_F(RuleStoreTest, AListThatNamesTooManySetsIsRefusedWhole) {
+// Of a list that names more than 4,096 sets the first 4,096 are kept, on a fresh engine and on a running one, and the
+// host hears of the others once, not at every synchronisation.
+TEST_F(RuleStoreTest, AListThatNamesTooManySetsKeepsTheFirstOnes) {
     constexpr size_t kMost = 4096;
+    HostLog log;
     sets.Publish(Family::Fixed, "good", Fixed("1", "good"));
-    for (const size_t named : {kMost + 1, kMost}) {
+    sets.Publish(Family::Fixed, "new", Fixed("1", "new"));
+    const auto list = [&](size_t named, const std::string& last) {
         // Repeats and empty entries name no further set.
         std::string keys = "good\\,1,good\\,1,,,";
-        for (size_t i = 1; i < named; ++i) keys += ",k" + std::to_string(i) + "\\,1";
-        center.Handle(standin::Op::GetFixRuleSetList, [&](standin::Call& call) {
+        for (size_t i = 1; i < named - 1; ++i) keys += ",k" + std::to_string(i) + "\\,1";
+        keys += "," + last + "\\,1,good\\,1,k1\\,1";
+        center.Handle(standin::Op::GetFixRuleSetList, [keys](standin::Call& call) {
             call.in.Text16();
             call.out.Text32("status: ok\r\nkeys: " + keys + "\r\n");
         });
+    };
+    const std::string cut = "CFixRuleInstances::GetRuleSetList() - The Center lists more than 4096 rule sets: ";
+    const struct {
+        size_t named;
+        const char* last;
+        const char* names;
+        size_t fetched;  // the sets k1 and on are not published, so each is asked for again
+        size_t heard;
+    } steps[] = {
+        {kMost + 1, "new", "good,", kMost, 1},      // the last is left out
+        {kMost + 1, "new", "good,", kMost - 1, 1},  // and not heard of again
+        {kMost, "new", "good,new,", kMost - 1, 1},
+        {kMost + 2, "other", "good,", kMost - 1, 2},
+    };
+    for (const auto& step : steps) {
+        list(step.named, step.last);
         const size_t fetchedBefore = sets.FetchCount();
-        EXPECT_EQ(Synchronize(), named == kMost ? "good," : "") << named;
-        EXPECT_EQ(sets.FetchCount() - fetchedBefore, named == kMost ? named : 0) << named;
+        EXPECT_EQ(Synchronize(), step.names) << step.named;
+        EXPECT_EQ(sets.FetchCount() - fetchedBefore, step.fetched) << step.named;
+        EXPECT_EQ(log.CountStartingWith(cut), step.heard) << step.named;
     }
+    EXPECT_EQ(log.CountStartingWith(cut + "1 entries after them were left out"), 1u);
+    EXPECT_EQ(log.CountStartingWith(cut + "2 entries after them were left out"), 1u);
 }
 
 // Each entry is an escaped list of its own, of the key and then the identifier, whose blanks around them do not count;
@@ -308,7 +466,8 @@ TEST_F(RuleStoreTest, AListEntryGivesItsKeyAndIdentifierUnescapedAndTrimmed) {
             call.in.Text16();
             call.out.Text32("status: ok\r\nkeys: " + c.entry + "\r\n");
         });
-        const auto listing = RuleFetcher(kFixedFamily, *link.broker.GetSession()).GetRuleSetList().listing;
+        FetchMemory memory;
+        const auto listing = RuleFetcher(kFixedFamily, *link.broker.GetSession(), memory).GetRuleSetList().listing;
         ASSERT_TRUE(listing.has_value());
         std::string listed;
         for (const auto& [name, key] : *listing) listed += name + "=" + key + ";";
@@ -316,14 +475,10 @@ TEST_F(RuleStoreTest, AListEntryGivesItsKeyAndIdentifierUnescapedAndTrimmed) {
     }
 }
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
-// Each entry of a list whose name is refused is traced up to the tenth, and one more line counts the rest.
+// Each entry of a list whose name is refused is traced up to the tenth, and one more line counts the rest. The host
+// hears of them once for each count.
 TEST_F(RuleStoreTest, AListOfManyEntriesWithoutANameTakesAFewTraceLines) {
+    HostLog log;
     const struct {
         standin::Op list;
         const char* logClass;
@@ -356,6 +511,15 @@ TEST_F(RuleStoreTest, AListOfManyEntriesWithoutANameTakesAFewTraceLines) {
             EXPECT_EQ(Occurrences(text, counted), empty == 1'000 ? 1u : 0u) << family.logClass << " " << empty;
         }
         EXPECT_EQ(Occurrences(text, " more entries with an "), empty == 1'000 ? 2u : 0u) << empty;
+        EXPECT_EQ(Synchronize(), "good,scanned,") << empty;
+        for (const auto& family : families) {
+            EXPECT_EQ(
+                log.CountStartingWith(std::string(family.logClass) + "::GetRuleSetList() - " + std::to_string(empty) +
+                                      " entries of the list with an invalid instance "
+                                      "name were left out"),
+                1u)
+                << family.logClass << " " << empty;
+        }
     }
 }
 
@@ -410,12 +574,59 @@ TEST_F(RuleStoreTest, LoadingRepairsTheIndexAndADamagedSetIsFetchedAgain) {
     link.folder.Write("drav_stuckf.dat/cannot be deleted", "");
     link.folder.Write("drav_findex.dat", "missing: 1,1\ndropped: 1,0\nstuck: 2,01\nk1: 1 , 1\n");
 
-    EXPECT_EQ(Restart(), "f,");
+    RuleStore restarted(link.settings);
+    restarted.ReloadRules(link.settings);
+    EXPECT_EQ(restarted.GetHitRuleNames(), "f,");
     EXPECT_EQ(link.folder.Read("drav_findex.dat"), "k1: 1,1\r\nstuck: 2,0\r\n");
     EXPECT_EQ(DataFiles(), "drav_k1f.dat drav_stuckf.dat/cannot be deleted ");
+    EXPECT_TRUE(restarted.IsRefetchDue());
 
-    Synchronize();
+    restarted.SynchronizeRules(*link.broker.GetSession());
+    EXPECT_FALSE(restarted.IsRefetchDue());
+    EXPECT_EQ(restarted.GetHitRuleNames(), "f,s,");
     EXPECT_EQ(Restart(), "f,s,");
+    EXPECT_FALSE(store.IsRefetchDue());
+}
+
+// RC4 with the digest of a family's pass phrase, which enciphers and deciphers alike.
+std::string Encipher(const std::string& passPhrase, std::string_view bytes) {
+    return kwb::CRC4(kwb::KWBMD5::ComputeBytes(passPhrase)).Apply(bytes);
+}
+
+// Files of an earlier release hold the enciphered records alone.
+TEST_F(RuleStoreTest, ADataFileWithoutItsDigestIsReadOnceAndWrittenAgainWithIt) {
+    const struct {
+        Family family;
+        const char* file;
+        std::string SecretsConfig::*key;
+    } families[] = {
+        {Family::Fixed, "drav_k1f.dat", &SecretsConfig::ruleFileKey},
+        {Family::Eval, "drav_k1e.dat", &SecretsConfig::evalRuleFileKey},
+    };
+    sets.Publish(Family::Fixed, "k", Fixed("1", "f"));
+    sets.Publish(Family::Eval, "k", RecordSet("1", 0, {"REGEX_HEADER_HANDLER,(?i)text,Subject,e,1,0,0,1,z"}));
+    ASSERT_EQ(Synchronize(), "e,f,");
+    const size_t fetched = sets.FetchCount();
+    for (const auto& family : families) {
+        const std::string& key = link.settings->Config().secrets.*family.key;
+        const std::string text = Encipher(key, link.folder.Read(family.file));
+        ASSERT_TRUE(text.starts_with("X-Records-SHA256: ")) << family.file;
+        link.folder.Write(family.file, Encipher(key, text.substr(text.find('\n') + 1)));
+    }
+
+    EXPECT_EQ(Restart(), "e,f,");
+    EXPECT_EQ(sets.FetchCount(), fetched);
+    for (const auto& family : families) {
+        const std::string text = Encipher(link.settings->Config().secrets.*family.key, link.folder.Read(family.file));
+        EXPECT_TRUE(text.starts_with("X-Records-SHA256: ")) << family.file;
+    }
+    EXPECT_EQ(Restart(), "e,f,");
+
+    // Without a record it is no set of any release, and is fetched again.
+    link.folder.Write("drav_k1f.dat", Encipher(link.settings->Config().secrets.ruleFileKey, "x-other: text\r\n"));
+    EXPECT_EQ(Restart(), "e,");
+    EXPECT_EQ(Synchronize(), "e,f,");
+    EXPECT_EQ(sets.FetchCount(), fetched + 1);
 }
 
 TEST_F(RuleStoreTest, AnIndexThatGivesASetAnotherScanModeLoadsItNotAndItIsFetchedAgain) {

@@ -185,6 +185,17 @@ TEST(Configuration, ListsAndPatternsAreTakenApart) {
     EXPECT_THAT(With("QVIPRepRBLEnabled=0;QVIPRepRBL_Tags=A=1").ipReputation.tagScores, IsEmpty());
 }
 
+// The pattern is the operator's own, so it is refused only where PCRE2 refuses it: here one that takes 1.27 MB
+// compiled, more than a rule's pattern may.
+TEST(Configuration, OSRegexIsNeverRefusedForItsSize) {
+    std::string pattern = "(*UTF)(*UCP)(\\w+)";
+    for (int i = 0; i < 2000; ++i) pattern += "\\w+?\\W*?(?:x)";
+    const Configuration config = With("OSRegex=" + pattern);
+    ASSERT_TRUE(config.outbound.regex);
+    EXPECT_GT(config.outbound.regex->CompiledSize(), kwb::CPCRE::kMaxCompiledSize);
+    EXPECT_EQ(With("OSRegex=^(?:[^,]*,){0,500}\\s*(\\S+)").outbound.regex->MatchAt("a,b, c d").Group(1), "c");
+}
+
 TEST(Configuration, TheUrlCacheIsSizedFromMemoryUnlessEntriesAreGiven) {
     const struct {
         const char* keys;

@@ -70,30 +70,67 @@ TEST(WebSecCache, WeighsAFamilyPastItsBudgetAsOneThatIsBuilt) {
 }
 
 // A family keyed "k" of long children, charged `charge` in all: 107 for the parent and its list, and 41 + 2 for each
-// letter of a child's sub-domain. The charge must be even.
+// letter of a child's sub-domain. The charge must be even, so the children are odd in number.
 standin::UrlFamily FamilyCharged(uint64_t charge) {
-    constexpr size_t kLetters = 60000;
-    constexpr uint64_t kLongChild = 41 + 2 * kLetters;
+    constexpr size_t kMostLetters = 60000;
+    const uint64_t rest = charge - 107;
+    size_t count = (rest + 41 + 2 * kMostLetters - 1) / (41 + 2 * kMostLetters);
+    count += count % 2 == 0;
+    uint64_t letters = (rest - 41 * count) / 2;
     standin::UrlFamily family{.key = "k"};
-    uint64_t rest = charge - 107;
-    for (; rest > kLongChild + 41; rest -= kLongChild) family.children.push_back({std::string(kLetters, 'a')});
-    family.children.push_back({std::string((rest - 41) / 2, 'b')});
+    for (size_t left = count; left > 0; --left) {
+        const uint64_t these = (letters + left - 1) / left;
+        family.children.push_back({std::string(these, 'a')});
+        letters -= these;
+    }
     return family;
 }
 
-// Without a budget of the cache, and for an update in any cache, a family may be charged 4 MiB; and no family may carry
-// more than 4,096 rules.
-TEST(WebSecCache, RefusesFamiliesPastTheirFixedBoundsInAnyCache) {
-    constexpr uint64_t kMostCharged = 4 << 20;
+constexpr char kLeftOut[] = "The family of k passes the bounds of one family";
+
+standin::UrlFamily AsUpdate(standin::UrlFamily family) {
+    family.isUpdate = true;
+    return family;
+}
+
+standin::UrlFamily FamilyOfRules(size_t count, const std::string& pattern, bool isUpdate = false) {
+    standin::UrlFamily family{.key = "k", .categories = {5}, .version = 7, .isUpdate = isUpdate};
+    for (size_t i = 0; i < count; ++i) family.rules.push_back({.pattern = pattern + std::to_string(i)});
+    return family;
+}
+
+standin::UrlFamily FamilyOfCopiedRules(size_t count, bool isUpdate) {
+    standin::UrlFamily family{.key = "k", .categories = {5}, .version = 7, .isUpdate = isUpdate};
+    family.rules.resize(count, {.pattern = test::CopiedPattern()});
+    return family;
+}
+
+// What one rule of the copied pattern takes, compiled and held.
+uint64_t CopiedRuleBytes() { return test::Parent(FamilyOfCopiedRules(1, false))->RuleBytes(); }
+
+// The parent that is kept of a family past the bounds of one answers alone with its own categories, and names no
+// version, so that the Center sends the family whole the next time. The host's log hears of it once.
+void ExpectLeftOut(CWebSecCache& cache, const CenterRecord& record, const char* shape) {
+    EXPECT_FALSE(record.isTooLarge) << shape;
+    const test::HostLog log;
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        const ParentRef kept = cache.Insert(record);
+        EXPECT_EQ(cache.Find("k"), kept) << shape;
+        EXPECT_EQ(kept->Children(), nullptr) << shape;
+        EXPECT_EQ(kept->Rules(), nullptr) << shape;
+        EXPECT_EQ(kept->GetCategories(), record.content.parent->GetCategories()) << shape;
+        EXPECT_EQ(kept->GetValidity().refreshValue, 0U) << shape;
+    }
+    EXPECT_EQ(log.CountOf(kLeftOut), 1U) << shape;
+}
+
+// Without a budget of the cache, and for an update in any cache, a family may be charged 64 MiB; and no family may
+// carry more than 4,096 rules, or rules that take more than 16 MiB compiled.
+TEST(WebSecCache, KeepsTheParentAloneOfAFamilyPastTheBoundsOfOne) {
+    constexpr uint64_t kMostCharged = uint64_t{64} << 20;
     constexpr size_t kMostRules = 4096;
-    standin::UrlFamily manyRules{.key = "k"};
-    manyRules.rules.resize(kMostRules, {.pattern = "a"});
-    standin::UrlFamily tooManyRules = manyRules;
-    tooManyRules.rules.push_back({.pattern = "b"});
-    const auto update = [](standin::UrlFamily family) {
-        family.isUpdate = true;
-        return family;
-    };
+    constexpr uint64_t kMostRuleBytes = 16 << 20;
+    const size_t mostCopied = kMostRuleBytes / CopiedRuleBytes();
     ASSERT_EQ(test::Receive(FamilyCharged(kMostCharged)).content.parent->GetMemorySize(), kMostCharged);
     const struct {
         const char* shape;
@@ -103,10 +140,19 @@ TEST(WebSecCache, RefusesFamiliesPastTheirFixedBoundsInAnyCache) {
     } cases[] = {
         {"a full family at the bound, only an entry limit", {.maxEntries = 10}, FamilyCharged(kMostCharged), true},
         {"a full family past it, only an entry limit", {.maxEntries = 10}, FamilyCharged(kMostCharged + 2), false},
-        {"an update at the bound, a larger budget", {.maxMemory = 16 << 20}, update(FamilyCharged(kMostCharged)), true},
-        {"an update past it, a larger budget", {.maxMemory = 16 << 20}, update(FamilyCharged(kMostCharged + 2)), false},
-        {"the most rules", {.maxMemory = 16 << 20}, manyRules, true},
-        {"one rule more", {.maxMemory = 16 << 20}, tooManyRules, false},
+        {"an update at the bound, a larger budget",
+         {.maxMemory = 80 << 20},
+         AsUpdate(FamilyCharged(kMostCharged)),
+         true},
+        {"an update past it, a larger budget",
+         {.maxMemory = 80 << 20},
+         AsUpdate(FamilyCharged(kMostCharged + 2)),
+         false},
+        {"the most rules", {.maxMemory = 16 << 20}, FamilyOfRules(kMostRules, "a"), true},
+        {"one rule more", {.maxMemory = 16 << 20}, FamilyOfRules(kMostRules + 1, "a"), false},
+        {"one rule more, only an entry limit", {.maxEntries = 10}, FamilyOfRules(kMostRules + 1, "a"), false},
+        {"rules that take the most compiled", {.maxMemory = 1 << 20}, FamilyOfCopiedRules(mostCopied, false), true},
+        {"one rule more compiled", {.maxMemory = 1 << 20}, FamilyOfCopiedRules(mostCopied + 1, false), false},
     };
     for (const auto& c : cases) {
         CStatsCollector stats;
@@ -115,41 +161,35 @@ TEST(WebSecCache, RefusesFamiliesPastTheirFixedBoundsInAnyCache) {
 
         CProtocolStream stream(c.family.Encode());
         const CenterRecord record = ReadCenterRecord(stream, cache.FamilyBudget());
-        EXPECT_EQ(record.isTooLarge, !c.kept) << c.shape;
-        if (c.kept) {
-            const ParentRef kept = cache.Insert(record);
-            EXPECT_EQ(kept->GetChildCount() + kept->GetRuleCount(), c.family.children.size() + c.family.rules.size())
-                << c.shape;
-            EXPECT_EQ(cache.Find("k"), kept) << c.shape;
+        if (!c.kept) {
+            ExpectLeftOut(cache, record, c.shape);
+            EXPECT_EQ(stats.webSecCacheSize.Value(), 1U) << c.shape;
             continue;
         }
-        EXPECT_EQ(record.content.parent->Children(), nullptr) << c.shape;
-        EXPECT_EQ(record.content.parent->Rules(), nullptr) << c.shape;
-        EXPECT_THROW(cache.Insert(record), CWebSecCacheException) << c.shape;
-        EXPECT_EQ(cache.Find("k"), nullptr) << c.shape << ": the entry that it was to replace is gone";
-        EXPECT_EQ(stats.webSecCacheSize.Value(), 0U) << c.shape;
+        const ParentRef kept = cache.Insert(record);
+        EXPECT_EQ(kept->GetChildCount() + kept->GetRuleCount(), c.family.children.size() + c.family.rules.size())
+            << c.shape;
+        EXPECT_EQ(cache.Find("k"), kept) << c.shape;
     }
 }
 
-standin::UrlFamily FamilyOfCopiedRules(size_t count, bool isUpdate) {
-    standin::UrlFamily family{.key = "k", .isUpdate = isUpdate};
-    family.rules.resize(count, {.pattern = test::CopiedPattern()});
-    return family;
+// The host's log callback may call into the engine, so it hears of a family left out once the cache's lock is free.
+TEST(WebSecCache, TellsTheLogOfAFamilyLeftOutOutsideItsLock) {
+    CStatsCollector stats;
+    static CWebSecCache* cache;
+    CWebSecCache held({.maxEntries = 10}, stats);
+    cache = &held;
+    kwb::KwbSetTraceCallback([](int32_t, const char*) { cache->Insert(Parent({.key = "z"})); });
+    cache->Insert(test::Receive(FamilyOfRules(4097, "a")));
+    kwb::KwbSetTraceCallback(nullptr);
+    EXPECT_NE(cache->Find("z"), nullptr);
 }
 
-// Updates, each within the bounds of one family, may not take a family past them: past 4,096 rules in any cache, or
-// past 4 MiB charged without a budget of the cache. The merged family is refused as a family read too large is.
-TEST(WebSecCache, RefusesAnUpdateThatTakesItsFamilyPastTheFixedBounds) {
-    constexpr uint64_t kMostCharged = 4 << 20;
+// Updates, each within the bounds of one family, may take a family past them: past 4,096 rules or rules that take 16
+// MiB compiled, in any cache. The family's parent is then kept alone, as for a family read past them.
+TEST(WebSecCache, KeepsTheParentAloneOfAFamilyThatUpdatesTakePastTheBoundsOfOne) {
     constexpr size_t kMostRules = 4096;
-    const size_t compiled = kwb::CPCRE(test::CopiedPattern()).CompiledSize();
-    const auto rulesOf = [](size_t count, const std::string& pattern, bool isUpdate) {
-        standin::UrlFamily family{.key = "k", .isUpdate = isUpdate};
-        for (size_t i = 0; i < count; ++i) family.rules.push_back({.pattern = pattern + std::to_string(i)});
-        return family;
-    };
-    // Each half of the copied rules that take the family past its charge stays well within it.
-    const size_t copied = kMostCharged / compiled / 2 + 1;
+    const size_t halfCopied = (16 << 20) / CopiedRuleBytes() / 2;
     const struct {
         const char* shape;
         WebSecCacheConfig config;
@@ -157,22 +197,27 @@ TEST(WebSecCache, RefusesAnUpdateThatTakesItsFamilyPastTheFixedBounds) {
         standin::UrlFamily update;
         bool kept;
     } cases[] = {
-        {"the most rules", {.maxEntries = 10}, rulesOf(kMostRules - 1, "a", false), rulesOf(1, "b", true), true},
-        {"one rule more", {.maxEntries = 10}, rulesOf(kMostRules, "a", false), rulesOf(1, "b", true), false},
+        {"the most rules", {.maxEntries = 10}, FamilyOfRules(kMostRules - 1, "a"), FamilyOfRules(1, "b", true), true},
+        {"one rule more", {.maxEntries = 10}, FamilyOfRules(kMostRules, "a"), FamilyOfRules(1, "b", true), false},
         {"one rule more, a budget",
          {.maxMemory = 64 << 20},
-         rulesOf(kMostRules, "a", false),
-         rulesOf(1, "b", true),
+         FamilyOfRules(kMostRules, "a"),
+         FamilyOfRules(1, "b", true),
          false},
-        {"copied rules within a budget",
-         {.maxMemory = 64 << 20},
-         FamilyOfCopiedRules(copied, false),
-         FamilyOfCopiedRules(copied, true),
+        {"copied rules at the most compiled, a budget",
+         {.maxMemory = 1 << 20},
+         FamilyOfCopiedRules(halfCopied, false),
+         FamilyOfCopiedRules(halfCopied, true),
          true},
-        {"copied rules, only an entry limit",
+        {"copied rules past it, a budget",
+         {.maxMemory = 1 << 20},
+         FamilyOfCopiedRules(halfCopied, false),
+         FamilyOfCopiedRules(halfCopied + 2, true),
+         false},
+        {"copied rules past it, only an entry limit",
          {.maxEntries = 10},
-         FamilyOfCopiedRules(copied, false),
-         FamilyOfCopiedRules(copied, true),
+         FamilyOfCopiedRules(halfCopied, false),
+         FamilyOfCopiedRules(halfCopied + 2, true),
          false},
     };
     for (const auto& c : cases) {
@@ -183,55 +228,42 @@ TEST(WebSecCache, RefusesAnUpdateThatTakesItsFamilyPastTheFixedBounds) {
 
         const CenterRecord update = test::Receive(c.update);
         ASSERT_FALSE(update.isTooLarge) << c.shape;
-        const size_t rules = c.held.rules.size() + c.update.rules.size();
-        if (c.kept) {
-            EXPECT_EQ(cache.Insert(update)->GetRuleCount(), rules) << c.shape;
+        ASSERT_FALSE(update.content.parent->HasMembersLeftOut()) << c.shape;
+        if (!c.kept) {
+            ExpectLeftOut(cache, update, c.shape);
             continue;
         }
-        EXPECT_THROW(cache.Insert(update), CWebSecCacheException) << c.shape;
-        EXPECT_EQ(cache.Find("k"), nullptr) << c.shape << ": the entry that it was to update is gone";
-        EXPECT_EQ(stats.webSecCacheSize.Value(), 0U) << c.shape;
+        EXPECT_EQ(cache.Insert(update)->GetRuleCount(), c.held.rules.size() + c.update.rules.size()) << c.shape;
     }
 }
 
-// However few its rules, a family is charged what their compiled patterns take: the family that they take past its
-// bound is refused, and one of a little less is kept and counted whole against the budget of the cache.
-TEST(WebSecCache, ChargesEachRuleOfAFamilyItsCompiledPattern) {
-    const size_t compiled = kwb::CPCRE(test::CopiedPattern()).CompiledSize();
-    ASSERT_GT(compiled, 50'000U);
-    const struct {
-        const char* shape;
-        WebSecCacheConfig config;
-        bool isUpdate;
-        uint64_t bound;
-    } cases[] = {
-        {"a full family, only an entry limit", {.maxEntries = 10}, false, 4 << 20},
-        {"an update, a larger budget", {.maxMemory = 16 << 20}, true, 4 << 20},
-        {"a full family, a budget of 1 MiB", {.maxMemory = 1 << 20}, false, 1 << 20},
-    };
-    for (const auto& c : cases) {
-        // Those that fit when each takes a kilobyte more, and those whose patterns alone pass the bound.
-        const size_t fitting = (c.bound - 1024) / (compiled + 1024);
-        const size_t passing = c.bound / compiled + 1;
-        for (const size_t count : {fitting, passing}) {
-            CStatsCollector stats;
-            CWebSecCache cache(c.config, stats);
-            cache.Insert(Parent({.key = "k"}));
+// A family is charged its list of rules, whatever they take compiled. What all entries' rules take compiled is bounded
+// apart, at 256 MiB, by evicting the least recently used.
+TEST(WebSecCache, ChargesRulesTheirListAndBoundsWhatTheyTakeCompiledApart) {
+    CStatsCollector stats;
+    CWebSecCache cache({.maxMemory = 1 << 20}, stats);
+    const ParentRef copied = cache.Insert(test::Receive(FamilyOfCopiedRules(100, false)));
+    ASSERT_EQ(copied->GetRuleCount(), 100U);
+    EXPECT_EQ(stats.webSecCacheTotalMemory.Value(), Parent({.key = "k", .categories = {5}})->GetMemorySize() + 32);
 
-            CProtocolStream stream(FamilyOfCopiedRules(count, c.isUpdate).Encode());
-            const CenterRecord record = ReadCenterRecord(stream, cache.FamilyBudget());
-            EXPECT_EQ(record.isTooLarge, count == passing) << c.shape << ", " << count << " rules";
-            if (record.isTooLarge) {
-                EXPECT_EQ(record.content.parent->Rules(), nullptr) << c.shape;
-                EXPECT_THROW(cache.Insert(record), CWebSecCacheException) << c.shape;
-                continue;
-            }
-            EXPECT_EQ(cache.Insert(record)->GetRuleCount(), count) << c.shape;
-            if (c.config.maxMemory != 0) {
-                EXPECT_GT(stats.webSecCacheTotalMemory.Value(), count * compiled) << c.shape;
-            }
-        }
-    }
+    // Families that share one compiled rule, each charged for it as often as it holds it.
+    const auto act = copied->Rules()->Acts().front();
+    const uint64_t each = act->GetMemorySize();
+    const auto familyOf = [&](char key, size_t rules) {
+        auto instance = std::make_shared<CPCRERuleInstance>();
+        for (size_t i = 0; i < rules; ++i) instance->AddRuleAct(act);
+        return kwb::MakeRef<CUrlCatParent>(std::string{key}, Categories{1}, Validity::FromNow(3600), RecordFlags{},
+                                           FamilyMembers{.rules = std::move(instance)});
+    };
+    const size_t most = (uint64_t{256} << 20) / each;
+    cache.Insert(familyOf('a', most / 4));
+    cache.Insert(familyOf('b', most / 4));
+    cache.Insert(familyOf('c', most / 4));
+    cache.Insert(familyOf('d', most - 3 * (most / 4) - 100));
+    EXPECT_EQ(Keys(cache), "kabcd");
+    cache.Find("a");
+    cache.Insert(familyOf('e', 1));
+    EXPECT_EQ(Keys(cache), "bcdae");
 }
 
 TEST(WebSecCache, EvictsTheLeastRecentlyUsedInBatches) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -12,14 +13,17 @@
 namespace VORNSDK {
 namespace {
 
+// What an expression of this pattern, compiled anew, takes beyond what a list may spend on each.
+uint64_t BeyondItsShare(const std::string& pattern) {
+    return CPCRERuleAct({.pattern = pattern, .values = {1}}).GetMemorySize() - (16 << 10);
+}
+
 // A list that names one expression again, for other categories, holds it compiled once, and is charged it once; one
-// expression under each of many domains is compiled, and charged, for each. Each shape has one line more than the
-// 64 MiB of one list holds once each is compiled anew.
+// expression under each of many domains is compiled, and charged, for each. Each shape has one line more than one list
+// holds (64 MiB, and 16 KiB for each expression) once each is compiled anew.
 TEST(ListEditor, ChargesAnExpressionThatAListNamesAgainOnlyOnce) {
-    constexpr uint64_t kMostBytes = 64 << 20;
     const std::string pattern = test::CopiedPattern();
-    const size_t compiled = kwb::CPCRE(pattern).CompiledSize();
-    const size_t lines = kMostBytes / compiled + 1;
+    const size_t lines = (64 << 20) / BeyondItsShare(pattern) + 1;
     const auto category = [](size_t line) { return std::to_string(1 + line % 50); };
     const struct {
         const char* shape;
@@ -30,6 +34,9 @@ TEST(ListEditor, ChargesAnExpressionThatAListNamesAgainOnlyOnce) {
         {"one expression of one domain", [&](size_t i) { return "ies\td.com/" + pattern + "\t" + category(i); }, false},
         {"one expression of each domain",
          [&](size_t i) { return "ies\td" + std::to_string(i) + ".com/" + pattern + "\t1"; }, true},
+        {"one expression of each domain but the first two",
+         [&](size_t i) { return "ies\td" + std::to_string(std::max<size_t>(i, 1)) + ".com/" + pattern + "\t1"; },
+         false},
     };
     const CEffectiveTldService tlds("com\n");
     const test::TwoSides sides;
@@ -47,12 +54,27 @@ TEST(ListEditor, ChargesAnExpressionThatAListNamesAgainOnlyOnce) {
     }
 }
 
+// Ordinary expressions never reach the bound, however many: 45,000 of a kilobyte or two each take more than 64 MiB.
+TEST(ListEditor, KeepsAListOfOrdinaryExpressionsWhole) {
+    constexpr size_t kLines = 45'000;
+    const CEffectiveTldService tlds("com\n");
+    const test::TwoSides sides;
+    CustomUrlMap map(kLines);
+    ListEditor editor(map, {sides, ListSide::SystemWide}, tlds);
+    editor.StartList();
+    const std::string expression = "(?i)\\b(free|cheap)\\b.*\\b(pills|meds)\\b";
+    for (size_t i = 0; i < kLines; ++i) {
+        const std::string line = "ies\td" + std::to_string(i) + ".com/" + expression + "\t2001";
+        ASSERT_EQ(editor.ProcessUrlLine(line), std::nullopt) << i;
+    }
+    EXPECT_GT(kLines * CPCRERuleAct({.pattern = expression, .values = {2001}}).GetMemorySize(), uint64_t{64} << 20);
+}
+
 // A list that was refused and is read again over what it left, as a delta of the system-wide lists is the next time,
 // is refused at the same line each time: what the map held before the list is charged too.
 TEST(ListEditor, AListReadAgainOverWhatItLeftIsRefusedAtTheSameLine) {
-    constexpr uint64_t kMostBytes = 64 << 20;
     const std::string pattern = test::CopiedPattern();
-    const size_t lines = 2 * (kMostBytes / kwb::CPCRE(pattern).CompiledSize()) + 1;
+    const size_t lines = 2 * ((64 << 20) / BeyondItsShare(pattern)) + 1;
     const CEffectiveTldService tlds("com\n");
     const test::TwoSides sides;
     CustomUrlMap map(1);

@@ -11,6 +11,7 @@
 #include "tests/support/trace_reader.hpp"
 #include "tests/url/custom/sides.hpp"
 #include "tests/url/records.hpp"
+#include "url/custom/list_editor.hpp"
 #include "url/key/tld_provider.hpp"
 
 namespace VORNSDK {
@@ -263,29 +264,30 @@ std::string ListOfCopiedExpressions(size_t count, const std::string& category) {
     return list + "i\te.com\t" + category + "\n";
 }
 
-// A list whose expressions take more than 64 MiB compiled is refused as one that cannot be read: a system-wide list is
-// asked for in full again, a local one fails the loading and its check. One of a little less is read to its end.
-TEST_F(ManagedCache, RefusesAListWhoseExpressionsTakeTooMuchCompiled) {
-    constexpr uint64_t kMostBytes = 64 << 20;
-    const size_t compiled = kwb::CPCRE(test::CopiedPattern() + "1x0").CompiledSize();
-    const size_t fitting = kMostBytes / (compiled + 2048);
-    const size_t passing = kMostBytes / compiled + 1;
-    for (const size_t count : {fitting, passing}) {
-        SCOPED_TRACE(count);
-        const bool refused = count == passing;
-        test::TraceReader trace;
-        const std::string list = folder.Write("local/list", ListOfCopiedExpressions(count, "1"));
-        Start(LocalKeys(folder.Write("local/index", list)) + "CustomCategoriesUrlFilesMode=SNAPSHOT;");
-        PublishList("c_snapshot_1", ListOfCopiedExpressions(count, "2001"));
-        Update("c_snapshot_1");
-        EXPECT_EQ(Of("e.com"), refused ? Categories() : Categories({1, 2001}));
-        EXPECT_EQ(cache->CheckLocalLists("", sides).find("is refused") != std::string::npos, refused);
+// A list whose expressions take more than a list may spend is read no further, and what it said before stays: a
+// system-wide list stays known and is not asked for in full again, and the local lists after a local one are still
+// read. The host's log hears of each once, however often the lists are loaded again.
+TEST_F(ManagedCache, ReadsNoFurtherAListWhoseExpressionsTakeTooMuchCompiled) {
+    const uint64_t each = CPCRERuleAct({.pattern = test::CopiedPattern() + "1x0", .values = {1}}).GetMemorySize();
+    const size_t count = ListEditor::kMaxListExpressionBytes / (each - ListEditor::kListExpressionBytesPerExpression);
+    const test::HostLog log;
+    const std::string list = folder.Write("local/list", ListOfCopiedExpressions(count + 10, "1"));
+    const std::string after = folder.Write("local/after", "i\tf.com\t2\n");
+    Start(LocalKeys(folder.Write("local/index", list + "\n" + after)) + "CustomCategoriesUrlFilesMode=SNAPSHOT;");
+    PublishList("c_snapshot_1", ListOfCopiedExpressions(count + 10, "2001"));
+    Update("c_snapshot_1");
+    EXPECT_EQ(Of("e.com"), Categories());
+    EXPECT_EQ(Of("f.com"), Categories({2}));
+    EXPECT_THAT(cache->CheckLocalLists("", sides), HasSubstr("local/list] is read no further"));
 
-        cache->UpdateNow();
-        EXPECT_EQ(AskedSince("c_snapshot_1") == kEpoch, refused);
-        ASSERT_TRUE(trace.WaitFor("Cleaning persistent cache"));
-        EXPECT_EQ(trace.Text().find("c_snapshot_1 is refused") != std::string::npos, refused);
-    }
+    // A later local change rebuilds everything from the copies.
+    std::filesystem::last_write_time(after, std::filesystem::last_write_time(after) + 10s);
+    cache->ReloadLocalCache();
+    cache->UpdateNow();
+    EXPECT_NE(AskedSince("c_snapshot_1"), kEpoch);
+    EXPECT_EQ(Of("f.com"), Categories({2}));
+    EXPECT_EQ(log.CountOf("c_snapshot_1 is read no further"), 1U);
+    EXPECT_EQ(log.CountOf("local/list is read no further"), 1U);
 }
 
 TEST_F(ManagedCache, LosesNoChangeWhenTwoThreadsInstallMaps) {

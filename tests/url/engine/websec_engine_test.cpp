@@ -10,6 +10,7 @@
 #include "tests/support/center_link.hpp"
 #include "tests/support/trace_reader.hpp"
 #include "tests/support/waiting.hpp"
+#include "tests/url/records.hpp"
 #include "url/model/record_text.hpp"
 #include "vornsdk/exceptions.hpp"
 
@@ -45,6 +46,14 @@ protected:
     // Each URL with the categories it must get, as "3,7,".
     void ExpectAnswers(std::initializer_list<std::pair<const char*, const char*>> answers) {
         for (const auto& [url, categories] : answers) EXPECT_EQ(Classify(url), categories) << url;
+    }
+
+    // Ten URLs of one domain, each of which must get these categories.
+    void ExpectTenUrls(const char* categories) {
+        for (int i = 1; i <= 10; ++i) {
+            const std::string url = "s" + std::to_string(i) + ".a.com/p" + std::to_string(i);
+            EXPECT_EQ(Classify(url), categories) << url;
+        }
     }
 
     bool Becomes(std::string_view url, const char* categories) {
@@ -126,6 +135,34 @@ TEST_F(UrlEngine, CountsEachRuleTypeAndChildSearchThatWasTried) {
     EXPECT_THAT(Counted({&S::webSecTotalUnknown, &S::webSecTotalClassifyUrlRequests,
                          &S::webSecTotalClassifyUrlCurrRequests, &S::webSecTotalClassifyUrlErrors}),
                 ElementsAre(1, 6, 0, 0));
+}
+
+// Under an entry limit alone, a family of 80,000 children answers from them, and the Center is asked once.
+TEST_F(UrlEngine, AFamilyOfManyChildrenAnswersItsUrlsFromOneAnswer) {
+    standin::UrlFamily family{.key = "a.com", .categories = {5}, .version = 7};
+    for (int i = 0; i < 80'000; ++i) family.children.push_back({"s" + std::to_string(i), 80, "", {2}});
+    known.Set(std::move(family));
+    Start("WebSecZeroLatencyMode=0;WebSecCacheMaxEntries=1000");
+    ExpectTenUrls("2,");
+    EXPECT_EQ(Asked(), "a.com@0 ");
+}
+
+// A family past the bounds of one answers from the cache with its own categories. The host's log hears of it once,
+// and a refresh asks for the whole family again.
+TEST_F(UrlEngine, AFamilyPastTheBoundsOfOneAnswersItsUrlsFromItsOwnCategories) {
+    standin::UrlFamily family{.key = "a.com", .categories = {5}, .version = 7};
+    for (int i = 0; i <= kMaxFamilyRules; ++i)
+        family.rules.push_back({UrlPattern::kCategory, "/q" + std::to_string(i)});
+    known.Set(std::move(family));
+    const test::HostLog log;
+    Start("WebSecZeroLatencyMode=0");
+    ExpectTenUrls("5,");
+    EXPECT_EQ(Asked(), "a.com@0 ");
+
+    kwb::Clock::Advance(61min);
+    ExpectTenUrls("5,");
+    EXPECT_EQ(Asked(), "a.com@0 a.com@0 ");
+    EXPECT_EQ(log.CountOf("The family of a.com passes the bounds of one family"), 1U);
 }
 
 TEST_F(UrlEngine, MatchesChildrenAgainstTheNormalisedUrlParsedAgain) {

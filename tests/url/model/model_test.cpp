@@ -44,16 +44,17 @@ TEST(CenterRecord, BuildsChildKeysAsTheParserDoes) {
 }
 
 // A rule is charged, besides the 32 bytes of the list, what it takes: its compiled pattern and its own few bytes.
+// A rule is charged nothing beyond the list of rules, whatever its pattern takes compiled.
 TEST(CenterRecord, AccountsTheFixedSizes) {
     standin::UrlFamily family{.key = "ten.letter", .categories = {1, 2, 3}};
     EXPECT_EQ(Parent(family)->GetMemorySize(), 99);
     family.rules = {{.pattern = "x"}};
-    const uint64_t rule = Parent(family)->GetMemorySize() - 131;
-    const size_t compiled = kwb::CPCRE("x").CompiledSize();
-    EXPECT_GT(rule, compiled);
-    EXPECT_LT(rule, compiled + 1024);
+    EXPECT_EQ(Parent(family)->GetMemorySize(), 131);
+    family.rules.push_back({.pattern = test::CopiedPattern()});
+    EXPECT_EQ(Parent(family)->GetMemorySize(), 131);
+    EXPECT_GT(Parent(family)->RuleBytes(), kwb::CPCRE(test::CopiedPattern()).CompiledSize());
     family.children = {{.path = "/x", .categories = {4}}};
-    EXPECT_EQ(Parent(family)->GetMemorySize(), 131 + rule + (16 + 2 + 24 + 17) + 4 + 32);
+    EXPECT_EQ(Parent(family)->GetMemorySize(), 131 + (16 + 2 + 24 + 17) + 4 + 32);
 }
 
 TEST(CenterRecord, RefusesAReplyCutAnywhere) {
