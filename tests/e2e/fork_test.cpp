@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -73,6 +74,11 @@ private:
 
 class Fork : public AVFixture {
 protected:
+    // Whatever failed, the scans that were held come to their end before their threads are joined.
+    ~Fork() override {
+        if (holder_ >= 0) close(holder_);
+    }
+
     // A scan of the parent that reads the definitions until `Release`, so that a fork meanwhile finds it there.
     void HoldAScanInTheDefinitions() {
         ASSERT_EQ(mkfifo(held_.c_str(), 0600), 0);
@@ -106,6 +112,8 @@ protected:
     const std::set<std::pair<int, ino_t>> handedOnBefore_ = HandedOnByExec();
     const std::string held_ = folder.Path("held");
     int holder_ = -1;
+    Engine parent_;
+    std::optional<ScanningThreads> scanning_;
 };
 
 // Whatever the parent's threads were doing at the fork, a child can make, use and close an engine of its own, and
@@ -117,14 +125,14 @@ TEST_F(Fork, AChildMakesUsesAndClosesEnginesWhateverTheParentsThreadsDo) {
 #elif defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the allocator of AddressSanitizer stays locked in a child when another thread held it at the fork";
 #endif
-    Engine parent = StartScanning();
-    const ScanningThreads scanning(parent, 3);
+    parent_ = StartScanning();
+    scanning_.emplace(parent_, 3);
     HoldAScanInTheDefinitions();
 
     int go[2];
     ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
     const pid_t child = fork();
-    if (child == 0) _exit(RunChild(parent, go[0]));
+    if (child == 0) _exit(RunChild(parent_, go[0]));
     const pid_t bystander = fork();
     if (bystander == 0) _exit(InotifyInstances());
     Release();
@@ -132,7 +140,7 @@ TEST_F(Fork, AChildMakesUsesAndClosesEnginesWhateverTheParentsThreadsDo) {
 
     EXPECT_EQ(ExitCodeOf(child), 0);
     EXPECT_EQ(ExitCodeOf(bystander), 0);
-    EXPECT_EQ(Scan(parent, "<alpha>"), kAlpha);
+    EXPECT_EQ(Scan(parent_, "<alpha>"), kAlpha);
     close(go[0]);
     close(go[1]);
 }
