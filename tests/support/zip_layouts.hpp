@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// Archives whose tails hold more than one directory, built from those of standin::MakeZip.
+// Archives of shapes that no writer makes, built from those of standin::MakeZip.
 namespace test {
 
 // An end record without a comment.
@@ -21,7 +21,7 @@ std::string WithZipDirectory(const std::string& zip, const std::vector<std::stri
 // many of its entries as directories of their own, `directories` in all.
 std::string ZipWithShorterDirectories(size_t entries, size_t directories);
 
-// Shapes that cost libzip far more than their size, each at a scale of its own.
+// Shapes that cost some zip readers far more than their size, each at a scale of its own.
 
 // One local header with `fields` empty extra fields of different ids, and two directories behind it of `entries`
 // entries each that all point at it and carry one extra field of their own: libzip weighs them against each other.
@@ -48,5 +48,12 @@ std::string ZipSharingOneStream(size_t entries, size_t blocks);
 
 // 2 to the power of `bits` different names that libzip hashes alike, each after `start`.
 std::string ZipOfNamesSharingAHash(size_t bits, const std::string& start = "");
+
+// An archive of two entries with `records` end records behind it that each count one entry less than its directory
+// holds.
+std::string ZipOfMiscountingEndRecords(size_t records);
+
+// `entries` directory records of an empty file, all pointing at one local header.
+std::string ZipOfEmptyRecords(size_t entries);
 
 }  // namespace test

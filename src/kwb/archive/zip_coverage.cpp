@@ -1,0 +1,102 @@
+#include "kwb/archive/zip_coverage.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "kwb/archive/zip_format.hpp"
+#include "kwb/base/exceptions.hpp"
+#include "kwb/base/little_endian.hpp"
+#include "kwb/platform/system_error.hpp"
+#include "kwb/threads/cancellation.hpp"
+
+namespace kwb {
+namespace {
+
+constexpr size_t kLocalNameSizeAt = 26;
+constexpr size_t kLocalExtraSizeAt = 28;
+constexpr size_t kScanBlock = 1 << 20;
+
+uint64_t DescriptorSize(const ZipDirectoryEntry& entry, FileWindow& file, uint64_t at) {
+    if (!(entry.flags & zip::kDescriptorFlag)) return 0;
+    const uint64_t fields = entry.zip64 ? 20 : 12;
+    const bool signed_ = file.Read(at, zip::kDescriptorSignature.size()) == zip::kDescriptorSignature;
+    return fields + (signed_ ? zip::kDescriptorSignature.size() : 0);
+}
+
+// The spans in order, those that overlap or touch made one.
+std::vector<std::pair<uint64_t, uint64_t>> Merged(std::vector<std::pair<uint64_t, uint64_t>> spans) {
+    if (!std::ranges::is_sorted(spans)) std::ranges::sort(spans);
+    std::vector<std::pair<uint64_t, uint64_t>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second) {
+            merged.back().second = std::max(merged.back().second, span.second);
+        } else {
+            merged.push_back(span);
+        }
+    }
+    return merged;
+}
+
+bool IsRecordSignature(std::string_view bytes, size_t at) {
+    return bytes.substr(at, 4) == zip::kLocalSignature || bytes.substr(at, 4) == zip::kEndSignature;
+}
+
+}  // namespace
+
+void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
+    const uint64_t start = entry.localOffset;
+    const std::string_view header = file.Read(start, zip::kLocalSize);
+    if (header.size() < zip::kLocalSize || !header.starts_with(zip::kLocalSignature)) return;
+    const uint64_t headerEnd = start + zip::kLocalSize + ReadLittleEndian<uint16_t>(header, kLocalNameSizeAt) +
+                               ReadLittleEndian<uint16_t>(header, kLocalExtraSizeAt);
+    uint64_t end = headerEnd;
+    if (start < place_.offset) {
+        const uint64_t dataEnd = std::min(place_.offset, headerEnd + std::min(entry.compressedSize, place_.offset));
+        end = std::min(place_.offset, dataEnd + DescriptorSize(entry, file, dataEnd));
+    }
+    end = std::max(end, start + zip::kLocalSignature.size());
+    // The entries of an ordinary archive follow each other, and make one span.
+    if (!spans_.empty() && spans_.back().first <= start && start <= spans_.back().second) {
+        spans_.back().second = std::max(spans_.back().second, end);
+    } else {
+        spans_.emplace_back(start, end);
+    }
+}
+
+bool ZipCoverage::FindsStrayRecord(int descriptor, uint64_t fileSize) {
+    const std::vector<std::pair<uint64_t, uint64_t>> spans = Merged(std::move(spans_));
+    spans_.clear();
+    auto span = spans.begin();
+    const auto isCovered = [&](uint64_t at) {
+        while (span != spans.end() && span->second <= at) ++span;
+        return span != spans.end() && span->first <= at;
+    };
+
+    // Each block is read with the three bytes before it, so that a signature that the last one cut is seen whole.
+    constexpr size_t kOverlap = 3;
+    std::string block(kScanBlock + kOverlap, '\0');
+    for (uint64_t offset = 0; offset < fileSize;) {
+        CancellationPoint();
+        const uint64_t from = offset < kOverlap ? 0 : offset - kOverlap;
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(block.size(), fileSize - from));
+        ssize_t got;
+        do {
+            got = pread(descriptor, block.data(), wanted, static_cast<off_t>(from));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) throw KWBExcep("error reading from file (" + SystemErrorText(errno) + ")");
+        if (got == 0) break;
+        const std::string_view bytes(block.data(), static_cast<size_t>(got));
+        for (size_t at = bytes.find("PK"); at != std::string_view::npos; at = bytes.find("PK", at + 1)) {
+            const uint64_t position = from + at;
+            if (IsRecordSignature(bytes, at) && position != place_.endRecord && !isCovered(position)) return true;
+        }
+        if (from + static_cast<uint64_t>(got) <= offset) break;
+        offset = from + static_cast<uint64_t>(got);
+    }
+    return false;
+}
+
+}  // namespace kwb

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "kwb/archive/file_window.hpp"
+#include "kwb/archive/zip_directory.hpp"
+
+namespace kwb {
+
+// What of an archive its directory accounts for: each entry from its local header to the end of its data. Other zip
+// readers may choose another end record, or find entries through local headers that no directory names; a local
+// header or an end record that lies outside these spans is one that some reader may list and this one does not.
+// Entries that follow each other make one span; others keep 16 bytes each, a third of what a record takes at the least.
+class ZipCoverage {
+public:
+    explicit ZipCoverage(const ZipDirectoryPlace& place) : place_(place) {}
+
+    // Reads the entry's local header to learn where its data ends. Data that would run into the directory ends at its
+    // start; an entry that lies past it covers its header alone.
+    void Add(FileWindow& file, const ZipDirectoryEntry& entry);
+
+    // Whether the file holds a local header or an end record outside the spans, the end record that names the
+    // directory aside. Reads the whole file once.
+    bool FindsStrayRecord(int descriptor, uint64_t fileSize);
+
+private:
+    ZipDirectoryPlace place_;
+    std::vector<std::pair<uint64_t, uint64_t>> spans_;
+};
+
+}  // namespace kwb
