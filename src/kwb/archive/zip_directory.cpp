@@ -84,16 +84,17 @@ std::optional<ZipDirectoryPlace> FindZipDirectory(int descriptor, uint64_t fileS
                 .end = *endRecord};
     TakeZip64Record(file, *endRecord, named);
 
-    if (StartsADirectory(file, named.offset, named.size, named.end)) {
-        return ZipDirectoryPlace{.offset = named.offset, .size = named.size, .endRecord = *endRecord};
+    // Where the directory ends at the record, that place stands, whatever offset the record gives: an archive behind
+    // other bytes may count its offsets from its own start, and the offset may lead into the archive before it.
+    if (named.size <= named.end && StartsADirectory(file, named.end - named.size, named.size, named.end)) {
+        const uint64_t offset = named.end - named.size;
+        return ZipDirectoryPlace{.offset = offset,
+                                 .size = named.size,
+                                 .shift = static_cast<int64_t>(offset - named.offset),
+                                 .endRecord = *endRecord};
     }
-    if (named.size > named.end) return std::nullopt;
-    const uint64_t before = named.end - named.size;
-    if (!StartsADirectory(file, before, named.size, named.end)) return std::nullopt;
-    return ZipDirectoryPlace{.offset = before,
-                             .size = named.size,
-                             .shift = static_cast<int64_t>(before - named.offset),
-                             .endRecord = *endRecord};
+    if (!StartsADirectory(file, named.offset, named.size, named.end)) return std::nullopt;
+    return ZipDirectoryPlace{.offset = named.offset, .size = named.size, .endRecord = *endRecord};
 }
 
 namespace {

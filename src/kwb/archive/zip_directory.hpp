@@ -17,9 +17,10 @@ struct ZipDirectoryPlace {
     uint64_t endRecord = 0;  // where the end record that names it starts
 };
 
-// The directory that the last end record of the archive's tail names: at the offset that the record gives, or else
-// right before the record, as an archive behind other bytes has it. Nothing when the tail holds no end record, or the
-// last names no directory. Throws KWBExcep when the file cannot be read.
+// The directory that the last end record of the archive's tail names: right before the record (or its zip64 record),
+// where an archive that stands alone has it and one behind other bytes too, or else at the offset that the record
+// gives, bytes between them. Nothing when the tail holds no end record, or the last names no directory. Throws
+// KWBExcep when the file cannot be read.
 std::optional<ZipDirectoryPlace> FindZipDirectory(int descriptor, uint64_t fileSize);
 
 // Whether the tail holds an end record at all, one that names no directory included.
