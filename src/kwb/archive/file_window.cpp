@@ -15,7 +15,9 @@ std::string_view FileWindow::Read(uint64_t offset, size_t count) {
     if (offset >= fileSize_) return {};
     count = static_cast<size_t>(std::min<uint64_t>(count, fileSize_ - offset));
     if (offset < start_ || offset + count > start_ + bytes_.size()) {
-        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(std::max(count, fetch_), fileSize_ - offset));
+        const bool onwards = offset >= start_ && offset <= start_ + bytes_.size() + fetch_;
+        const size_t least = onwards ? fetch_ : kJumpFetch;
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(std::max(count, least), fileSize_ - offset));
         bytes_.resize(wanted);
         size_t got = 0;
         while (got < wanted) {

@@ -7,13 +7,16 @@
 
 namespace kwb {
 
-// Reads a file at given offsets through a descriptor, keeping the bytes around the last read, so that records that
-// follow each other cost one system call for many. Nothing is mapped, so a host under an address-space limit reads
-// an archive as any other. For one thread at a time.
+// Reads a file at given offsets through a descriptor, keeping the bytes of the last read, so that records that follow
+// each other cost one system call for many. A read that jumps elsewhere fetches little, so that records read in an
+// order of a sender's choosing cost no more than their own bytes. Nothing is mapped, so a host under an address-space
+// limit reads an archive as any other. For one thread at a time.
 class FileWindow {
 public:
-    // A read fetches at least this much, unless the file ends first.
+    // A read at or just behind the bytes kept fetches at least `fetch`, one elsewhere at least this much, unless the
+    // file ends first.
     static constexpr size_t kDefaultFetch = 4096;
+    static constexpr size_t kJumpFetch = 256;
 
     FileWindow(int descriptor, uint64_t fileSize, size_t fetch = kDefaultFetch)
         : descriptor_(descriptor), fileSize_(fileSize), fetch_(fetch) {}

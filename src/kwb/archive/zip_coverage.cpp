@@ -77,7 +77,7 @@ bool ZipCoverage::FindsStrayRecord(int descriptor, uint64_t fileSize) {
 
     // Each block is read with the three bytes before it, so that a signature that the last one cut is seen whole.
     constexpr size_t kOverlap = 3;
-    std::string block(kScanBlock + kOverlap, '\0');
+    std::string block(static_cast<size_t>(std::min<uint64_t>(fileSize, kScanBlock)) + kOverlap, '\0');
     for (uint64_t offset = 0; offset < fileSize;) {
         CancellationPoint();
         const uint64_t from = offset < kOverlap ? 0 : offset - kOverlap;

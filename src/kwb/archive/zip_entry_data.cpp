@@ -18,31 +18,24 @@ constexpr size_t kInputFetch = 64 << 10;
 
 }  // namespace
 
-struct ZipEntryData::Inflater {
-    z_stream stream{};
-
-    Inflater() {
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw KWBExcep("out of memory");
-    }
-    ~Inflater() { inflateEnd(&stream); }
-};
-
-ZipEntryData::ZipEntryData(int descriptor, uint64_t fileSize, const ZipDirectoryEntry& entry, ZipDataBudget& budget)
-    : file_(descriptor, fileSize, kInputFetch),
+ZipEntryData::ZipEntryData(FileWindow& file, const ZipDirectoryEntry& entry, ZipDataBudget& budget)
+    : file_(&file),
       budget_(&budget),
       method_(entry.method),
       expectedCrc_(entry.crc),
       expectedSize_(entry.size),
       inputLeft_(entry.compressedSize) {
     if (entry.flags & zip::kEncryptedFlag) throw KWBExcep("no password provided");
-    if (method_ != zip::kStored && method_ != zip::kDeflated) throw KWBExcep("compression method not supported");
-    const std::string_view header = file_.Read(entry.localOffset, zip::kLocalSize);
+    if (method_ != zip::kStored) {
+        decoder_ = MakeZipDecoder(method_);
+        if (!decoder_) throw KWBExcep("compression method not supported");
+    }
+    const std::string_view header = file_->Read(entry.localOffset, zip::kLocalSize);
     if (header.size() < zip::kLocalSize || !header.starts_with(zip::kLocalSignature)) {
         throw KWBExcep("not a zip archive: no local header");
     }
     at_ = entry.localOffset + zip::kLocalSize + ReadLittleEndian<uint16_t>(header, kLocalNameSizeAt) +
           ReadLittleEndian<uint16_t>(header, kLocalExtraSizeAt);
-    if (method_ == zip::kDeflated) inflater_ = std::make_unique<Inflater>();
 }
 
 ZipEntryData::~ZipEntryData() = default;
@@ -55,7 +48,7 @@ size_t ZipEntryData::Read(std::span<char> buffer) {
         return 0;
     }
     try {
-        return method_ == zip::kStored ? ReadStored(buffer) : ReadDeflated(buffer);
+        return decoder_ ? ReadDecoded(buffer) : ReadStored(buffer);
     } catch (const KWBExcep& fault) {
         fault_ = fault.what();
         throw;
@@ -68,7 +61,7 @@ std::string_view ZipEntryData::TakeInput(size_t most) {
         budget_->spent = true;
         throw KWBExcep("the archive's data is read too often");
     }
-    const std::string_view input = file_.Read(at_, wanted);
+    const std::string_view input = file_->Read(at_, wanted);
     if (input.empty()) throw KWBExcep("unexpected end of the compressed data");
     budget_->left -= input.size();
     at_ += input.size();
@@ -93,29 +86,22 @@ size_t ZipEntryData::ReadStored(std::span<char> buffer) {
     return Deliver(buffer, filled);
 }
 
-size_t ZipEntryData::ReadDeflated(std::span<char> buffer) {
-    z_stream& stream = inflater_->stream;
-    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-    stream.avail_out = static_cast<uInt>(buffer.size());
+size_t ZipEntryData::ReadDecoded(std::span<char> buffer) {
+    char* output = buffer.data();
+    size_t room = buffer.size();
     try {
-        while (stream.avail_out > 0 && !ended_) {
-            if (stream.avail_in == 0) {
+        while (room > 0 && !ended_) {
+            if (input_.empty()) {
                 if (inputLeft_ == 0) throw KWBExcep("unexpected end of the compressed data");
-                const std::string_view input = TakeInput(kInputFetch);
-                stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-                stream.avail_in = static_cast<uInt>(input.size());
+                input_ = TakeInput(kInputFetch);
             }
-            const int code = inflate(&stream, Z_NO_FLUSH);
-            if (code == Z_STREAM_END) ended_ = true;
-            if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) {
-                throw KWBExcep("zlib error: compressed data is damaged");
-            }
+            ended_ = decoder_->Decode(input_, output, room);
         }
     } catch (const KWBExcep& fault) {
-        if (stream.avail_out == buffer.size()) throw;
+        if (room == buffer.size()) throw;
         fault_ = fault.what();
     }
-    return Deliver(buffer, buffer.size() - stream.avail_out);
+    return Deliver(buffer, buffer.size() - room);
 }
 
 size_t ZipEntryData::Deliver(std::span<char> buffer, size_t count) {

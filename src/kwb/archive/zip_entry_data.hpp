@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kwb/archive/file_window.hpp"
+#include "kwb/archive/zip_decoders.hpp"
 #include "kwb/archive/zip_directory.hpp"
 
 namespace kwb {
@@ -18,11 +19,13 @@ struct ZipDataBudget {
     bool spent = false;  // an entry wanted more than was left
 };
 
-// The data of one entry, read from its local header on: stored or deflated. Every failure throws KWBExcep.
+// The data of one entry, read from its local header on: stored, deflated or compressed with bzip2. Every failure
+// throws KWBExcep.
 class ZipEntryData {
 public:
-    // Throws when the entry has no local header, is encrypted, or is compressed in another way.
-    ZipEntryData(int descriptor, uint64_t fileSize, const ZipDirectoryEntry& entry, ZipDataBudget& budget);
+    // Throws when the entry has no local header, is encrypted, or is compressed in another way. The entry is read
+    // through `file`, which it shares with the entries opened before it: only the one opened last may be read.
+    ZipEntryData(FileWindow& file, const ZipDirectoryEntry& entry, ZipDataBudget& budget);
     ~ZipEntryData();
     ZipEntryData(ZipEntryData&&) noexcept;
 
@@ -32,15 +35,13 @@ public:
     size_t Read(std::span<char> buffer);
 
 private:
-    struct Inflater;
-
     std::string_view TakeInput(size_t most);
     size_t ReadStored(std::span<char> buffer);
-    size_t ReadDeflated(std::span<char> buffer);
+    size_t ReadDecoded(std::span<char> buffer);
     size_t Deliver(std::span<char> buffer, size_t count);
     void Finish();
 
-    FileWindow file_;
+    FileWindow* file_;
     ZipDataBudget* budget_;
     uint16_t method_;
     uint32_t expectedCrc_;
@@ -50,8 +51,9 @@ private:
     uint32_t crc_ = 0;
     uint64_t produced_ = 0;
     bool ended_ = false;
-    std::optional<std::string> fault_;  // to be thrown by the next read
-    std::unique_ptr<Inflater> inflater_;
+    std::optional<std::string> fault_;     // to be thrown by the next read
+    std::unique_ptr<ZipDecoder> decoder_;  // none for stored data
+    std::string_view input_;               // taken and not yet decoded
 };
 
 }  // namespace kwb

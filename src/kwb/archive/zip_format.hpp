@@ -31,6 +31,7 @@ inline constexpr uint16_t kUtf8Flag = 1 << 11;
 
 inline constexpr uint16_t kStored = 0;
 inline constexpr uint16_t kDeflated = 8;
+inline constexpr uint16_t kBzip2 = 12;
 
 inline constexpr uint16_t kZip64Field = 0x0001;
 inline constexpr uint16_t kUnicodePathField = 0x7075;

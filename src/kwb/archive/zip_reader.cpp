@@ -10,6 +10,9 @@
 namespace kwb {
 namespace {
 
+// Entries that follow each other are read in steps of this much.
+constexpr size_t kEntryFetch = 64 << 10;
+
 bool HasOtherEndRecords(int descriptor, uint64_t fileSize) {
     const uint64_t tailSize = std::min<uint64_t>(fileSize, zip::kMaxCommentSize + 2 * zip::kEndSize);
     FileWindow file(descriptor, fileSize, tailSize);
@@ -24,6 +27,7 @@ ZipReader::ZipReader(int descriptor)
     : descriptor_(descriptor),
       fileSize_(SizeOfFile(descriptor)),
       place_(FindZipDirectory(descriptor, fileSize_)),
+      entries_(descriptor, fileSize_, kEntryFetch),
       budget_{.left = kDataReadsPerByte * fileSize_ + kDataReadAllowance} {
     if (place_) {
         walk_.emplace(descriptor_, fileSize_, *place_);
@@ -37,15 +41,13 @@ std::optional<ZipDirectoryEntry> ZipReader::NextEntry() {
     return walk_->Next();
 }
 
-ZipEntryData ZipReader::OpenEntry(const ZipDirectoryEntry& entry) {
-    return ZipEntryData(descriptor_, fileSize_, entry, budget_);
-}
+ZipEntryData ZipReader::OpenEntry(const ZipDirectoryEntry& entry) { return ZipEntryData(entries_, entry, budget_); }
 
 bool ZipReader::LeavesSomethingOut() {
     if (!place_ || budget_.spent) return true;
     ZipDirectoryWalk walk(descriptor_, fileSize_, *place_);
     ZipCoverage coverage(*place_);
-    FileWindow headers(descriptor_, fileSize_);
+    FileWindow headers(descriptor_, fileSize_, kEntryFetch);
     size_t walked = 0;
     while (const std::optional<ZipDirectoryEntry> entry = walk.Next()) {
         if (++walked % 4096 == 0) CancellationPoint();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "kwb/archive/file_window.hpp"
 #include "kwb/archive/zip_directory.hpp"
 #include "kwb/archive/zip_entry_data.hpp"
 
@@ -29,7 +30,7 @@ public:
     // The entries in the directory's order. Names come from outside: they may repeat, and may be any path.
     std::optional<ZipDirectoryEntry> NextEntry();
 
-    // The data of an entry that NextEntry() gave.
+    // The data of an entry that NextEntry() gave. Only the entry opened last may be read.
     ZipEntryData OpenEntry(const ZipDirectoryEntry& entry);
 
     // Whether the archive holds what its directory does not account for, or could not be read whole: a local header
@@ -43,6 +44,7 @@ private:
     uint64_t fileSize_;
     std::optional<ZipDirectoryPlace> place_;  // none where only a last end record that names nothing is found
     std::optional<ZipDirectoryWalk> walk_;
+    FileWindow entries_;  // the local headers and data of the entries opened
     ZipDataBudget budget_;
 };
 

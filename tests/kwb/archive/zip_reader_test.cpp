@@ -129,9 +129,7 @@ TEST(ZipReader, ListsAndReadsWhatLibzipDoesOfArchivesThatWritersMake) {
         EXPECT_TRUE(engine.opened);
         EXPECT_EQ(engine.names, libzip->names);
         EXPECT_FALSE(engine.leftOut);
-        // bzip2 is read by libzip, and stays unread here.
         for (size_t i = 0; i < engine.data.size() && i < libzip->data.size(); ++i) {
-            if (std::string_view(sample) == "info-zip-bzip2.zip" && libzip->data[i] && !engine.data[i]) continue;
             EXPECT_EQ(engine.data[i], libzip->data[i]) << engine.names[i];
         }
     }
