@@ -7,10 +7,29 @@
 
 namespace kwb {
 
-// Reads a file at given offsets through a descriptor, keeping the bytes of the last read, so that records that follow
-// each other cost one system call for many. A read that jumps elsewhere fetches little, so that records read in an
-// order of a sender's choosing cost no more than their own bytes. Nothing is mapped, so a host under an address-space
-// limit reads an archive as any other. For one thread at a time.
+// A file read through its descriptor, its last bytes read at once: an archive keeps its directory there, and a small
+// archive all of it. Nothing is mapped, so a host under an address-space limit reads an archive as any other.
+class FileTail {
+public:
+    static constexpr size_t kSize = 128 << 10;
+
+    // Throws KWBExcep when the file cannot be looked at or read. The descriptor stays the caller's.
+    explicit FileTail(int descriptor);
+
+    int Descriptor() const { return descriptor_; }
+    uint64_t FileSize() const { return fileSize_; }
+    uint64_t Start() const { return fileSize_ - bytes_.size(); }
+    std::string_view Bytes() const { return bytes_; }
+
+private:
+    int descriptor_;
+    uint64_t fileSize_;
+    std::string bytes_;
+};
+
+// Reads a file at given offsets, keeping the bytes of the last read, so that records that follow each other cost one
+// system call for many; what the tail holds costs none. A read that jumps elsewhere fetches little, so that records
+// read in an order of a sender's choosing cost about their own bytes. For one thread at a time.
 class FileWindow {
 public:
     // A read at or just behind the bytes kept fetches at least `fetch`, one elsewhere at least this much, unless the
@@ -18,24 +37,22 @@ public:
     static constexpr size_t kDefaultFetch = 4096;
     static constexpr size_t kJumpFetch = 256;
 
-    FileWindow(int descriptor, uint64_t fileSize, size_t fetch = kDefaultFetch)
-        : descriptor_(descriptor), fileSize_(fileSize), fetch_(fetch) {}
+    explicit FileWindow(const FileTail& file, size_t fetch = kDefaultFetch) : file_(file), fetch_(fetch) {}
 
     // The bytes at `offset`, fewer than `count` where the file ends. Throws KWBExcep when the file cannot be read.
     // The view lasts until the next call.
     std::string_view Read(uint64_t offset, size_t count);
 
-    uint64_t FileSize() const { return fileSize_; }
+    uint64_t FileSize() const { return file_.FileSize(); }
 
 private:
-    int descriptor_;
-    uint64_t fileSize_;
+    const FileTail& file_;
     size_t fetch_;
     std::string bytes_;
     uint64_t start_ = 0;
 };
 
-// The size of the archive behind `descriptor`. Throws KWBExcep for one that cannot be looked at.
-uint64_t SizeOfFile(int descriptor);
+// Reads `count` bytes at `offset` into `buffer`, fewer where the file ends. Throws KWBExcep when it cannot.
+size_t ReadAt(int descriptor, uint64_t offset, char* buffer, size_t count);
 
 }  // namespace kwb

@@ -1,15 +1,11 @@
 #include "kwb/archive/zip_coverage.hpp"
 
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "kwb/archive/zip_format.hpp"
-#include "kwb/base/exceptions.hpp"
 #include "kwb/base/little_endian.hpp"
-#include "kwb/platform/system_error.hpp"
 #include "kwb/threads/cancellation.hpp"
 
 namespace kwb {
@@ -66,7 +62,7 @@ void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
     }
 }
 
-bool ZipCoverage::FindsStrayRecord(int descriptor, uint64_t fileSize) {
+bool ZipCoverage::FindsStrayRecord(const FileTail& file) {
     const std::vector<std::pair<uint64_t, uint64_t>> spans = Merged(std::move(spans_));
     spans_.clear();
     auto span = spans.begin();
@@ -74,29 +70,32 @@ bool ZipCoverage::FindsStrayRecord(int descriptor, uint64_t fileSize) {
         while (span != spans.end() && span->second <= at) ++span;
         return span != spans.end() && span->first <= at;
     };
-
-    // Each block is read with the three bytes before it, so that a signature that the last one cut is seen whole.
-    constexpr size_t kOverlap = 3;
-    std::string block(static_cast<size_t>(std::min<uint64_t>(fileSize, kScanBlock)) + kOverlap, '\0');
-    for (uint64_t offset = 0; offset < fileSize;) {
-        CancellationPoint();
-        const uint64_t from = offset < kOverlap ? 0 : offset - kOverlap;
-        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(block.size(), fileSize - from));
-        ssize_t got;
-        do {
-            got = pread(descriptor, block.data(), wanted, static_cast<off_t>(from));
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) throw KWBExcep("error reading from file (" + SystemErrorText(errno) + ")");
-        if (got == 0) break;
-        const std::string_view bytes(block.data(), static_cast<size_t>(got));
-        for (size_t at = bytes.find("PK"); at != std::string_view::npos; at = bytes.find("PK", at + 1)) {
+    // Signatures that start in the first `starts` bytes.
+    const auto findsStray = [&](std::string_view bytes, uint64_t from, size_t starts) {
+        for (size_t at = bytes.find("PK"); at < starts; at = bytes.find("PK", at + 1)) {
             const uint64_t position = from + at;
             if (IsRecordSignature(bytes, at) && position != place_.endRecord && !isCovered(position)) return true;
         }
-        if (from + static_cast<uint64_t>(got) <= offset) break;
-        offset = from + static_cast<uint64_t>(got);
+        return false;
+    };
+
+    // What lies before the tail is read in blocks, each reaching three bytes behind it, so that a signature that starts
+    // in it is seen whole; the tail is in memory.
+    constexpr size_t kOverlap = 3;
+    const uint64_t tailStart = file.Start();
+    const uint64_t blocksEnd = std::min(tailStart + kOverlap, file.FileSize());
+    std::string block(static_cast<size_t>(std::min<uint64_t>(tailStart, kScanBlock)) + kOverlap, '\0');
+    for (uint64_t offset = 0; offset < tailStart;) {
+        CancellationPoint();
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(block.size(), blocksEnd - offset));
+        const size_t got = ReadAt(file.Descriptor(), offset, block.data(), wanted);
+        const size_t advance =
+            static_cast<size_t>(std::min<uint64_t>({got, tailStart - offset, block.size() - kOverlap}));
+        if (findsStray(std::string_view(block.data(), got), offset, advance)) return true;
+        if (got < wanted) return false;
+        offset += advance;
     }
-    return false;
+    return findsStray(file.Bytes(), tailStart, file.Bytes().size());
 }
 
 }  // namespace kwb

@@ -23,7 +23,7 @@ public:
 
     // Whether the file holds a local header or an end record outside the spans, the end record that names the
     // directory aside. Reads the whole file once.
-    bool FindsStrayRecord(int descriptor, uint64_t fileSize);
+    bool FindsStrayRecord(const FileTail& file);
 
 private:
     ZipDirectoryPlace place_;

@@ -30,14 +30,14 @@ constexpr size_t kLocalOffsetAt = 42;
 constexpr size_t kDirectoryFetch = 64 << 10;
 
 // The last end record of the tail, where a whole one fits.
-std::optional<uint64_t> FindLastEndRecord(int descriptor, uint64_t fileSize) {
-    const uint64_t tailSize = std::min<uint64_t>(fileSize, zip::kMaxCommentSize + zip::kEndSize);
-    FileWindow file(descriptor, fileSize, tailSize);
-    const std::string_view tail = file.Read(fileSize - tailSize, tailSize);
+std::optional<uint64_t> FindLastEndRecord(const FileTail& file) {
+    const std::string_view bytes = file.Bytes();
+    const std::string_view tail =
+        bytes.substr(bytes.size() - std::min(bytes.size(), zip::kMaxCommentSize + zip::kEndSize));
     if (tail.size() < zip::kEndSize) return std::nullopt;
     const size_t at = tail.substr(0, tail.size() - zip::kEndSize + zip::kEndSignature.size()).rfind(zip::kEndSignature);
     if (at == std::string_view::npos) return std::nullopt;
-    return fileSize - tailSize + at;
+    return file.FileSize() - tail.size() + at;
 }
 
 struct Named {
@@ -72,12 +72,10 @@ bool StartsADirectory(FileWindow& file, uint64_t offset, uint64_t size, uint64_t
 
 }  // namespace
 
-bool HasZipEndRecord(int descriptor, uint64_t fileSize) { return FindLastEndRecord(descriptor, fileSize).has_value(); }
-
-std::optional<ZipDirectoryPlace> FindZipDirectory(int descriptor, uint64_t fileSize) {
-    const std::optional<uint64_t> endRecord = FindLastEndRecord(descriptor, fileSize);
+std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& tail) {
+    const std::optional<uint64_t> endRecord = FindLastEndRecord(tail);
     if (!endRecord) return std::nullopt;
-    FileWindow file(descriptor, fileSize);
+    FileWindow file(tail);
     const std::string record(file.Read(*endRecord, zip::kEndSize));
     Named named{.offset = ReadLittleEndian<uint32_t>(record, kEndDirectoryOffsetAt),
                 .size = ReadLittleEndian<uint32_t>(record, kEndDirectorySizeAt),
@@ -118,8 +116,8 @@ uint64_t Shifted(uint64_t offset, int64_t shift) { return offset + static_cast<u
 
 }  // namespace
 
-ZipDirectoryWalk::ZipDirectoryWalk(int descriptor, uint64_t fileSize, const ZipDirectoryPlace& place)
-    : file_(descriptor, fileSize, kDirectoryFetch), place_(place), at_(place.offset) {}
+ZipDirectoryWalk::ZipDirectoryWalk(const FileTail& file, const ZipDirectoryPlace& place)
+    : file_(file, kDirectoryFetch), place_(place), at_(place.offset) {}
 
 std::optional<ZipDirectoryEntry> ZipDirectoryWalk::Next() {
     const uint64_t end = place_.offset + place_.size;

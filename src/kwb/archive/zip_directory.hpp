@@ -21,10 +21,7 @@ struct ZipDirectoryPlace {
 // where an archive that stands alone has it and one behind other bytes too, or else at the offset that the record
 // gives, bytes between them. Nothing when the tail holds no end record, or the last names no directory. Throws
 // KWBExcep when the file cannot be read.
-std::optional<ZipDirectoryPlace> FindZipDirectory(int descriptor, uint64_t fileSize);
-
-// Whether the tail holds an end record at all, one that names no directory included.
-bool HasZipEndRecord(int descriptor, uint64_t fileSize);
+std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& file);
 
 // An entry of a central directory.
 struct ZipDirectoryEntry {
@@ -41,7 +38,7 @@ struct ZipDirectoryEntry {
 // Reads the entries of a directory one after the other, holding one record at a time. For one thread at a time.
 class ZipDirectoryWalk {
 public:
-    ZipDirectoryWalk(int descriptor, uint64_t fileSize, const ZipDirectoryPlace& place);
+    ZipDirectoryWalk(const FileTail& file, const ZipDirectoryPlace& place);
 
     // The next entry; nothing at the end of the directory, or at a record that cannot be read, which ends the walk.
     std::optional<ZipDirectoryEntry> Next();

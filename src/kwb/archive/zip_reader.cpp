@@ -13,10 +13,10 @@ namespace {
 // Entries that follow each other are read in steps of this much.
 constexpr size_t kEntryFetch = 64 << 10;
 
-bool HasOtherEndRecords(int descriptor, uint64_t fileSize) {
-    const uint64_t tailSize = std::min<uint64_t>(fileSize, zip::kMaxCommentSize + 2 * zip::kEndSize);
-    FileWindow file(descriptor, fileSize, tailSize);
-    const std::string_view tail = file.Read(fileSize - tailSize, tailSize);
+bool HasOtherEndRecords(const FileTail& file) {
+    const std::string_view bytes = file.Bytes();
+    const std::string_view tail =
+        bytes.substr(bytes.size() - std::min(bytes.size(), zip::kMaxCommentSize + 2 * zip::kEndSize));
     const size_t last = tail.rfind(zip::kEndSignature);
     return last != std::string_view::npos && last > 0 && tail.substr(0, last).rfind(zip::kEndSignature) != tail.npos;
 }
@@ -24,14 +24,13 @@ bool HasOtherEndRecords(int descriptor, uint64_t fileSize) {
 }  // namespace
 
 ZipReader::ZipReader(int descriptor)
-    : descriptor_(descriptor),
-      fileSize_(SizeOfFile(descriptor)),
-      place_(FindZipDirectory(descriptor, fileSize_)),
-      entries_(descriptor, fileSize_, kEntryFetch),
-      budget_{.left = kDataReadsPerByte * fileSize_ + kDataReadAllowance} {
+    : file_(descriptor),
+      place_(FindZipDirectory(file_)),
+      entries_(file_, kEntryFetch),
+      budget_{.left = kDataReadsPerByte * file_.FileSize() + kDataReadAllowance} {
     if (place_) {
-        walk_.emplace(descriptor_, fileSize_, *place_);
-    } else if (!HasOtherEndRecords(descriptor_, fileSize_)) {
+        walk_.emplace(file_, *place_);
+    } else if (!HasOtherEndRecords(file_)) {
         throw KWBExcep("cannot open the archive: file is no zip archive");
     }
 }
@@ -45,15 +44,15 @@ ZipEntryData ZipReader::OpenEntry(const ZipDirectoryEntry& entry) { return ZipEn
 
 bool ZipReader::LeavesSomethingOut() {
     if (!place_ || budget_.spent) return true;
-    ZipDirectoryWalk walk(descriptor_, fileSize_, *place_);
+    ZipDirectoryWalk walk(file_, *place_);
     ZipCoverage coverage(*place_);
-    FileWindow headers(descriptor_, fileSize_, kEntryFetch);
+    FileWindow headers(file_, kEntryFetch);
     size_t walked = 0;
     while (const std::optional<ZipDirectoryEntry> entry = walk.Next()) {
         if (++walked % 4096 == 0) CancellationPoint();
         coverage.Add(headers, *entry);
     }
-    return walk.StoppedShort() || coverage.FindsStrayRecord(descriptor_, fileSize_);
+    return walk.StoppedShort() || coverage.FindsStrayRecord(file_);
 }
 
 }  // namespace kwb

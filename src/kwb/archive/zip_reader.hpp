@@ -26,6 +26,8 @@ public:
 
     // Reads the archive through `descriptor`, which stays the caller's and must stay open while the reader lives.
     explicit ZipReader(int descriptor);
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
 
     // The entries in the directory's order. Names come from outside: they may repeat, and may be any path.
     std::optional<ZipDirectoryEntry> NextEntry();
@@ -40,8 +42,7 @@ public:
     bool LeavesSomethingOut();
 
 private:
-    int descriptor_;
-    uint64_t fileSize_;
+    FileTail file_;
     std::optional<ZipDirectoryPlace> place_;  // none where only a last end record that names nothing is found
     std::optional<ZipDirectoryWalk> walk_;
     FileWindow entries_;  // the local headers and data of the entries opened

@@ -272,6 +272,23 @@ TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
     }
 }
 
+// The file is read in blocks and its tail at once; a local header before the archive is found across each seam.
+TEST(ZipReader, FindsAStrayLocalHeaderWhereverItLies) {
+    const std::string zip = standin::MakeZip({{"evil.exe", "MZ evil"}});
+    const size_t fileSize = (3 << 20) + 1000;
+    const size_t tailStart = fileSize - FileTail::kSize;
+    const test::TempFolder folder;
+    for (const size_t seam : {size_t{1} << 20, tailStart}) {
+        for (size_t at = seam - 4; at <= seam + 1; ++at) {
+            std::string stub(fileSize - zip.size(), 's');
+            stub.replace(at, 4, "PK\x03\x04");
+            const Reading reading = ReadWithEngine(folder.Write("test.zip", stub + zip), false);
+            EXPECT_EQ(reading.names, Names{"evil.exe"});
+            EXPECT_TRUE(reading.leftOut) << "a header at " << at << ", by the seam at " << seam;
+        }
+    }
+}
+
 // A zip whose only entry also gives its name in a Unicode path field, with the checksum of the name it stands for.
 std::string WithUnicodePath(const std::string& name, const std::string& path, uint32_t checksumOf) {
     const std::string zip = standin::MakeZip({{name, "MZ", false}});
