@@ -358,8 +358,20 @@ TEST(ZipReader, FindsTheDirectoryOfAZip64Record) {
     }
 }
 
+// The bytes that this process has read from files so far.
+uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
 // Shapes that cost other readers seconds or hundreds of megabytes for a few kilobytes are read here as any archive:
-// what their directory lists, holding no more memory than the archive's size, and marked where they hide something.
+// what their directory lists, reading each byte a few times at most, holding no more memory than the archive's size,
+// and marked where they hide something.
 TEST(ZipReader, ReadsHostileShapesInTheMemoryOfAnOrdinaryArchive) {
     std::vector<standin::ZipEntry> twice;
     for (int i = 0; i < 1000; ++i) twice.push_back({std::string(196, 'p') + std::to_string(1000 + i), "x", false});
@@ -388,6 +400,7 @@ TEST(ZipReader, ReadsHostileShapesInTheMemoryOfAnOrdinaryArchive) {
         SCOPED_TRACE(c.shape);
         const std::string path = folder.Write("test.zip", c.zip);
         const CHandle file = OpenRegularFile(path);
+        const uint64_t readBefore = BytesReadSoFar();
         const size_t before = mallinfo2().uordblks;
         size_t most = 0;
         ZipReader reader(file.Get());
@@ -403,6 +416,9 @@ TEST(ZipReader, ReadsHostileShapesInTheMemoryOfAnOrdinaryArchive) {
         }
         EXPECT_EQ(listed, c.listed);
         EXPECT_EQ(reader.LeavesSomethingOut(), c.leftOut);
+        // The directory is walked twice and the file scanned once, besides the data that the entries may read.
+        EXPECT_LT(BytesReadSoFar() - readBefore,
+                  (3 + ZipReader::kDataReadsPerByte) * c.zip.size() + ZipReader::kDataReadAllowance + (1 << 20));
         most = std::max(most, mallinfo2().uordblks - before);
         EXPECT_LT(most, c.zip.size() / 2 + (1 << 20));
     }
