@@ -1,6 +1,5 @@
 #include "kwb/archive/zip_coverage.hpp"
 
-
 #include <algorithm>
 #include <string>
 

@@ -8,6 +8,7 @@
 #include "kwb/archive/zip_format.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/little_endian.hpp"
+#include "kwb/threads/cancellation.hpp"
 
 namespace kwb {
 namespace {
@@ -55,7 +56,10 @@ size_t ZipEntryData::Read(std::span<char> buffer) {
     }
 }
 
+// A stream of empty blocks gives nothing for all it takes, so a read may take the whole budget: each step of it may be
+// cancelled.
 std::string_view ZipEntryData::TakeInput(size_t most) {
+    CancellationPoint();
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(most, inputLeft_));
     if (wanted > budget_->left) {
         budget_->spent = true;
