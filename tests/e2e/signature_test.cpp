@@ -381,7 +381,7 @@ TEST_F(Signatures, MarkAZipThatMayHideWhatOtherReadersList) {
     CenterSends("X-EXT-SET-G2", "zipnr,exe");
     const std::string evil = MakeZip({{"evil.exe", "MZ evil"}});
     const std::string readme = MakeZip({{"readme.txt", "hello"}});
-    const std::string twoEndRecords = evil + evil.substr(evil.size() - 22);
+    const std::string strayHeader = "PK\x03\x04 stub\n" + evil;
     const struct {
         const char* shape;
         std::string zip;
@@ -389,9 +389,9 @@ TEST_F(Signatures, MarkAZipThatMayHideWhatOtherReadersList) {
         const char* names;
     } cases[] = {
         {"ordinary", MakeZip({{"in.zip", evil}}), "zip", "a.zip|evil.exe|"},
-        {"two end records", twoEndRecords, "zipnr", "a.zip|evil.exe|"},
-        {"two end records, one zip deep", MakeZip({{"in.zip", twoEndRecords}}), "zipnr", "a.zip|evil.exe|"},
-        {"two end records, two zips deep", MakeZip({{"in.zip", MakeZip({{"in.zip", twoEndRecords}})}}), "zipnr",
+        {"a stray local header", strayHeader, "zipnr", "a.zip|evil.exe|"},
+        {"a stray local header, one zip deep", MakeZip({{"in.zip", strayHeader}}), "zipnr", "a.zip|evil.exe|"},
+        {"a stray local header, two zips deep", MakeZip({{"in.zip", MakeZip({{"in.zip", strayHeader}})}}), "zipnr",
          "a.zip|evil.exe|"},
         {"one zip behind another", readme + evil, "zipnr", "a.zip|evil.exe|"},
         {"one zip behind another, one zip deep", MakeZip({{"in.zip", readme + evil}}), "zipnr", "a.zip|evil.exe|"},

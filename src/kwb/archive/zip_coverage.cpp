@@ -39,6 +39,34 @@ bool IsRecordSignature(std::string_view bytes, size_t at) {
     return bytes.substr(at, 4) == zip::kLocalSignature || bytes.substr(at, 4) == zip::kEndSignature;
 }
 
+// What an end record says of its directory: disks, counts, size and offset.
+constexpr size_t kEndFieldsAt = 4;
+constexpr size_t kEndFieldsSize = 16;
+
+// A copy of an end record names the same directory to every reader, unless a zip64 locator before it leads elsewhere.
+class EndRecordCopies {
+public:
+    EndRecordCopies(const FileTail& file, uint64_t taken) : file_(file) {
+        const std::string_view record = file_.Read(taken, zip::kEndSize);
+        if (record.size() == zip::kEndSize) fields_ = record.substr(kEndFieldsAt, kEndFieldsSize);
+        // A record whose figures stand in its zip64 record has no copies of that kind.
+        if (fields_.find("\xff\xff") != std::string::npos) fields_.clear();
+    }
+
+    bool IsCopy(uint64_t at) {
+        if (fields_.empty()) return false;
+        if (at >= zip::kZip64LocatorSize && file_.Read(at - zip::kZip64LocatorSize, 4) == zip::kZip64LocatorSignature) {
+            return false;
+        }
+        const std::string_view record = file_.Read(at, zip::kEndSize);
+        return record.size() == zip::kEndSize && record.substr(kEndFieldsAt, kEndFieldsSize) == fields_;
+    }
+
+private:
+    FileWindow file_;
+    std::string fields_;
+};
+
 }  // namespace
 
 void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
@@ -69,11 +97,15 @@ bool ZipCoverage::FindsStrayRecord(const FileTail& file) {
         while (span != spans.end() && span->second <= at) ++span;
         return span != spans.end() && span->first <= at;
     };
+    EndRecordCopies copies(file, place_.endRecord);
+    const auto isStray = [&](std::string_view bytes, size_t at, uint64_t position) {
+        if (!IsRecordSignature(bytes, at) || position == place_.endRecord || isCovered(position)) return false;
+        return bytes.substr(at, 4) != zip::kEndSignature || !copies.IsCopy(position);
+    };
     // Signatures that start in the first `starts` bytes.
     const auto findsStray = [&](std::string_view bytes, uint64_t from, size_t starts) {
         for (size_t at = bytes.find("PK"); at < starts; at = bytes.find("PK", at + 1)) {
-            const uint64_t position = from + at;
-            if (IsRecordSignature(bytes, at) && position != place_.endRecord && !isCovered(position)) return true;
+            if (isStray(bytes, at, from + at)) return true;
         }
         return false;
     };

@@ -11,7 +11,8 @@ namespace kwb {
 
 // What of an archive its directory accounts for: each entry from its local header to the end of its data. Other zip
 // readers may choose another end record, or find entries through local headers that no directory names; a local
-// header or an end record that lies outside these spans is one that some reader may list and this one does not.
+// header or an end record that lies outside these spans is one through which some reader may list what this one does
+// not; a copy of the end record taken is not.
 // Entries that follow each other make one span; others keep 16 bytes each, a third of what a record takes at the least.
 class ZipCoverage {
 public:
@@ -22,7 +23,7 @@ public:
     void Add(FileWindow& file, const ZipDirectoryEntry& entry);
 
     // Whether the file holds a local header or an end record outside the spans, the end record that names the
-    // directory aside. Reads the whole file once.
+    // directory and copies of it aside. Reads the whole file once.
     bool FindsStrayRecord(const FileTail& file);
 
 private:

@@ -127,7 +127,7 @@ TEST_F(ArchiveScanner, StopsAtEveryDepthWhenTheClientHasHadEnough) {
 // What the reader leaves out of a zip at any depth shows at the top; what the client or the limits stop does not.
 TEST_F(ArchiveScanner, TellsWhatTheReaderLeftOutAtAnyDepth) {
     const std::string plain = MakeZip({{"a", "1"}});
-    const std::string twoEndRecords = plain + plain.substr(plain.size() - 22);
+    const std::string strayHeader = "PK\x03\x04 stub\n" + plain;
     const struct {
         const char* shape;
         std::string zip;
@@ -135,12 +135,12 @@ TEST_F(ArchiveScanner, TellsWhatTheReaderLeftOutAtAnyDepth) {
         bool leftOut;
     } cases[] = {
         {"plain", MakeZip({{"in.zip", plain}}), {}, false},
-        {"two end records", twoEndRecords, {}, true},
-        {"two end records inside", MakeZip({{"in.zip", twoEndRecords}}), {}, true},
-        {"two end records two deep", MakeZip({{"in.zip", MakeZip({{"in.zip", twoEndRecords}})}}), {}, true},
-        {"two end records beyond the depth", MakeZip({{"in.zip", twoEndRecords}}), {.maxDepth = 0}, false},
+        {"a stray header", strayHeader, {}, true},
+        {"a stray header inside", MakeZip({{"in.zip", strayHeader}}), {}, true},
+        {"a stray header two deep", MakeZip({{"in.zip", MakeZip({{"in.zip", strayHeader}})}}), {}, true},
+        {"a stray header beyond the depth", MakeZip({{"in.zip", strayHeader}}), {.maxDepth = 0}, false},
         {"no zip inside", MakeZip({{"in.zip", "no zip"}}), {}, false},
-        {"stopped by the client before", MakeZip({{"last", ""}, {"in.zip", twoEndRecords}}), {}, false},
+        {"stopped by the client before", MakeZip({{"last", ""}, {"in.zip", strayHeader}}), {}, false},
     };
     for (const auto& c : cases) {
         KWBRecursiveArchiveScanner scanner(*this, Options(), c.limits);

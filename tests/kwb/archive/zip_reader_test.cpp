@@ -227,6 +227,23 @@ std::string RecordMovedTo(const std::string& zip, size_t offset) {
     return record.replace(42, 4, field);
 }
 
+// The same archive with its directory named by a zip64 record. Behind a stub, the offsets count from the archive's own
+// start, as they do when the stub is put before an archive that is already written.
+std::string AsZip64(const std::string& zip, size_t stub) {
+    const std::string end = zip.substr(zip.size() - 22);
+    std::string result = zip.substr(0, zip.size() - end.size());
+    std::string locator = "PK\x06\x07" + std::string(4, '\0');
+    AppendLittleEndian<uint64_t>(locator, result.size() - stub);
+    AppendLittleEndian<uint32_t>(locator, 1);
+    result += "PK\x06\x06";
+    AppendLittleEndian<uint64_t>(result, 44);
+    result.append(12, '\0');
+    for (const size_t field : {8, 10}) AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint16_t>(end, field));
+    AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint32_t>(end, 12));
+    AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint32_t>(end, 16));
+    return result + locator + end.substr(0, 8) + std::string(12, '\xff') + end.substr(20);
+}
+
 // Where readers disagree, the reader lists the directory of the last end record, and says that it leaves something
 // out wherever another could list more.
 TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
@@ -244,8 +261,12 @@ TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
         bool leftOut;
     } cases[] = {
         {"a directory of one of the entries", test::WithZipDirectory(zip, {records[1]}), {"evil.exe"}, true},
-        {"a second copy of the end record", zip + endRecord, {"readme.txt", "evil.exe"}, true},
-        {"an end record in the comment of the last", withComment, {"readme.txt", "evil.exe"}, true},
+        {"copies of the end record", zip + endRecord + endRecord, {"readme.txt", "evil.exe"}, false},
+        {"a copy of the end record behind a zip64 locator",
+         zip + AsZip64(zip, 0).substr(zip.size() - 22, 76) + endRecord + endRecord,
+         {"readme.txt", "evil.exe"},
+         true},
+        {"an end record whose comment is a copy of it", withComment, {"readme.txt", "evil.exe"}, false},
         {"a zip behind another, its offsets its own", zip + note, {"note.txt"}, true},
         {"an entry added behind the others, as zip adds it",
          test::WithZipDirectory(
@@ -326,23 +347,6 @@ TEST(ZipReader, NamesEntriesAsLibzipDoes) {
         ASSERT_TRUE(libzip);
         EXPECT_EQ(ReadWithEngine(path, false).names, libzip->names);
     }
-}
-
-// The same archive with its directory named by a zip64 record. Behind a stub, the offsets count from the archive's own
-// start, as they do when the stub is put before an archive that is already written.
-std::string AsZip64(const std::string& zip, size_t stub) {
-    const std::string end = zip.substr(zip.size() - 22);
-    std::string result = zip.substr(0, zip.size() - end.size());
-    std::string locator = "PK\x06\x07" + std::string(4, '\0');
-    AppendLittleEndian<uint64_t>(locator, result.size() - stub);
-    AppendLittleEndian<uint32_t>(locator, 1);
-    result += "PK\x06\x06";
-    AppendLittleEndian<uint64_t>(result, 44);
-    result.append(12, '\0');
-    for (const size_t field : {8, 10}) AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint16_t>(end, field));
-    AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint32_t>(end, 12));
-    AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint32_t>(end, 16));
-    return result + locator + end.substr(0, 8) + std::string(12, '\xff') + end.substr(20);
 }
 
 TEST(ZipReader, FindsTheDirectoryOfAZip64Record) {
@@ -442,7 +446,7 @@ TEST(ZipReader, ReadsUnderAnAddressSpaceLimit) {
     const test::TempFolder folder;
     const std::string zip =
         standin::MakeZip({{"big.bin", std::string(48 << 20, 'b'), false}, {"evil.exe", "MZ evil", false}});
-    const std::string path = folder.Write("big.zip", zip + zip.substr(zip.size() - 22));
+    const std::string path = folder.Write("big.zip", "PK\x03\x04 stub\n" + zip);
     EXPECT_EXIT(
         {
             rlimit limit{};
