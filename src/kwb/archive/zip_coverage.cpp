@@ -10,6 +10,14 @@
 namespace kwb {
 namespace {
 
+// Where a local header holds its fields.
+constexpr size_t kLocalVersionNeededAt = 4;
+constexpr size_t kLocalFlagsAt = 6;
+constexpr size_t kLocalMethodAt = 8;
+constexpr size_t kLocalModifiedAt = 10;
+constexpr size_t kLocalCrcAt = 14;
+constexpr size_t kLocalCompressedSizeAt = 18;
+constexpr size_t kLocalSizeAt = 22;
 constexpr size_t kLocalNameSizeAt = 26;
 constexpr size_t kLocalExtraSizeAt = 28;
 constexpr size_t kScanBlock = 1 << 20;
@@ -19,6 +27,25 @@ uint64_t DescriptorSize(const ZipDirectoryEntry& entry, FileWindow& file, uint64
     const uint64_t fields = entry.zip64 ? 20 : 12;
     const bool signed_ = file.Read(at, zip::kDescriptorSignature.size()) == zip::kDescriptorSignature;
     return fields + (signed_ ? zip::kDescriptorSignature.size() : 0);
+}
+
+// Whether the local header repeats the entry's record: its version, method, time and name, and its checksum and sizes
+// unless it leaves them to a data descriptor, or to a zip64 field.
+bool Repeats(std::string_view header, const ZipDirectoryEntry& entry) {
+    const size_t nameSize = ReadLittleEndian<uint16_t>(header, kLocalNameSizeAt);
+    if (ReadLittleEndian<uint16_t>(header, kLocalVersionNeededAt) > entry.versionNeeded ||
+        ReadLittleEndian<uint16_t>(header, kLocalMethodAt) != entry.method ||
+        ReadLittleEndian<uint32_t>(header, kLocalModifiedAt) != entry.modified ||
+        header.substr(zip::kLocalSize, nameSize) != entry.rawName) {
+        return false;
+    }
+    const uint32_t crc = ReadLittleEndian<uint32_t>(header, kLocalCrcAt);
+    const uint32_t compressedSize = ReadLittleEndian<uint32_t>(header, kLocalCompressedSizeAt);
+    const uint32_t size = ReadLittleEndian<uint32_t>(header, kLocalSizeAt);
+    if (compressedSize == zip::kUnknown32 || size == zip::kUnknown32) return crc == entry.crc;
+    if (crc == entry.crc && compressedSize == entry.compressedSize && size == entry.size) return true;
+    const bool described = ReadLittleEndian<uint16_t>(header, kLocalFlagsAt) & zip::kDescriptorFlag;
+    return described && crc == 0 && compressedSize == 0 && size == 0;
 }
 
 // The spans in order, those that overlap or touch made one.
@@ -71,10 +98,19 @@ private:
 
 void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
     const uint64_t start = entry.localOffset;
-    const std::string_view header = file.Read(start, zip::kLocalSize);
-    if (header.size() < zip::kLocalSize || !header.starts_with(zip::kLocalSignature)) return;
-    const uint64_t headerEnd = start + zip::kLocalSize + ReadLittleEndian<uint16_t>(header, kLocalNameSizeAt) +
-                               ReadLittleEndian<uint16_t>(header, kLocalExtraSizeAt);
+    const std::string_view fixed = file.Read(start, zip::kLocalSize);
+    if (fixed.size() < zip::kLocalSize || !fixed.starts_with(zip::kLocalSignature)) {
+        inconsistent_ = true;
+        return;
+    }
+    const uint64_t headerEnd = start + zip::kLocalSize + ReadLittleEndian<uint16_t>(fixed, kLocalNameSizeAt) +
+                               ReadLittleEndian<uint16_t>(fixed, kLocalExtraSizeAt);
+    const std::string_view header =
+        file.Read(start, zip::kLocalSize + ReadLittleEndian<uint16_t>(fixed, kLocalNameSizeAt));
+    if (!Repeats(header, entry) || start >= place_.offset ||
+        headerEnd + std::min(entry.compressedSize, place_.offset) > place_.offset) {
+        inconsistent_ = true;
+    }
     uint64_t end = headerEnd;
     if (start < place_.offset) {
         const uint64_t dataEnd = std::min(place_.offset, headerEnd + std::min(entry.compressedSize, place_.offset));
@@ -98,9 +134,13 @@ bool ZipCoverage::FindsStrayRecord(const FileTail& file) {
         return span != spans.end() && span->first <= at;
     };
     EndRecordCopies copies(file, place_.endRecord);
+    const uint64_t searched =
+        file.FileSize() - std::min<uint64_t>(file.FileSize(), zip::kMaxCommentSize + zip::kEndSize);
     const auto isStray = [&](std::string_view bytes, size_t at, uint64_t position) {
-        if (!IsRecordSignature(bytes, at) || position == place_.endRecord || isCovered(position)) return false;
-        return bytes.substr(at, 4) != zip::kEndSignature || !copies.IsCopy(position);
+        if (!IsRecordSignature(bytes, at) || position == place_.endRecord) return false;
+        const bool isEnd = bytes.substr(at, 4) == zip::kEndSignature;
+        if (isCovered(position) && !(isEnd && inconsistent_ && position >= searched)) return false;
+        return !isEnd || !copies.IsCopy(position);
     };
     // Signatures that start in the first `starts` bytes.
     const auto findsStray = [&](std::string_view bytes, uint64_t from, size_t starts) {

@@ -23,12 +23,16 @@ public:
     void Add(FileWindow& file, const ZipDirectoryEntry& entry);
 
     // Whether the file holds a local header or an end record outside the spans, the end record that names the
-    // directory and copies of it aside. Reads the whole file once.
+    // directory and copies of it aside. Where an entry is inconsistent, a reader that weighs the end records of the tail
+    // against each other may take another, so there an end record inside an entry's data counts too. Reads the whole
+    // file once.
     bool FindsStrayRecord(const FileTail& file);
 
 private:
     ZipDirectoryPlace place_;
     std::vector<std::pair<uint64_t, uint64_t>> spans_;
+    // An entry's local header does not repeat what its record says, or its data runs into the directory.
+    bool inconsistent_ = false;
 };
 
 }  // namespace kwb

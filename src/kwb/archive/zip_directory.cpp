@@ -17,8 +17,10 @@ constexpr size_t kLocatorRecordAt = 8;
 constexpr size_t kZip64DirectorySizeAt = 40;
 constexpr size_t kZip64DirectoryOffsetAt = 48;
 // A directory record.
+constexpr size_t kVersionNeededAt = 6;
 constexpr size_t kFlagsAt = 8;
 constexpr size_t kMethodAt = 10;
+constexpr size_t kModifiedAt = 12;
 constexpr size_t kCrcAt = 16;
 constexpr size_t kCompressedSizeAt = 20;
 constexpr size_t kSizeAt = 24;
@@ -141,8 +143,11 @@ std::optional<ZipDirectoryEntry> ZipDirectoryWalk::Next() {
                             .crc = ReadLittleEndian<uint32_t>(record, kCrcAt),
                             .compressedSize = ReadLittleEndian<uint32_t>(record, kCompressedSizeAt),
                             .size = ReadLittleEndian<uint32_t>(record, kSizeAt),
-                            .localOffset = ReadLittleEndian<uint32_t>(record, kLocalOffsetAt)};
+                            .localOffset = ReadLittleEndian<uint32_t>(record, kLocalOffsetAt),
+                            .versionNeeded = ReadLittleEndian<uint16_t>(record, kVersionNeededAt),
+                            .modified = ReadLittleEndian<uint32_t>(record, kModifiedAt)};
     const std::string_view name = record.substr(zip::kEntrySize, nameSize);
+    entry.rawName = name;
     const std::string_view extra = record.substr(zip::kEntrySize + nameSize, extraSize);
     ApplyZip64Field(extra, entry);
     entry.localOffset = Shifted(entry.localOffset, place_.shift);

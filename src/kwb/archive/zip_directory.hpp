@@ -33,6 +33,10 @@ struct ZipDirectoryEntry {
     uint64_t size = 0;
     uint64_t localOffset = 0;  // in the file
     bool zip64 = false;        // its sizes came from a zip64 field
+    // What its local header should repeat.
+    std::string rawName;
+    uint16_t versionNeeded = 0;
+    uint32_t modified = 0;  // time and date
 };
 
 // Reads the entries of a directory one after the other, holding one record at a time. For one thread at a time.

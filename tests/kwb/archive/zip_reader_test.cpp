@@ -314,6 +314,34 @@ TEST(ZipReader, FindsAStrayLocalHeaderWhereverItLies) {
     }
 }
 
+// An archive whose only entry holds, stored, a whole archive with the offsets of where it lies. Where the entry's local
+// header does not repeat its record, libzip takes the directory inside.
+TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
+    const size_t dataAt = 30 + 5;
+    const std::string evil = standin::MakeZip({{"evil.exe", "MZ evil", false}});
+    const size_t directory = test::ZipDirectoryOffset(evil);
+    const std::string record = RecordMovedTo(evil, dataAt);
+    const std::string inside =
+        evil.substr(0, directory) + record + test::ZipEndRecord(1, record.size(), dataAt + directory);
+    const std::string consistent = standin::MakeZip({{"a.txt", inside, false}});
+    std::string renamed = consistent;
+    renamed.replace(30, 5, "b.txt");
+
+    const test::TempFolder folder;
+    const struct {
+        std::string zip;
+        Names libzipLists;
+        bool leftOut;
+    } cases[] = {{consistent, {"a.txt"}, false}, {renamed, {"evil.exe"}, true}};
+    for (const auto& c : cases) {
+        const std::string path = folder.Write("test.zip", c.zip);
+        ASSERT_EQ(ReadWithLibzip(path, false)->names, c.libzipLists);
+        const Reading reading = ReadWithEngine(path, false);
+        EXPECT_EQ(reading.names, Names{"a.txt"});
+        EXPECT_EQ(reading.leftOut, c.leftOut);
+    }
+}
+
 // A zip whose only entry also gives its name in a Unicode path field, with the checksum of the name it stands for.
 std::string WithUnicodePath(const std::string& name, const std::string& path, uint32_t checksumOf) {
     const std::string zip = standin::MakeZip({{name, "MZ", false}});
