@@ -60,15 +60,19 @@ public:
         engine_ = test::Engine(ZSDKMain_Create(config.c_str()));
         ZSDKMain_SynchronizePatterns(engine_);
         loading_ = {.peak = test::PeakResidentMegabytes() - before, .held = TrimmedMegabytes() - before};
+        // Without them, a run with rules would measure one without, and look fast.
+        rulesMissing_ = rules == Rules::Many && test::Take(ZSDKMain_GetRulesList(engine_)).empty();
     }
 
     Growth Loading() const { return loading_; }
 
     void Classify(benchmark::State& state, ZSDKStream* stream) const {
+        if (rulesMissing_) state.SkipWithError("the rules did not load");
         if (!GivesVerdict(stream)) state.SkipWithError("no verdict");
     }
 
     bool GivesVerdict(ZSDKStream* stream) const {
+        if (rulesMissing_) return false;
         const test::Message message(ZSDKMain_CreateMessage(engine_));
         ZSDKMessage_SetStream(message, stream);
         return static_cast<bool>(test::Class(ZSDKMain_ClassifyMessage(engine_, message, 0)));
@@ -95,6 +99,7 @@ private:
     const standin::Center center_{{.logRequests = false}};
     test::Engine engine_;
     Growth loading_{};
+    bool rulesMissing_ = false;
 };
 
 template <Gateway::Rules kRules>
