@@ -1,10 +1,13 @@
 #include <malloc.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -57,14 +60,22 @@ public:
         engine_ = test::Engine(ZSDKMain_Create(config.c_str()));
         ZSDKMain_SynchronizePatterns(engine_);
         loading_ = {.peak = test::PeakResidentMegabytes() - before, .held = TrimmedMegabytes() - before};
+        // Without them, a run with rules would measure one without, and look fast.
+        rulesMissing_ = rules == Rules::Many && test::Take(ZSDKMain_GetRulesList(engine_)).empty();
     }
 
     Growth Loading() const { return loading_; }
 
     void Classify(benchmark::State& state, ZSDKStream* stream) const {
+        if (rulesMissing_) state.SkipWithError("the rules did not load");
+        if (!GivesVerdict(stream)) state.SkipWithError("no verdict");
+    }
+
+    bool GivesVerdict(ZSDKStream* stream) const {
+        if (rulesMissing_) return false;
         const test::Message message(ZSDKMain_CreateMessage(engine_));
         ZSDKMessage_SetStream(message, stream);
-        if (!test::Class(ZSDKMain_ClassifyMessage(engine_, message, 0))) state.SkipWithError("no verdict");
+        return static_cast<bool>(test::Class(ZSDKMain_ClassifyMessage(engine_, message, 0)));
     }
 
 private:
@@ -88,6 +99,7 @@ private:
     const standin::Center center_{{.logRequests = false}};
     test::Engine engine_;
     Growth loading_{};
+    bool rulesMissing_ = false;
 };
 
 template <Gateway::Rules kRules>
@@ -136,6 +148,62 @@ void Yardstick(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bench::CorpusBytes());
 }
 BENCHMARK(Yardstick)->Apply(OnOneAndEightThreads);
+
+using Seconds = std::chrono::duration<double>;
+constexpr int kGainThreads = 8;
+// Runs once over the corpus on the worker numbered by its argument, of those that run at once.
+using CorpusPass = std::function<void(int worker)>;
+
+// The time that `threads` threads take to run `pass` `passes` times each.
+Seconds TimeOnThreads(int threads, int passes, const CorpusPass& pass) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::vector<std::jthread> workers;
+        for (int worker = 0; worker < threads; ++worker) {
+            workers.emplace_back([&, worker] {
+                for (int done = 0; done < passes; ++done) pass(worker);
+            });
+        }
+    }
+    return std::chrono::steady_clock::now() - start;
+}
+
+// How much faster eight threads go through the corpus than one, as each runs over it as often as one thread can in
+// about half a second.
+double EightThreadSpeedUp(const CorpusPass& pass) {
+    const Seconds once = TimeOnThreads(1, 1, pass);
+    const int passes = std::max(1, static_cast<int>(0.5 / once.count()));
+    return kGainThreads * TimeOnThreads(1, passes, pass) / TimeOnThreads(kGainThreads, passes, pass);
+}
+
+// What eight threads gain over one, as a share of what the yardstick gains on as many in the same run, so that it is
+// the engine's scaling that shows and not the machine's. Target: at least 80%.
+void EightThreadGain(benchmark::State& state) {
+    // A stream keeps its place, so each worker reads streams of its own.
+    std::vector<std::deque<test::MemoryStream>> streams;
+    for (int worker = 0; worker < kGainThreads; ++worker)
+        streams.emplace_back(bench::Corpus().begin(), bench::Corpus().end());
+    std::atomic<bool> failed = false;
+    const auto classifyAll = [&](const Gateway& gateway) {
+        return [&](int worker) {
+            for (const test::MemoryStream& stream : streams[worker]) {
+                if (!gateway.GivesVerdict(stream)) failed = true;
+            }
+        };
+    };
+    const CorpusPass yardstick = [](int) {
+        for (const std::string& message : bench::Corpus()) bench::RunYardstick(message);
+    };
+    for (auto _ : state) {
+        const double yardstickSpeedUp = EightThreadSpeedUp(yardstick);
+        state.counters["no_rules_percent"] =
+            100 * EightThreadSpeedUp(classifyAll(GatewayWith<Gateway::Rules::None>())) / yardstickSpeedUp;
+        state.counters["with_rules_percent"] =
+            100 * EightThreadSpeedUp(classifyAll(GatewayWith<Gateway::Rules::Many>())) / yardstickSpeedUp;
+    }
+    if (failed) state.SkipWithError("no verdict");
+}
+BENCHMARK(EightThreadGain)->Iterations(1)->Unit(benchmark::kSecond);
 
 double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
