@@ -376,6 +376,36 @@ TEST_F(Signatures, MarkAZipWhoseMessagesTheBudgetLeftUnread) {
     }
 }
 
+// Whatever of a zip, at any depth, another zip reader would list and this one leaves out marks the attachment.
+TEST_F(Signatures, MarkAZipThatMayHideWhatOtherReadersList) {
+    CenterSends("X-EXT-SET-G2", "zipnr,exe");
+    const std::string evil = MakeZip({{"evil.exe", "MZ evil"}});
+    const std::string readme = MakeZip({{"readme.txt", "hello"}});
+    const std::string strayHeader = "PK\x03\x04 stub\n" + evil;
+    const struct {
+        const char* shape;
+        std::string zip;
+        const char* extension;
+        const char* names;
+    } cases[] = {
+        {"ordinary", MakeZip({{"in.zip", evil}}), "zip", "a.zip|evil.exe|"},
+        {"a stray local header", strayHeader, "zipnr", "a.zip|evil.exe|"},
+        {"a stray local header, one zip deep", MakeZip({{"in.zip", strayHeader}}), "zipnr", "a.zip|evil.exe|"},
+        {"a stray local header, two zips deep", MakeZip({{"in.zip", MakeZip({{"in.zip", strayHeader}})}}), "zipnr",
+         "a.zip|evil.exe|"},
+        {"one zip behind another", readme + evil, "zipnr", "a.zip|evil.exe|"},
+        {"one zip behind another, one zip deep", MakeZip({{"in.zip", readme + evil}}), "zipnr", "a.zip|evil.exe|"},
+        // A zip that cannot be read at all hides nothing from anyone.
+        {"no zip inside", MakeZip({{"in.zip", "no zip"}, {"evil.exe", "MZ evil"}}), "zip", "a.zip|evil.exe|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const std::string signature = Parse(FilePart("a.zip", c.zip));
+        EXPECT_EQ(ValuesOf(signature, "x-name"), c.names);
+        EXPECT_THAT(ValuesOf(signature, "x-attachment"), HasSubstr(std::string(",ext=") + c.extension + "|"));
+    }
+}
+
 // The body sample is taken from the first two text parts alone, though the Center's positions reach past them.
 TEST_F(Signatures, SampleTheBodyFromTheFirstTwoTextPartsAlone) {
     const auto sampleOf = [&](char second, char third) {

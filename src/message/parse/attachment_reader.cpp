@@ -65,9 +65,10 @@ void AttachmentReader::OnAttachmentData(std::string_view bytes) {
 void AttachmentReader::OnAttachmentEnd() {
     CAttachmentInfo& info = attachment_->info;
     if (info.isArchive) scanner_->Scan();
-    // An archive that the budget cut short is marked like one that could not be read at all, so that the Center
-    // learns that it was not seen whole. The records of the entries read before stay.
-    if (info.isArchive && (!sawEntry_ || skippedEntry_)) {
+    // An archive that the budget cut short, or that may hold entries that its reading left out at any depth, is
+    // marked like one that could not be read at all, so that the Center learns that it was not seen whole. The records
+    // of the entries read before stay.
+    if (info.isArchive && (!sawEntry_ || skippedEntry_ || scanner_->LeftSomethingOut())) {
         info.isArchive = false;
         info.extension = kUnreadableZip;
         info.group = GroupOf(kUnreadableZip);

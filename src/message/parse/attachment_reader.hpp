@@ -24,8 +24,9 @@ namespace VORNSDK {
 // records, and the scanner cuts each entry at its size limit.
 //
 // Neither bound hides a record. A zip attachment whose entries the budget skipped ends as "zipnr", like one that could
-// not be read, and keeps the records of the entries read before. Each zip opened took a record or found the list
-// full, so once kMaxArchivesOpened are open no further record can be made.
+// not be read, and keeps the records of the entries read before; so does one that may hold, in itself or in a zip
+// inside it, entries that another zip reader would list and the scanner did not report. Each zip opened took a record
+// or found the list full, so once kMaxArchivesOpened are open no further record can be made.
 class AttachmentReader final : private kwb::IArchiveScannerClient {
 public:
     static constexpr uint32_t kMaxArchivesOpened = 1000;

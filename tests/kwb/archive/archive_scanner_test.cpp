@@ -124,6 +124,33 @@ TEST_F(ArchiveScanner, StopsAtEveryDepthWhenTheClientHasHadEnough) {
     EXPECT_EQ(names, Texts{"last"});
 }
 
+// What the reader leaves out of a zip at any depth shows at the top; what the client or the limits stop does not.
+TEST_F(ArchiveScanner, TellsWhatTheReaderLeftOutAtAnyDepth) {
+    const std::string plain = MakeZip({{"a", "1"}});
+    const std::string strayHeader = "PK\x03\x04 stub\n" + plain;
+    const struct {
+        const char* shape;
+        std::string zip;
+        ArchiveNestingLimits limits;
+        bool leftOut;
+    } cases[] = {
+        {"plain", MakeZip({{"in.zip", plain}}), {}, false},
+        {"a stray header", strayHeader, {}, true},
+        {"a stray header inside", MakeZip({{"in.zip", strayHeader}}), {}, true},
+        {"a stray header two deep", MakeZip({{"in.zip", MakeZip({{"in.zip", strayHeader}})}}), {}, true},
+        {"a stray header beyond the depth", MakeZip({{"in.zip", strayHeader}}), {.maxDepth = 0}, false},
+        {"no zip inside", MakeZip({{"in.zip", "no zip"}}), {}, false},
+        {"stopped by the client before", MakeZip({{"last", ""}, {"in.zip", strayHeader}}), {}, false},
+    };
+    for (const auto& c : cases) {
+        KWBRecursiveArchiveScanner scanner(*this, Options(), c.limits);
+        scanner.ScanFile("attachment.zip");
+        scanner.ScanBuffer(c.zip);
+        scanner.Scan();
+        EXPECT_EQ(scanner.LeftSomethingOut(), c.leftOut) << c.shape;
+    }
+}
+
 TEST_F(ArchiveScanner, SimpleScannerReadsNamesHoweverTheBytesAreCut) {
     const std::string longName(400, 'n');
     const std::string zip = MakeZip({{"last", "1"}, {"", "2"}, {longName, "PK\x01P", false}});
