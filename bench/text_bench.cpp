@@ -177,14 +177,13 @@ void TraceWithKilledReader(benchmark::State& state) {
     kwb::CHandle killed(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{.sun_family = AF_UNIX};
     path.copy(address.sun_path, sizeof address.sun_path - 1);
-    if (bind(killed.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        state.SkipWithError("a reader listens");
-        return;
-    }
+    // A name that is there already, of a reader alive or killed, is left as it is, and the label says so.
+    const bool made = bind(killed.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!made) state.SetLabel("a socket of that name was there already");
     killed.Close();
     int part = 0;
     for (auto _ : state) kwb::KwbTrace("CMyMimeParser::OnHeaders - part %d names no file, read as text", ++part);
-    unlink(path.c_str());
+    if (made) unlink(path.c_str());
     bench::ReportAgainstYardstick(state, 64);
 }
 BENCHMARK(TraceWithKilledReader);
