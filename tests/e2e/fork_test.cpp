@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/support/av_fixture.hpp"
+#include "tests/support/descriptors.hpp"
 
 namespace test {
 namespace {
@@ -29,15 +30,6 @@ std::set<std::pair<int, ino_t>> HandedOnByExec() {
         }
     }
     return handedOn;
-}
-
-int InotifyInstances() {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        count += std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:inotify";
-    }
-    return count;
 }
 
 // The exit code of a child, or -1 when it had not ended within the patience, and was killed.

@@ -15,6 +15,7 @@
 #include "kwb/platform/clock.hpp"
 #include "kwb/platform/temp_folder.hpp"
 #include "kwb/platform/unique_fd.hpp"
+#include "tests/support/descriptors.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/trace_reader.hpp"
 
@@ -42,15 +43,6 @@ std::string ReceivedText(const CHandle& socket) {
         if (size <= 0) return text;
         text.append(record + 9, size - 10);
     }
-}
-
-int InotifyInstances() {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        count += std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:inotify";
-    }
-    return count;
 }
 
 // While it lives, the process can open no further descriptor.
@@ -168,7 +160,7 @@ TEST(TraceChannel, AChildThatNeverTracesTakesNoInotifyInstance) {
     CTraceChannel channel(kChannel);
     EXPECT_FALSE(channel.Write("before"));
     const pid_t child = fork();
-    if (child == 0) _exit(InotifyInstances());
+    if (child == 0) _exit(test::InotifyInstances());
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(WEXITSTATUS(status), 0);
