@@ -73,7 +73,6 @@ void KWBBaseMimeEvents::LeaveParts() {
 // A long line is cut in place, so its pieces are not kept.
 bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
     if (piece.data() == kCrLf.data() || piece.data() == kLf.data()) return true;
-    if (splittingLines_) return false;
     if (lines_ && (Inside(lines_[0], piece) || Inside(lines_[1], piece))) return true;
     return !inLongLine_ && carry_->size() <= kLongestLineKeptAside && Inside(*carry_, piece);
 }
@@ -96,7 +95,7 @@ bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
 }
 
 bool KWBBaseMimeEvents::CanHoldLines(size_t bytes) const {
-    if (splittingLines_ || (!linesHeld_ && linesBegunInCall_)) return false;
+    if (!linesHeld_ && linesBegunInCall_) return false;
     return (linesHeld_ ? lines_[linesIndex_].size() : 0) + bytes <= kMaxHeldLinesBytes;
 }
 
@@ -128,7 +127,8 @@ void KWBBaseMimeEvents::NoteLinesCheckedAt(uint64_t checkedAt) {
 
 void KWBBaseMimeEvents::FlushLines(bool runFollows) {
     if (!std::exchange(linesHeld_, false)) return;
-    OnPartData(lines_[linesIndex_], runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines, linesCheckedAt_);
+    OnPartData({lines_[linesIndex_], PieceRun::Cut::AtLineEnds},
+               runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines, linesCheckedAt_);
 }
 
 // Inside nested multiparts, every level but the outermost gets its part in pieces that are one line or less, or a
@@ -157,10 +157,12 @@ void KWBBaseMimeEvents::FlushLines(bool runFollows) {
     return true;
 }
 
-void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, uint64_t checkedAt) {
+void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, uint64_t checkedAt, PieceRun::Cut cut) {
     linesBegunInCall_ = false;
     checkedAt_ = checkedAt;
-    if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
+    const bool isLines = shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun;
+    cut_ = isLines ? PieceRun::Cut::AtLineEnds : cut;
+    if (isLines) {
         TakeLines(chunk, shape == PieceShape::LinesBeforeRun, checkedAt);
     } else if (std::exchange(lineOfRunTaken_, false)) {
         ReadRunBehindTakenLine(chunk, shape);
@@ -175,7 +177,7 @@ void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, ui
 // on in front of the lines, and the last of them stays behind, unless the run that comes next ends it. They go on as
 // one piece when the part takes that in one step too.
 void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows, uint64_t checkedAt) {
-    if (!MayTakeLines(checkedAt) || lines.empty()) return SplitLines(lines);
+    if (!MayTakeLines(checkedAt) || lines.empty()) return ReadLines(lines, checkedAt);
     // The last text may be long, and every level looks for its start.
     const auto* lastLineFeed = static_cast<const char*>(memrchr(lines.data(), '\n', lines.size()));
     const auto lastFeed = static_cast<size_t>(lastLineFeed - lines.data());
@@ -188,8 +190,7 @@ void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows, uint6
         FlushLines(false);
         HandOn(heldLineEnd_, PieceShape::Unknown);
         HandOn(*carry_, PieceShape::NoLineFeed);
-        ForEachPiece(goingOn, PieceShape::Lines,
-                     [this](std::string_view piece, PieceShape shape) { HandOn(piece, shape); });
+        if (!goingOn.empty()) OnPartData({goingOn, PieceRun::Cut::AtLineEnds}, PieceShape::Lines, checkedAt);
     }
     DropCarry();
     if (runFollows) {
@@ -210,14 +211,10 @@ bool KWBBaseMimeEvents::MayTakeLines(uint64_t checkedAt) const {
     return Classify(*carry_) == LineKind::Content;
 }
 
-// Pieces read here do not outlive the next of them, so they are not kept.
-void KWBBaseMimeEvents::SplitLines(std::string_view lines) {
-    splittingLines_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{splittingLines_};
-    ForEachPiece(lines, PieceShape::Lines, [this](std::string_view piece, PieceShape shape) { Read(piece, shape); });
+// Lines that cannot be taken in one step are read as a chunk that stands for their pieces. What the look vouched for
+// holds of every text, as each follows a line end.
+void KWBBaseMimeEvents::ReadLines(std::string_view lines, uint64_t checkedAt) {
+    Read(lines, checkedAt != 0 ? PieceShape::NoOpenDelimiter : PieceShape::NoDashLine);
 }
 
 // Where AddPartLine would stand behind the first line of the run.
@@ -242,7 +239,7 @@ void KWBBaseMimeEvents::Read(std::string_view chunk, PieceShape shape) {
         if (std::exchange(stopAfterHeaders_, false)) return;
     }
     if (phase_ == Phase::Body) {
-        OnBody(chunk.substr(position_), Offset());
+        OnBody({chunk.substr(position_), cut_}, Offset());
     } else {
         ScanMultipart();
     }
@@ -255,6 +252,13 @@ void KWBBaseMimeEvents::End() {
     FlushLines(false);
     DropCarry();
     Finish();
+}
+
+// Where the chunk stands for its pieces, an offset counts, as in the call for the piece, from the start of the line end
+// that was read last: offsets are only asked for behind one.
+ptrdiff_t KWBBaseMimeEvents::Offset() const {
+    if (cut_ == PieceRun::Cut::Whole || position_ == 0) return static_cast<ptrdiff_t>(position_);
+    return position_ >= 2 && chunk_[position_ - 2] == '\r' ? 2 : 1;
 }
 
 // The next line with its line end. A line that the chunk does not finish waits in the carry, and is returned from
@@ -422,7 +426,7 @@ void KWBBaseMimeEvents::ReportRun() {
     runTakenOnTrust_ = false;
     // A run that is reported begins with the line end of the last line held back.
     FlushLines(hasRun);
-    if (hasRun) OnPartData(*run, shape.shape, shape.checkedAt);
+    if (hasRun) OnPartData({*run, cut_}, shape.shape, shape.checkedAt);
 }
 
 // Lines that begin with two dashes are looked at once for all levels, rather than searched by each for its own

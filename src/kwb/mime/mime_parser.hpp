@@ -23,6 +23,10 @@ public:
     void OnHeaders(const MimeEntity& entity, ptrdiff_t /*position*/) override { decoder_.SetEncoding(entity.headers); }
     void OnBodyData(std::string_view data, ptrdiff_t /*position*/) override { OnDecodedData(decoder_.Decode(data)); }
 
+protected:
+    // Whether the body being read is not transfer-encoded, so that a run of its pieces decodes to itself.
+    bool DecodesAsIs() const { return decoder_.PassesThrough(); }
+
 private:
     KWBRecursiveMimePartScanner root_;
     KWBChunkDecoder decoder_;

@@ -32,25 +32,29 @@ void PartWalk::Level::Clear() {
     next = 0;
 }
 
-void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, std::string_view data,
-                  bool kept) {
-    Submit(Step{.action = action, .scanner = &scanner, .offset = offset, .data = data}, kept);
+void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data, bool kept) {
+    Submit(Step{.action = action, .scanner = &scanner, .offset = offset, .data = data.bytes, .cut = data.cut}, kept);
 }
 
 // Most pieces go straight down: this spares them the making of a step that nobody has to wait for.
-void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape, uint64_t checkedAt) {
-    const bool kept = scanner.Keeps(data);
+void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, PieceRun data, PieceShape shape, uint64_t checkedAt) {
+    const bool kept = scanner.Keeps(data.bytes);
     if (running_ && directLevels < kDirectLevels && levels_[asked_].steps.empty()) {
-        return FeedDirectly(scanner, data, Lasts(data, kept), shape, checkedAt);
+        return FeedDirectly(scanner, data, Lasts(data.bytes, kept), shape, checkedAt);
     }
-    Submit(Step{.action = Action::FeedChild, .scanner = &scanner, .data = data, .shape = shape, .checkedAt = checkedAt},
+    Submit(Step{.action = Action::FeedChild,
+                .scanner = &scanner,
+                .data = data.bytes,
+                .shape = shape,
+                .cut = data.cut,
+                .checkedAt = checkedAt},
            kept);
 }
 
-void PartWalk::FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts,
-                            PieceShape shape, uint64_t checkedAt) {
-    CallChild(scanner, data, dataLasts,
-              [&](KWBRecursiveMimePartScanner& child) { child.ProcessData(data, shape, checkedAt); });
+void PartWalk::FeedDirectly(KWBRecursiveMimePartScanner& scanner, PieceRun data, bool dataLasts, PieceShape shape,
+                            uint64_t checkedAt) {
+    CallChild(scanner, data.bytes, dataLasts,
+              [&](KWBRecursiveMimePartScanner& child) { child.ProcessData(data.bytes, shape, checkedAt, data.cut); });
 }
 
 // The child reads `data` as the input of this call, one level deeper than its caller.
@@ -146,7 +150,9 @@ void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) 
     KWBRecursiveMimePartScanner& scanner = *step.scanner;
     IMimeParser& parser = scanner.parser_;
     const MimeEntity& entity = scanner.Entity();
-    if (step.action == Action::FeedChild) return FeedDirectly(scanner, data, dataLasts, step.shape, step.checkedAt);
+    if (step.action == Action::FeedChild) {
+        return FeedDirectly(scanner, {data, step.cut}, dataLasts, step.shape, step.checkedAt);
+    }
     if (step.action == Action::EndChild) {
         return CallChild(scanner, data, dataLasts, [](KWBRecursiveMimePartScanner& child) { child.End(); });
     }
@@ -194,7 +200,7 @@ void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) 
             parser.OnEpilogue(entity, step.offset);
             break;
         case Action::BodyData:
-            parser.OnBodyData(data, step.offset);
+            parser.OnBodyRun({data, step.cut}, step.offset);
             break;
     }
 }

@@ -51,11 +51,11 @@ public:
 
     // `data` need only live during the call, unless it is `kept`: then it stays as it is until the scanner is called
     // again, and is not copied.
-    void Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset = 0, std::string_view data = {},
+    void Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset = 0, PieceRun data = {},
             bool kept = false);
     void Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel);
     // Hands a piece of the scanner's part to its child, with what is known of the piece's lines.
-    void Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape, uint64_t checkedAt);
+    void Feed(KWBRecursiveMimePartScanner& scanner, PieceRun data, PieceShape shape, uint64_t checkedAt);
 
     // Of all the scanners of the message.
     OpenBoundaries& Boundaries() { return boundaries_; }
@@ -65,12 +65,13 @@ private:
         Action action;
         KWBRecursiveMimePartScanner* scanner;
         ptrdiff_t offset = 0;
-        MimeRole childRole = MimeRole::Part;     // for OpenChild
-        int maxLevel = 0;                        // for OpenChild
-        std::string_view data;                   // for FeedChild and BodyData
-        PieceShape shape = PieceShape::Unknown;  // for FeedChild
-        uint64_t checkedAt = 0;                  // for FeedChild: what the shape knew, as a level below may open
-        std::optional<size_t> copiedAt;          // where the bytes of its level hold a copy of the data
+        MimeRole childRole = MimeRole::Part;       // for OpenChild
+        int maxLevel = 0;                          // for OpenChild
+        std::string_view data;                     // for FeedChild and BodyData
+        PieceShape shape = PieceShape::Unknown;    // for FeedChild
+        PieceRun::Cut cut = PieceRun::Cut::Whole;  // of the data
+        uint64_t checkedAt = 0;                    // for FeedChild: what the shape knew, as a level below may open
+        std::optional<size_t> copiedAt;            // where the bytes of its level hold a copy of the data
     };
 
     // Steps that wait, and how many of them have been done. Levels are cleared, not freed, so that a walk that has
@@ -92,7 +93,7 @@ private:
     void RunFrom(const Step& step);
     void RunWaiting();
     void Execute(const Step& step, std::string_view data, bool dataLasts);
-    void FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, PieceShape shape,
+    void FeedDirectly(KWBRecursiveMimePartScanner& scanner, PieceRun data, bool dataLasts, PieceShape shape,
                       uint64_t checkedAt);
     template <class Call>
     void CallChild(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, Call call);

@@ -33,9 +33,11 @@ public:
 
 protected:
     void OnHeaders(ptrdiff_t offset) override { Note('H', offset); }
-    void OnBody(std::string_view data, ptrdiff_t offset) override {
-        Note('B', offset, data);
-        journal_.body.emplace_back(data);
+    // Empty pieces carry nothing that a reader could see, and a run of pieces leaves them out.
+    void NoteBody(std::string_view piece, ptrdiff_t offset) {
+        if (piece.empty()) return;
+        Note('B', offset, piece);
+        journal_.body.emplace_back(piece);
     }
     void OnFirstBoundary(ptrdiff_t offset) override { Note('^', offset); }
     void OnPartBegin(ptrdiff_t offset) override {
@@ -53,6 +55,7 @@ protected:
     }
 
     void Note(char event, ptrdiff_t offset, std::string_view data = {}) {
+        if (event == 'D' && data.empty()) return;
         const std::string entry =
             std::to_string(depth_) + event + std::to_string(offset) + "|" + std::string(data) + "|\n";
         if (event != 'D') journal_.log += entry;
@@ -78,17 +81,24 @@ public:
     Current(Journal& journal, size_t depth) : Level(journal, depth) { ShareBoundaries(journal.boundaries); }
 
 private:
-    void OnPartData(std::string_view data, PieceShape shape, uint64_t checkedAt) override {
-        ForEachPiece(data, shape, [this](std::string_view piece, PieceShape) { Note('D', 0, piece); });
+    // A piece of a run that stands for several came, when read line by line, in a call of its own.
+    void OnBody(PieceRun body, ptrdiff_t offset) override {
+        const bool several = body.cut == PieceRun::Cut::AtLineEnds;
+        body.ForEachPiece([&](std::string_view piece) { NoteBody(piece, several ? 0 : offset); });
+    }
+    void OnPartData(PieceRun data, PieceShape shape, uint64_t checkedAt) override {
+        data.ForEachPiece([this](std::string_view piece) { Note('D', 0, piece); });
         if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
-            journal_.longestLines = std::max(journal_.longestLines, data.size());
+            journal_.longestLines = std::max(journal_.longestLines, data.bytes.size());
         }
         // A bare line end is looked at as a whole, never searched; nor are lines looked at since the last multipart
         // opened.
         const bool stale = shape == PieceShape::NoOpenDelimiter && !journal_.boundaries.IsCurrent(checkedAt);
-        if ((shape == PieceShape::Unknown || stale) && data != "\n" && data != "\r\n") Searched(data);
+        if ((shape == PieceShape::Unknown || stale) && data.bytes != "\n" && data.bytes != "\r\n") {
+            Searched(data.bytes);
+        }
         HandedOn();
-        if (child_) child_->ProcessData(data, shape, checkedAt);
+        if (child_) child_->ProcessData(data.bytes, shape, checkedAt, data.cut);
     }
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
 };
@@ -98,6 +108,7 @@ public:
     using Level::Level;
 
 private:
+    void OnBody(std::string_view data, ptrdiff_t offset) override { NoteBody(data, offset); }
     void OnPartData(std::string_view data) override {
         Note('D', 0, data);
         if (child_) child_->ProcessData(data);
@@ -271,7 +282,9 @@ TEST(MimeEvents, LooksAtTheLinesOfADeepNestOfOneBoundaryAboutOnce) {
 
 // The part scanner, whose levels below the sixteenth wait on the heap, as the rules see a part.
 struct BodyPieces final : KWBMimeParser {
-    void OnBodyData(std::string_view data, ptrdiff_t) override { pieces.emplace_back(data); }
+    void OnBodyData(std::string_view data, ptrdiff_t) override {
+        if (!data.empty()) pieces.emplace_back(data);
+    }
     void OnDecodedData(std::string_view) override {}
     std::vector<std::string> pieces;
 };
