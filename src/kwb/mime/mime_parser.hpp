@@ -15,6 +15,8 @@ public:
 
     // Takes the message: Begin, ProcessData for each chunk, End.
     KWBBaseMimeEvents& Root() { return root_; }
+    // ProcessData of the root, for a message read from inside another message: see ProcessRun.
+    void Feed(PieceRun chunk) { root_.ProcessRun(chunk); }
 
     // Where the body began behind the latest header; 0 until the message's own header is complete.
     size_t BodyStart() const { return bodyStart_; }

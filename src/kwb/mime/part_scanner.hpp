@@ -26,6 +26,10 @@ public:
     KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level, bool stopAfterHeaders = false);
     ~KWBRecursiveMimePartScanner() override;
 
+    // For a root: ProcessData of a chunk, read as a step of the walk, so that a message read from inside another
+    // walk, deep in the stack, takes little more of it.
+    void ProcessRun(PieceRun chunk) { walk_.FeedRoot(*this, chunk); }
+
 private:
     friend class PartWalk;
 

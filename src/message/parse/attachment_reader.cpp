@@ -130,7 +130,7 @@ void AttachmentReader::AddAttachmentData(OpenFile& file, kwb::PieceRun bytes) {
 
 // An attached message gets the pieces of its part as they come, and reads a run of them in one step.
 void AttachmentReader::FeedNestedParser(OpenFile& file, kwb::PieceRun bytes) {
-    file.nestedInput.Add(bytes, [&](kwb::PieceRun run) { file.nestedParser->Root().ProcessData(run); });
+    file.nestedInput.Add(bytes, [&](kwb::PieceRun run) { file.nestedParser->Feed(run); });
 }
 
 void AttachmentReader::Close(std::optional<OpenFile>& file) {
@@ -138,7 +138,7 @@ void AttachmentReader::Close(std::optional<OpenFile>& file) {
     CMessageSignature& signature = context_.signature;
     signature.largestAttachmentSize = std::max(signature.largestAttachmentSize, file->info.size);
     if (file->nestedParser) {
-        file->nestedInput.Flush([&](kwb::PieceRun run) { file->nestedParser->Root().ProcessData(run); });
+        file->nestedInput.Flush([&](kwb::PieceRun run) { file->nestedParser->Feed(run); });
         file->nestedParser->Root().End();
     }
     if (file->digester) file->info.digests = file->digester->Finish();

@@ -62,6 +62,10 @@ const std::string kMixed = "Content-Type: multipart/mixed; boundary=b\n\n";
 const std::string kAlternative = "Content-Type: multipart/alternative; boundary=Alt\n\n";
 const std::string kEmbedded = "Content-Type: message/rfc822\n\n";
 
+// Levels of parts whose frames take more than the stack that the levels calling each other directly may, and few enough
+// to hold an embedded message.
+constexpr int kBeyondDirectCalls = 48;
+
 TEST(MimeParser, ReportsTheStructure) {
     const struct {
         std::string message;
@@ -177,8 +181,8 @@ Tree DeepMultipart(std::mt19937& random, int depth, int level, bool isMessage, i
 }
 
 TEST(MimeParser, KeepsTheOrderOfEventsInPartsNestedDeeperThanTheLevelsThatCallEachOther) {
-    constexpr int kDepth = 22;  // at most four levels each, to stay below the limit of parts
-    static_assert(kDepth > PartWalk::kDirectLevels && 4 * kDepth < KWBRecursiveMimePartScanner::kMaxPartLevel);
+    constexpr int kDepth = 24;  // at most four levels each, to stay below the limit of parts
+    static_assert(4 * kDepth < KWBRecursiveMimePartScanner::kMaxPartLevel);
     std::mt19937 random(7);
     for (int round = 0; round < 3; ++round) {
         int boundaries = 0;
@@ -193,7 +197,7 @@ TEST(MimeParser, KeepsTheOrderOfEventsInPartsNestedDeeperThanTheLevelsThatCallEa
 // Deeper than the levels that call each other directly, several times over, with lines that every level carries from
 // one chunk to the next.
 TEST(MimeParser, KeepsTheOrderOfEventsInALongChainOfParts) {
-    for (const int depth : {2 * PartWalk::kDirectLevels + 1, KWBRecursiveMimePartScanner::kMaxPartLevel - 1}) {
+    for (const int depth : {kBeyondDirectCalls, KWBRecursiveMimePartScanner::kMaxPartLevel - 1}) {
         std::string text = "\nab cd\nef";
         std::string events = "P()ab cd\nefP.";
         for (int level = depth; level > 0; --level) {
@@ -219,7 +223,7 @@ TEST(MimeParser, DecodesEachLineOfAMessageAttachedDeepInANest) {
     for (size_t at = 0; at < encoded.size(); at += 76) attached += encoded.substr(at, 76) + "\r\n";
     std::string text = attached;
     std::string events = "@M(plain)" + body + "M.";
-    for (int level = 2 * PartWalk::kDirectLevels; level > 0; --level) {
+    for (int level = kBeyondDirectCalls; level > 0; --level) {
         const std::string boundary = "b" + std::to_string(level);
         text = "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n" + text + "\n--" +
                boundary + "--\n";
