@@ -42,7 +42,26 @@ const char* Find(std::string_view text, std::string_view what) {
     return static_cast<const char*>(memmem(text.data(), text.size(), what.data(), what.size()));
 }
 
+// Room kept by all levels at work on this thread, which reads one message, with those attached to it, at a time.
+thread_local size_t heldBytes = 0;
+
+bool IsOverHeldBytes() { return heldBytes > KWBBaseMimeEvents::kMaxHeldBytes; }
+
 }  // namespace
+
+KWBBaseMimeEvents::~KWBBaseMimeEvents() {
+    LeaveParts();
+    heldBytes -= chargedBytes_;
+}
+
+size_t KWBBaseMimeEvents::HeldBytes() { return heldBytes; }
+
+void KWBBaseMimeEvents::ChargeHeldBytes() {
+    size_t bytes = carries_[0].capacity() + carries_[1].capacity();
+    if (lines_) bytes += lines_[0].capacity() + lines_[1].capacity();
+    heldBytes = heldBytes - chargedBytes_ + bytes;
+    chargedBytes_ = bytes;
+}
 
 void KWBBaseMimeEvents::Reset() {
     LeaveParts();
@@ -67,7 +86,7 @@ void KWBBaseMimeEvents::LeaveParts() {
     if (!carry_->empty() && carry_->size() <= kLongestLineKeptAside) carry_ = &carries_[carry_ == &carries_[0]];
     carry_->clear();
     inLongLine_ = false;
-    if (carry_->capacity() > kMaxIdleCarryBytes) carry_->shrink_to_fit();
+    if (carry_->capacity() > kMaxIdleCarryBytes || IsOverHeldBytes()) carry_->shrink_to_fit();
 }
 
 // A long line is cut in place, so its pieces are not kept.
@@ -95,7 +114,7 @@ bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
 }
 
 bool KWBBaseMimeEvents::CanHoldLines(size_t bytes) const {
-    if (!linesHeld_ && linesBegunInCall_) return false;
+    if (!linesHeld_ && (linesBegunInCall_ || IsOverHeldBytes())) return false;
     return (linesHeld_ ? lines_[linesIndex_].size() : 0) + bytes <= kMaxHeldLinesBytes;
 }
 
@@ -137,7 +156,7 @@ void KWBBaseMimeEvents::FlushLines(bool runFollows) {
 [[gnu::always_inline]] inline bool KWBBaseMimeEvents::TakePieceOfLine(std::string_view piece, PieceShape shape) {
     if (inLongLine_) return false;
     if (shape == PieceShape::NoLineFeed) {
-        if (carry_->size() + piece.size() > kMaxLineBytes) return false;
+        if (carry_->size() + piece.size() > kMaxLineBytes || IsOverHeldBytes()) return false;
         *carry_ += piece;
         return true;
     }
@@ -159,6 +178,8 @@ void KWBBaseMimeEvents::FlushLines(bool runFollows) {
 
 void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, uint64_t checkedAt, PieceRun::Cut cut) {
     linesBegunInCall_ = false;
+    // The buffer of lines that were handed on before the last call is no longer read.
+    if (lines_ && !linesHeld_ && IsOverHeldBytes()) std::string().swap(lines_[linesIndex_ ^ 1]);
     checkedAt_ = checkedAt;
     const bool isLines = shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun;
     cut_ = isLines ? PieceRun::Cut::AtLineEnds : cut;
@@ -170,6 +191,7 @@ void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, ui
         Read(chunk, shape);
     }
     if (!lineOfRunTaken_) FlushLines(false);
+    ChargeHeldBytes();
 }
 
 // The lines stand for pieces that would each end the carried line and take the next into the carry. When the carry
@@ -251,6 +273,7 @@ void KWBBaseMimeEvents::End() {
     if (phase_ == Phase::Part && !carry_->empty()) ReportUnfinishedLine();
     FlushLines(false);
     DropCarry();
+    ChargeHeldBytes();
     Finish();
 }
 
@@ -277,16 +300,24 @@ std::optional<std::string_view> KWBBaseMimeEvents::ReadLine() {
     return *carry_ += line;
 }
 
+// Beyond the room that the levels of the thread may keep, a line is waited for only while it may be a delimiter line,
+// or a header line that is still read.
 void KWBBaseMimeEvents::ShortenLongLine() {
-    inLongLine_ = inLongLine_ || carry_->size() > kMaxLineBytes;
+    const bool overHeldBytes = IsOverHeldBytes();
+    // A delimiter line is short: one that came in pieces is still waited for.
+    inLongLine_ =
+        inLongLine_ || carry_->size() > kMaxLineBytes || (overHeldBytes && carry_->size() > kLongestLineKeptAside);
     if (!inLongLine_) return;
-    if (phase_ != Phase::Part) return carry_->resize(std::min(carry_->size(), kMaxLineBytes));
-
-    // The last byte may be the CR of the line end.
-    FlushLines(false);
-    ReportAfterHeldLineEnd(std::string_view(*carry_).substr(0, carry_->size() - 1));
-    heldLineEnd_ = {};
-    carry_->erase(0, carry_->size() - 1);
+    if (phase_ != Phase::Part) {
+        carry_->resize(std::min(carry_->size(), overHeldBytes ? kMaxHeaderBytes : kMaxLineBytes));
+    } else {
+        // The last byte may be the CR of the line end.
+        FlushLines(false);
+        ReportAfterHeldLineEnd(std::string_view(*carry_).substr(0, carry_->size() - 1));
+        heldLineEnd_ = {};
+        carry_->erase(0, carry_->size() - 1);
+    }
+    if (overHeldBytes) carry_->shrink_to_fit();
 }
 
 bool KWBBaseMimeEvents::FindRFC822Headers() {

@@ -42,11 +42,15 @@ public:
     static constexpr size_t kMaxHeaderBytes = 10000;
     // A longer line is not waited for: it is no delimiter, and a part gets it in pieces.
     static constexpr size_t kMaxLineBytes = 256 * 1024;
+    // What all the levels at work on a thread keep of the lines that they wait for and of those that they hold back,
+    // together: those of a deep nest, and of the messages attached inside it. A level that would keep more hands on
+    // what it has of its line, which then delimits no part.
+    static constexpr size_t kMaxHeldBytes = 32 << 20;
 
     // With `stopAfterHeaders`, the first header that is completed ends that ProcessData call. The caller goes on by
     // feeding the rest of the chunk, from the offset given to OnHeaders.
     explicit KWBBaseMimeEvents(bool stopAfterHeaders = false) : stopAfterHeaders_(stopAfterHeaders) {}
-    virtual ~KWBBaseMimeEvents() { LeaveParts(); }
+    virtual ~KWBBaseMimeEvents();
 
     KWBBaseMimeEvents(const KWBBaseMimeEvents&) = delete;
     KWBBaseMimeEvents& operator=(const KWBBaseMimeEvents&) = delete;
@@ -59,6 +63,9 @@ public:
                      PieceRun::Cut cut = PieceRun::Cut::Whole);
     void ProcessData(PieceRun run) { ProcessData(run.bytes, PieceShape::Unknown, 0, run.cut); }
     void End();
+
+    // What the levels at work on this thread keep now; see kMaxHeldBytes.
+    static size_t HeldBytes();
 
     // Reads the parts of a multipart now, rather than a header, a body or what follows the closing delimiter.
     bool ReadsParts() const { return phase_ == Phase::Preamble || phase_ == Phase::Part; }
@@ -105,6 +112,7 @@ private:
     std::optional<std::string_view> ReadLine();
     void DropCarry();
     void ShortenLongLine();
+    void ChargeHeldBytes();
 
     bool FindRFC822Headers();
     void CollectHeaderLine(std::string_view line);
@@ -172,6 +180,7 @@ private:
     uint8_t linesIndex_ = 0;
     bool linesHeld_ = false;
     uint64_t linesCheckedAt_ = 0;  // when a text of them that begins with two dashes was looked at, if one does
+    size_t chargedBytes_ = 0;      // of the room that this level keeps, to the thread
     bool linesBegunInCall_ = false;
     bool lineOfRunTaken_ = false;  // the lines taken last ended with the first line of the run that comes now
 };

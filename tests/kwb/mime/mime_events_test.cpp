@@ -280,7 +280,34 @@ TEST(MimeEvents, LooksAtTheLinesOfADeepNestOfOneBoundaryAboutOnce) {
     ExpectSameAsLineByLine(message, {Blocks(message, 4096)});
 }
 
-// The part scanner, whose levels below the sixteenth wait on the heap, as the rules see a part.
+// Three nests of 99 levels, each waiting for a line of 300,000 bytes, would keep 74 MB: all levels together keep at
+// most 32 MiB, and levels that may not keep theirs hand on what they have, so that the innermost parts still get every
+// byte.
+TEST(MimeEvents, KeepsOfUnfinishedLinesAtMostThirtyTwoMebibytesOverAllLevels) {
+    const std::string line(300'000, 'x');
+    const std::string message = Nest(99) + "\r\n" + line;
+    const size_t before = KWBBaseMimeEvents::HeldBytes();
+    std::vector<Journal> journals(3);
+    std::vector<std::unique_ptr<Current>> nests;
+    for (Journal& journal : journals) nests.push_back(std::make_unique<Current>(journal, 0));
+    for (const std::string_view block : Blocks(message, 4096)) {
+        for (const auto& nest : nests) nest->ProcessData(block);
+    }
+    const double heldMiB = static_cast<double>(KWBBaseMimeEvents::HeldBytes() - before) / (1 << 20);
+    EXPECT_GT(heldMiB, 24);
+    EXPECT_LT(heldMiB, 33);
+    for (size_t nest = 0; nest < nests.size(); ++nest) {
+        nests[nest]->End();
+        std::string body;
+        for (const std::string& piece : journals[nest].body) body += piece;
+        EXPECT_TRUE(body == line) << nest << ": " << body.size() << " bytes, " << journals[nest].body.size()
+                                  << " pieces";
+    }
+    nests.clear();
+    EXPECT_EQ(KWBBaseMimeEvents::HeldBytes(), before);
+}
+
+// The part scanner, whose deeper levels wait on the heap, as the rules see a part.
 struct BodyPieces final : KWBMimeParser {
     void OnBodyData(std::string_view data, ptrdiff_t) override {
         if (!data.empty()) pieces.emplace_back(data);
