@@ -251,6 +251,12 @@ void KWBBaseMimeEvents::ReadRunBehindTakenLine(std::string_view run, PieceShape 
 }
 
 void KWBBaseMimeEvents::Read(std::string_view chunk, PieceShape shape) {
+    if (phase_ == Phase::Part && chunk.find('\n') == chunk.npos) {
+        if (!inLongLine_ && IsOverHeldBytes() && carry_->size() + chunk.size() > kLongestLineKeptAside) {
+            GiveUpWaitingForLine();
+        }
+        if (inLongLine_) return PassOnPieceOfLongLine(chunk);
+    }
     if (phase_ == Phase::Part && TakePieceOfLine(chunk, shape)) return;
     chunk_ = chunk;
     shape_ = shape;
@@ -265,6 +271,30 @@ void KWBBaseMimeEvents::Read(std::string_view chunk, PieceShape shape) {
     } else {
         ScanMultipart();
     }
+}
+
+// Beyond the room that the levels of the thread may keep, a line that is no longer short is not waited for, and goes
+// on in pieces: what the carry holds of it now, and then each piece as it comes.
+void KWBBaseMimeEvents::GiveUpWaitingForLine() {
+    FlushLines(false);
+    ReportAfterHeldLineEnd(*carry_);
+    heldLineEnd_ = {};
+    carry_->clear();
+    inLongLine_ = true;
+}
+
+// A long line goes on as it comes, where it lies, so that no level below copies it: a CR held back that no LF
+// followed, then the piece, but for a CR at its end.
+void KWBBaseMimeEvents::PassOnPieceOfLongLine(std::string_view piece) {
+    FlushLines(false);
+    if (!carry_->empty()) HandOn(*carry_, PieceShape::NoLineFeed);
+    carry_->clear();
+    if (piece.ends_with('\r')) {
+        piece.remove_suffix(1);
+        carry_->push_back('\r');
+    }
+    if (!piece.empty()) HandOn(piece, PieceShape::NoLineFeed);
+    if (IsOverHeldBytes()) carry_->shrink_to_fit();
 }
 
 void KWBBaseMimeEvents::End() {
@@ -311,11 +341,12 @@ void KWBBaseMimeEvents::ShortenLongLine() {
     if (phase_ != Phase::Part) {
         carry_->resize(std::min(carry_->size(), overHeldBytes ? kMaxHeaderBytes : kMaxLineBytes));
     } else {
-        // The last byte may be the CR of the line end.
+        // A CR at the end may begin the line end.
+        const size_t held = carry_->ends_with('\r') ? 1 : 0;
         FlushLines(false);
-        ReportAfterHeldLineEnd(std::string_view(*carry_).substr(0, carry_->size() - 1));
+        ReportAfterHeldLineEnd(std::string_view(*carry_).substr(0, carry_->size() - held));
         heldLineEnd_ = {};
-        carry_->erase(0, carry_->size() - 1);
+        carry_->erase(0, carry_->size() - held);
     }
     if (overHeldBytes) carry_->shrink_to_fit();
 }

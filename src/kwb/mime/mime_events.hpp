@@ -45,7 +45,7 @@ public:
     // What all the levels at work on a thread keep of the lines that they wait for and of those that they hold back,
     // together: those of a deep nest, and of the messages attached inside it. A level that would keep more hands on
     // what it has of its line, which then delimits no part.
-    static constexpr size_t kMaxHeldBytes = 32 << 20;
+    static constexpr size_t kMaxHeldBytes = 16 << 20;
 
     // With `stopAfterHeaders`, the first header that is completed ends that ProcessData call. The caller goes on by
     // feeding the rest of the chunk, from the offset given to OnHeaders.
@@ -112,6 +112,8 @@ private:
     std::optional<std::string_view> ReadLine();
     void DropCarry();
     void ShortenLongLine();
+    void PassOnPieceOfLongLine(std::string_view piece);
+    void GiveUpWaitingForLine();
     void ChargeHeldBytes();
 
     bool FindRFC822Headers();

@@ -283,7 +283,7 @@ TEST(MimeEvents, LooksAtTheLinesOfADeepNestOfOneBoundaryAboutOnce) {
 // Three nests of 99 levels, each waiting for a line of 300,000 bytes, would keep 74 MB: all levels together keep at
 // most 32 MiB, and levels that may not keep theirs hand on what they have, so that the innermost parts still get every
 // byte.
-TEST(MimeEvents, KeepsOfUnfinishedLinesAtMostThirtyTwoMebibytesOverAllLevels) {
+TEST(MimeEvents, KeepsOfUnfinishedLinesAtMostSixteenMebibytesOverAllLevels) {
     const std::string line(300'000, 'x');
     const std::string message = Nest(99) + "\r\n" + line;
     const size_t before = KWBBaseMimeEvents::HeldBytes();
@@ -294,8 +294,8 @@ TEST(MimeEvents, KeepsOfUnfinishedLinesAtMostThirtyTwoMebibytesOverAllLevels) {
         for (const auto& nest : nests) nest->ProcessData(block);
     }
     const double heldMiB = static_cast<double>(KWBBaseMimeEvents::HeldBytes() - before) / (1 << 20);
-    EXPECT_GT(heldMiB, 24);
-    EXPECT_LT(heldMiB, 33);
+    EXPECT_GT(heldMiB, 12);
+    EXPECT_LT(heldMiB, 17);
     for (size_t nest = 0; nest < nests.size(); ++nest) {
         nests[nest]->End();
         std::string body;
