@@ -243,10 +243,10 @@ std::string DeepDashLinesEndingParts10MB(size_t scale) {
     return NinetyNineLevels() + TextPart(Repeat(Repeat("--x\r\n", 800) + "--97\r\n\r\n", scale * 2'500));
 }
 
-// Lines with a blank before the closing dashes, which close no level, and parts of a line each, behind 99 levels and at
-// the top; beside them flat text as large.
+// Lines of a boundary of the nest with a blank before the closing dashes, which close no level, and parts of a line
+// each, behind 99 levels and at the top; beside them flat text as large.
 std::string DeepBlankDashLines8MB(size_t scale) {
-    return NinetyNineLevels() + TextPart(Repeat("--b0 --\r\n", scale * 1'000'000));
+    return NinetyNineLevels() + TextPart(Repeat("--50 --\r\n", scale * 1'000'000));
 }
 std::string TinyParts(size_t scale) {
     return "Content-Type: multipart/mixed; boundary=t\r\n\r\n--t\r\n" + Repeat("\r\nx\r\n--t\r\n", scale * 800'000);

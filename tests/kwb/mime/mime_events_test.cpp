@@ -345,8 +345,8 @@ TEST(MimeEvents, GivesTheInnermostPartOfADeepNestThePiecesOfReadingLineByLine) {
 // more pieces than it costs the outermost one; the innermost part, read as rules see it, gets two pieces a line.
 TEST(MimeEvents, HandsMoreTextOfADeepNestOnInNoMorePiecesAtDepth) {
     constexpr size_t kLevels = 99;
-    for (const std::string_view line :
-         {"<p>Some words, and http://example.com/link</p>\r\n", "\r\n", "\n", "--x\r\n", "--b50--x\n"}) {
+    for (const std::string_view line : {"<p>Some words, and http://example.com/link</p>\r\n", "\r\n", "\n", "--x\r\n",
+                                        "--b50--x\n", "--b50 --\r\n"}) {
         std::string text;
         while (text.size() < 300'000) text += line;
         const auto piecesByDepth = [&](const std::string& body) {
