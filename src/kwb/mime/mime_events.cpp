@@ -43,7 +43,7 @@ const char* Find(std::string_view text, std::string_view what) {
 }
 
 // Room kept by all levels at work on this thread, which reads one message, with those attached to it, at a time.
-thread_local size_t heldBytes = 0;
+[[gnu::tls_model("initial-exec")]] thread_local size_t heldBytes = 0;
 
 bool IsOverHeldBytes() { return heldBytes > KWBBaseMimeEvents::kMaxHeldBytes; }
 
@@ -59,6 +59,7 @@ size_t KWBBaseMimeEvents::HeldBytes() { return heldBytes; }
 void KWBBaseMimeEvents::ChargeHeldBytes() {
     size_t bytes = carries_[0].capacity() + carries_[1].capacity();
     if (lines_) bytes += lines_[0].capacity() + lines_[1].capacity();
+    if (bytes == chargedBytes_) return;
     heldBytes = heldBytes - chargedBytes_ + bytes;
     chargedBytes_ = bytes;
 }
@@ -251,7 +252,7 @@ void KWBBaseMimeEvents::ReadRunBehindTakenLine(std::string_view run, PieceShape 
 }
 
 void KWBBaseMimeEvents::Read(std::string_view chunk, PieceShape shape) {
-    if (phase_ == Phase::Part && chunk.find('\n') == chunk.npos) {
+    if (phase_ == Phase::Part && (inLongLine_ || IsOverHeldBytes()) && chunk.find('\n') == chunk.npos) {
         if (!inLongLine_ && IsOverHeldBytes() && carry_->size() + chunk.size() > kLongestLineKeptAside) {
             GiveUpWaitingForLine();
         }

@@ -17,7 +17,7 @@ bool Holds(std::string_view outer, std::string_view inner) {
 constexpr size_t kMaxIdleBytes = 16384;
 
 // Where the outermost walk at work on this thread began. The stack grows down from there.
-thread_local const char* stackTop = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local const char* stackTop = nullptr;
 
 size_t StackTaken() { return static_cast<size_t>(stackTop - static_cast<const char*>(__builtin_frame_address(0))); }
 
