@@ -267,14 +267,14 @@ TEST_F(Signatures, StayBoundedOnHostileMail) {
     EXPECT_THAT(Parse(MailAbout("bomb", {bomb, TextPart("http://after.test/ ")})), HasSubstr("after.test"));
 }
 
-// What a host may give its threads, and the parts of the deepest mail. The sanitizers make every frame many times as
-// large, and would take minutes over 100 parts in each message: 32 still fill the levels that call each other
-// directly, and the stack that they take, in every one.
+// The smallest stack that the guide lets a host give its threads, and the parts of the deepest mail. The sanitizers
+// make every frame many times as large, and would take minutes over 100 parts in each message: 32 still take more than
+// the stack that the levels calling each other directly may, in every one.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kSmallStack = 4 << 20;
+constexpr size_t kSmallestStack = 4 << 20;
 constexpr int kDeepestParts = 32;
 #else
-constexpr size_t kSmallStack = 256 << 10;
+constexpr size_t kSmallestStack = 64 << 10;
 constexpr int kDeepestParts = 100;
 #endif
 
@@ -322,8 +322,20 @@ TEST_F(Signatures, ReadAttachedMessagesAsDeepAsTheirPartsGoOnASmallStack) {
     for (const auto& c : cases) {
         const std::string mail = AttachedInParts(c.messages, c.levels, c.levelsOfTheLast);
         std::string names;
-        RunOnStackOf(kSmallStack, [&] { names = ValuesOf(SignatureOf(engine, Mail(engine, mail)), "x-name"); });
+        RunOnStackOf(kSmallestStack, [&] { names = ValuesOf(SignatureOf(engine, Mail(engine, mail)), "x-name"); });
         EXPECT_EQ(names, c.seen ? "core.exe|" : "") << c.messages << " messages, " << c.levelsOfTheLast << " levels";
+    }
+
+    // Embedded messages one inside the other as deep as their levels go, and a message of every kind of part, come
+    // out as on the stack of the test.
+    std::string embedded = RichMessage(MakeZip({{"inner.zip", MakeZip({{"a.exe", "MZ"}})}}));
+    for (int level = 0; level < kDeepestParts / 2; ++level) {
+        embedded = Multipart({"Content-Type: message/rfc822\r\n\r\n" + embedded}, "e" + std::to_string(level));
+    }
+    for (const std::string& mail : {RichMessage(MakeZip({{"a.exe", "MZ"}})), embedded}) {
+        std::string signature;
+        RunOnStackOf(kSmallestStack, [&] { signature = SignatureOf(engine, Mail(engine, mail)); });
+        EXPECT_EQ(signature, SignatureOf(engine, Mail(engine, mail)));
     }
 }
 
