@@ -394,6 +394,42 @@ TEST(ZipReader, FindsTheDirectoryOfAZip64Record) {
     }
 }
 
+// The last part of an archive that zip split into several files names the part that it is, and counts its own entries
+// apart from those of all parts. Its entries lie in other parts: nothing of it is listed, as libzip lists nothing, and
+// since others read the names of its directory, it is said to leave them out. Where a zip64 record stands, the part
+// that its locator names counts instead.
+TEST(ZipReader, ListsNothingOfAPartOfASplitArchive) {
+    const std::string zip = standin::MakeZip({{"readme.txt", "hello"}, {"evil.exe", "MZ evil"}});
+    const auto patched = [](std::string archive, size_t fromEnd, uint16_t value) {
+        std::string field;
+        AppendLittleEndian<uint16_t>(field, value);
+        return archive.replace(archive.size() - fromEnd, 2, field);
+    };
+    const struct {
+        const char* shape;
+        std::string archive;
+        bool part;
+    } cases[] = {
+        {"the third part", patched(patched(zip, 22 - 4, 2), 22 - 6, 2), true},
+        {"a directory that starts in another part", patched(zip, 22 - 6, 1), true},
+        {"fewer entries here than in all", patched(zip, 22 - 10, 5), true},
+        {"a part that a zip64 locator names", patched(AsZip64(zip, 0), 22 + 20 - 4, 3), true},
+        {"a part that only the record before a zip64 locator names",
+         patched(patched(AsZip64(zip, 0), 22 - 4, 2), 22 - 6, 2), false},
+    };
+    const test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const std::string path = folder.Write("part.zip", c.archive);
+        const std::optional<LibzipReading> libzip = ReadWithLibzip(path, false);
+        const Reading reading = ReadWithEngine(path);
+        EXPECT_TRUE(reading.opened);
+        EXPECT_EQ(reading.leftOut, c.part);
+        ASSERT_EQ(libzip.has_value(), !c.part);
+        EXPECT_EQ(reading.names, c.part ? Names{} : libzip->names);
+    }
+}
+
 // The bytes that this process has read from files so far.
 uint64_t BytesReadSoFar() {
     std::ifstream io("/proc/self/io");
