@@ -177,6 +177,7 @@ std::optional<ZipDirectoryEntry> ZipDirectoryWalk::Next() {
     const std::string_view name = record.substr(zip::kEntrySize, nameSize);
     entry.rawName = name;
     const std::string_view extra = record.substr(zip::kEntrySize + nameSize, extraSize);
+    entry.wholeExtraFields = zip::ExtraFieldsAreWhole(extra);
     ApplyZip64Field(extra, entry);
     entry.localOffset = Shifted(entry.localOffset, place_.shift);
     entry.name = ZipEntryName(name, extra, entry.flags);

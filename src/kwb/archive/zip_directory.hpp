@@ -40,6 +40,7 @@ struct ZipDirectoryEntry {
     std::string rawName;
     uint16_t versionNeeded = 0;
     uint32_t modified = 0;  // time and date
+    bool wholeExtraFields = true;
 };
 
 // Reads the entries of a directory one after the other, holding one record at a time. For one thread at a time.

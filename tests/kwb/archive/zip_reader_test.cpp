@@ -315,25 +315,49 @@ TEST(ZipReader, FindsAStrayLocalHeaderWhereverItLies) {
 }
 
 // An archive whose only entry holds, stored, a whole archive with the offsets of where it lies. Where the entry's local
-// header does not repeat its record, libzip takes the directory inside.
+// header does not repeat its record, or the extra fields of either do not read whole, libzip takes the directory
+// inside.
 TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
-    const size_t dataAt = 30 + 5;
     const std::string evil = standin::MakeZip({{"evil.exe", "MZ evil", false}});
     const size_t directory = test::ZipDirectoryOffset(evil);
-    const std::string record = RecordMovedTo(evil, dataAt);
-    const std::string inside =
-        evil.substr(0, directory) + record + test::ZipEndRecord(1, record.size(), dataAt + directory);
-    const std::string consistent = standin::MakeZip({{"a.txt", inside, false}});
-    std::string renamed = consistent;
+    const auto sizeField = [](const std::string& extra) {
+        std::string field;
+        AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(extra.size()));
+        return field;
+    };
+    const auto outer = [&](const std::string& localExtra, const std::string& recordExtra) {
+        const size_t dataAt = 30 + 5 + localExtra.size();
+        const std::string record = RecordMovedTo(evil, dataAt);
+        const std::string inside =
+            evil.substr(0, directory) + record + test::ZipEndRecord(1, record.size(), dataAt + directory);
+        const std::string zip = standin::MakeZip({{"a.txt", inside, false}});
+        std::string entry = zip.substr(0, test::ZipDirectoryOffset(zip));
+        entry.replace(28, 2, sizeField(localExtra)).insert(35, localExtra);
+        std::string outerRecord = test::ZipDirectoryRecords(zip)[0];
+        outerRecord.replace(30, 2, sizeField(recordExtra)).insert(46 + 5, recordExtra);
+        return test::WithZipDirectory(entry, {outerRecord});
+    };
+    const std::string field = std::string("\x99\x99\x02\x00", 4) + "ab";
+    const std::string cutField = std::string("\x99\x99\x10\x00", 4) + "ab";
+    std::string renamed = outer("", "");
     renamed.replace(30, 5, "b.txt");
 
     const test::TempFolder folder;
     const struct {
+        const char* shape;
         std::string zip;
         Names libzipLists;
         bool leftOut;
-    } cases[] = {{consistent, {"a.txt"}, false}, {renamed, {"evil.exe"}, true}};
+    } cases[] = {
+        {"consistent", outer("", ""), {"a.txt"}, false},
+        {"with whole fields and padding", outer(field + std::string(3, '\0'), field), {"a.txt"}, false},
+        {"another name in the local header", renamed, {"evil.exe"}, true},
+        {"a local field cut short", outer(cutField, ""), {"evil.exe"}, true},
+        {"a field of the record cut short", outer("", cutField), {"evil.exe"}, true},
+        {"padding that is not zeros", outer(field + "\x01", ""), {"evil.exe"}, true},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
         const std::string path = folder.Write("test.zip", c.zip);
         ASSERT_EQ(ReadWithLibzip(path, false)->names, c.libzipLists);
         const Reading reading = ReadWithEngine(path, false);
