@@ -105,11 +105,17 @@ void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
         inconsistent_ = true;
         return;
     }
-    const uint64_t headerEnd = start + zip::kLocalSize + ReadLittleEndian<uint16_t>(fixed, kLocalNameSizeAt) +
-                               ReadLittleEndian<uint16_t>(fixed, kLocalExtraSizeAt);
-    const std::string_view header = file.Read(start, static_cast<size_t>(headerEnd - start));
-    if (!Repeats(header, entry) || start >= place_.offset ||
-        headerEnd + std::min(entry.compressedSize, place_.offset) > place_.offset) {
+    const size_t extraSize = ReadLittleEndian<uint16_t>(fixed, kLocalExtraSizeAt);
+    const uint64_t headerEnd =
+        start + zip::kLocalSize + ReadLittleEndian<uint16_t>(fixed, kLocalNameSizeAt) + extraSize;
+    if (start >= place_.offset || headerEnd + std::min(entry.compressedSize, place_.offset) > place_.offset) {
+        inconsistent_ = true;
+    }
+    // The entries of an archive that a writer makes have local headers of their own, whose extra fields together are
+    // shorter than the archive; entries that share one would have its fields read again for each.
+    localExtraRead_ += extraSize;
+    if (localExtraRead_ > kLocalExtraReadsPerByte * file.FileSize()) inconsistent_ = true;
+    if (!inconsistent_ && !Repeats(file.Read(start, static_cast<size_t>(headerEnd - start)), entry)) {
         inconsistent_ = true;
     }
     uint64_t end = headerEnd;

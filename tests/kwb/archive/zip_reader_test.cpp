@@ -325,7 +325,7 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
         AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(extra.size()));
         return field;
     };
-    const auto outer = [&](const std::string& localExtra, const std::string& recordExtra) {
+    const auto outer = [&](const std::string& localExtra, const std::string& recordExtra, size_t listed = 1) {
         const size_t dataAt = 30 + 5 + localExtra.size();
         const std::string record = RecordMovedTo(evil, dataAt);
         const std::string inside =
@@ -335,10 +335,11 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
         entry.replace(28, 2, sizeField(localExtra)).insert(35, localExtra);
         std::string outerRecord = test::ZipDirectoryRecords(zip)[0];
         outerRecord.replace(30, 2, sizeField(recordExtra)).insert(46 + 5, recordExtra);
-        return test::WithZipDirectory(entry, {outerRecord});
+        return test::WithZipDirectory(entry, std::vector(listed, outerRecord));
     };
     const std::string field = std::string("\x99\x99\x02\x00", 4) + "ab";
     const std::string cutField = std::string("\x99\x99\x10\x00", 4) + "ab";
+    const std::string manyFields = std::string("\x99\x99\xe4\x03", 4) + std::string(996, '\0');
     std::string renamed = outer("", "");
     renamed.replace(30, 5, "b.txt");
 
@@ -355,13 +356,16 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
         {"a local field cut short", outer(cutField, ""), {"evil.exe"}, true},
         {"a field of the record cut short", outer("", cutField), {"evil.exe"}, true},
         {"padding that is not zeros", outer(field + "\x01", ""), {"evil.exe"}, true},
+        // Entries that share a local header would have its fields read again for each, up to the archive's size.
+        {"a local header of many fields, listed once", outer(manyFields, ""), {"a.txt"}, false},
+        {"a local header of many fields, listed twice", outer(manyFields, "", 2), {"a.txt", "a.txt"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shape);
         const std::string path = folder.Write("test.zip", c.zip);
         ASSERT_EQ(ReadWithLibzip(path, false)->names, c.libzipLists);
         const Reading reading = ReadWithEngine(path, false);
-        EXPECT_EQ(reading.names, Names{"a.txt"});
+        EXPECT_EQ(reading.names, Names(c.libzipLists.size(), "a.txt"));
         EXPECT_EQ(reading.leftOut, c.leftOut);
     }
 }
