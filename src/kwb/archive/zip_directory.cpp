@@ -10,10 +10,17 @@ namespace kwb {
 namespace {
 
 // Where an end record holds its fields.
+constexpr size_t kEndDiskAt = 4;
+constexpr size_t kEndDirectoryDiskAt = 6;
+constexpr size_t kEndEntriesHereAt = 8;
+constexpr size_t kEndEntriesAt = 10;
 constexpr size_t kEndDirectorySizeAt = 12;
 constexpr size_t kEndDirectoryOffsetAt = 16;
 // A zip64 locator, and the record that it locates.
+constexpr size_t kLocatorDiskAt = 4;
 constexpr size_t kLocatorRecordAt = 8;
+constexpr size_t kZip64EntriesHereAt = 24;
+constexpr size_t kZip64EntriesAt = 32;
 constexpr size_t kZip64DirectorySizeAt = 40;
 constexpr size_t kZip64DirectoryOffsetAt = 48;
 // A directory record.
@@ -46,7 +53,22 @@ struct Named {
     uint64_t offset = 0;
     uint64_t size = 0;
     uint64_t end = 0;  // where the directory should end: at the zip64 record, or else at the end record
+    bool otherParts = false;
 };
+
+// A part of a split archive numbers itself and the part where its directory starts, and counts fewer entries in itself
+// than in all. A field that says 0xffff leaves its figure to a zip64 record. Where one stands, the part that its
+// locator names and its own counts of entries tell instead, as for the zip library of the systems that the engine
+// runs on.
+bool NamesOtherParts(std::string_view endRecord) {
+    const auto says = [&](size_t at) {
+        const uint16_t value = ReadLittleEndian<uint16_t>(endRecord, at);
+        return value == 0xffff ? std::nullopt : std::optional<uint16_t>(value);
+    };
+    const std::optional<uint16_t> here = says(kEndEntriesHereAt), all = says(kEndEntriesAt);
+    return says(kEndDiskAt).value_or(0) != 0 || says(kEndDirectoryDiskAt).value_or(0) != 0 ||
+           (here && all && here != all);
+}
 
 // A locator right before the end record leads to a zip64 record, whose figures then stand: where the locator says,
 // or right before the locator, for an archive behind other bytes.
@@ -62,7 +84,10 @@ void TakeZip64Record(FileWindow& file, uint64_t endRecord, Named& named) {
             continue;
         named = {.offset = ReadLittleEndian<uint64_t>(record, kZip64DirectoryOffsetAt),
                  .size = ReadLittleEndian<uint64_t>(record, kZip64DirectorySizeAt),
-                 .end = at};
+                 .end = at,
+                 .otherParts = ReadLittleEndian<uint32_t>(locator, kLocatorDiskAt) != 0 ||
+                               ReadLittleEndian<uint64_t>(record, kZip64EntriesHereAt) !=
+                                   ReadLittleEndian<uint64_t>(record, kZip64EntriesAt)};
         return;
     }
 }
@@ -81,7 +106,8 @@ std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& tail) {
     const std::string record(file.Read(*endRecord, zip::kEndSize));
     Named named{.offset = ReadLittleEndian<uint32_t>(record, kEndDirectoryOffsetAt),
                 .size = ReadLittleEndian<uint32_t>(record, kEndDirectorySizeAt),
-                .end = *endRecord};
+                .end = *endRecord,
+                .otherParts = NamesOtherParts(record)};
     TakeZip64Record(file, *endRecord, named);
 
     // Where the directory ends at the record, that place stands, whatever offset the record gives: an archive behind
@@ -91,10 +117,12 @@ std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& tail) {
         return ZipDirectoryPlace{.offset = offset,
                                  .size = named.size,
                                  .shift = static_cast<int64_t>(offset - named.offset),
-                                 .endRecord = *endRecord};
+                                 .endRecord = *endRecord,
+                                 .namesOtherParts = named.otherParts};
     }
     if (!StartsADirectory(file, named.offset, named.size, named.end)) return std::nullopt;
-    return ZipDirectoryPlace{.offset = named.offset, .size = named.size, .endRecord = *endRecord};
+    return ZipDirectoryPlace{
+        .offset = named.offset, .size = named.size, .endRecord = *endRecord, .namesOtherParts = named.otherParts};
 }
 
 namespace {
@@ -149,6 +177,7 @@ std::optional<ZipDirectoryEntry> ZipDirectoryWalk::Next() {
     const std::string_view name = record.substr(zip::kEntrySize, nameSize);
     entry.rawName = name;
     const std::string_view extra = record.substr(zip::kEntrySize + nameSize, extraSize);
+    entry.wholeExtraFields = zip::ExtraFieldsAreWhole(extra);
     ApplyZip64Field(extra, entry);
     entry.localOffset = Shifted(entry.localOffset, place_.shift);
     entry.name = ZipEntryName(name, extra, entry.flags);

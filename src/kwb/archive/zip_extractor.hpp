@@ -34,13 +34,14 @@ public:
     bool HasFailed() const { return failed_; }
 
     // Once the entries are walked: whether the archive may hold entries that were not named, or data that was not
-    // read, for a reason of this reader's (see ZipReader::LeavesSomethingOut). An archive that could not be opened
-    // at all leaves nothing out.
+    // read, for a reason of this reader's (see ZipReader::LeavesSomethingOut), or because the temporary file could not
+    // take it whole. An archive that could not be opened at all leaves nothing out.
     bool LeftSomethingOut();
 
 private:
     template <class Step>
     bool Attempt(Step step);
+    void LoseSpool();
 
     TempNaming spoolNaming_;
     CFile spool_;
@@ -48,6 +49,7 @@ private:
     std::optional<ZipDirectoryEntry> current_;
     std::optional<ZipEntryData> data_;
     bool failed_ = false;
+    bool spoolLost_ = false;  // something written did not reach the temporary file
 };
 
 }  // namespace kwb

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include "kwb/archive/recursive_archive_scanner.hpp"
 #include "kwb/archive/simple_archive_scanner.hpp"
+
 #include "standins/downloads/zip_builder.hpp"
+#include "tests/support/full_disk.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace kwb {
@@ -148,6 +151,27 @@ TEST_F(ArchiveScanner, TellsWhatTheReaderLeftOutAtAnyDepth) {
         scanner.ScanBuffer(c.zip);
         scanner.Scan();
         EXPECT_EQ(scanner.LeftSomethingOut(), c.leftOut) << c.shape;
+    }
+}
+
+// A zip inside that its temporary file cannot take whole, on a full disk, is not read, and may have held anything.
+TEST_F(ArchiveScanner, TellsOfAZipInsideThatTheDiskCouldNotTake) {
+    const std::string inner = MakeZip({{"evil.exe", std::string(200'000, 'z'), false}});
+    const std::string zip = MakeZip({{"in.zip", inner}});
+    ASSERT_LT(zip.size(), 10'000u);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full disk" : "room enough");
+        names.clear();
+        KWBRecursiveArchiveScanner scanner(*this, Options(), {});
+        scanner.ScanFile("attachment.zip");
+        scanner.ScanBuffer(zip);
+        {
+            std::optional<test::FullDisk> disk;
+            if (full) disk.emplace(100'000);
+            scanner.Scan();
+        }
+        EXPECT_EQ(names, full ? Texts{} : Texts{"evil.exe"});
+        EXPECT_EQ(scanner.LeftSomethingOut(), full);
     }
 }
 

@@ -315,29 +315,57 @@ TEST(ZipReader, FindsAStrayLocalHeaderWhereverItLies) {
 }
 
 // An archive whose only entry holds, stored, a whole archive with the offsets of where it lies. Where the entry's local
-// header does not repeat its record, libzip takes the directory inside.
+// header does not repeat its record, or the extra fields of either do not read whole, libzip takes the directory
+// inside.
 TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
-    const size_t dataAt = 30 + 5;
     const std::string evil = standin::MakeZip({{"evil.exe", "MZ evil", false}});
     const size_t directory = test::ZipDirectoryOffset(evil);
-    const std::string record = RecordMovedTo(evil, dataAt);
-    const std::string inside =
-        evil.substr(0, directory) + record + test::ZipEndRecord(1, record.size(), dataAt + directory);
-    const std::string consistent = standin::MakeZip({{"a.txt", inside, false}});
-    std::string renamed = consistent;
+    const auto sizeField = [](const std::string& extra) {
+        std::string field;
+        AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(extra.size()));
+        return field;
+    };
+    const auto outer = [&](const std::string& localExtra, const std::string& recordExtra, size_t listed = 1) {
+        const size_t dataAt = 30 + 5 + localExtra.size();
+        const std::string record = RecordMovedTo(evil, dataAt);
+        const std::string inside =
+            evil.substr(0, directory) + record + test::ZipEndRecord(1, record.size(), dataAt + directory);
+        const std::string zip = standin::MakeZip({{"a.txt", inside, false}});
+        std::string entry = zip.substr(0, test::ZipDirectoryOffset(zip));
+        entry.replace(28, 2, sizeField(localExtra)).insert(35, localExtra);
+        std::string outerRecord = test::ZipDirectoryRecords(zip)[0];
+        outerRecord.replace(30, 2, sizeField(recordExtra)).insert(46 + 5, recordExtra);
+        return test::WithZipDirectory(entry, std::vector(listed, outerRecord));
+    };
+    const std::string field = std::string("\x99\x99\x02\x00", 4) + "ab";
+    const std::string cutField = std::string("\x99\x99\x10\x00", 4) + "ab";
+    const std::string manyFields = std::string("\x99\x99\xe4\x03", 4) + std::string(996, '\0');
+    std::string renamed = outer("", "");
     renamed.replace(30, 5, "b.txt");
 
     const test::TempFolder folder;
     const struct {
+        const char* shape;
         std::string zip;
         Names libzipLists;
         bool leftOut;
-    } cases[] = {{consistent, {"a.txt"}, false}, {renamed, {"evil.exe"}, true}};
+    } cases[] = {
+        {"consistent", outer("", ""), {"a.txt"}, false},
+        {"with whole fields and padding", outer(field + std::string(3, '\0'), field), {"a.txt"}, false},
+        {"another name in the local header", renamed, {"evil.exe"}, true},
+        {"a local field cut short", outer(cutField, ""), {"evil.exe"}, true},
+        {"a field of the record cut short", outer("", cutField), {"evil.exe"}, true},
+        {"padding that is not zeros", outer(field + "\x01", ""), {"evil.exe"}, true},
+        // Entries that share a local header would have its fields read again for each, up to the archive's size.
+        {"a local header of many fields, listed once", outer(manyFields, ""), {"a.txt"}, false},
+        {"a local header of many fields, listed twice", outer(manyFields, "", 2), {"a.txt", "a.txt"}, true},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
         const std::string path = folder.Write("test.zip", c.zip);
         ASSERT_EQ(ReadWithLibzip(path, false)->names, c.libzipLists);
         const Reading reading = ReadWithEngine(path, false);
-        EXPECT_EQ(reading.names, Names{"a.txt"});
+        EXPECT_EQ(reading.names, Names(c.libzipLists.size(), "a.txt"));
         EXPECT_EQ(reading.leftOut, c.leftOut);
     }
 }
@@ -391,6 +419,42 @@ TEST(ZipReader, FindsTheDirectoryOfAZip64Record) {
         EXPECT_EQ(reading.names, (Names{"readme.txt", "evil.exe"}));
         EXPECT_EQ(reading.data.back(), "MZ evil");
         EXPECT_FALSE(reading.leftOut);
+    }
+}
+
+// The last part of an archive that zip split into several files names the part that it is, and counts its own entries
+// apart from those of all parts. Its entries lie in other parts: nothing of it is listed, as libzip lists nothing, and
+// since others read the names of its directory, it is said to leave them out. Where a zip64 record stands, the part
+// that its locator names counts instead.
+TEST(ZipReader, ListsNothingOfAPartOfASplitArchive) {
+    const std::string zip = standin::MakeZip({{"readme.txt", "hello"}, {"evil.exe", "MZ evil"}});
+    const auto patched = [](std::string archive, size_t fromEnd, uint16_t value) {
+        std::string field;
+        AppendLittleEndian<uint16_t>(field, value);
+        return archive.replace(archive.size() - fromEnd, 2, field);
+    };
+    const struct {
+        const char* shape;
+        std::string archive;
+        bool part;
+    } cases[] = {
+        {"the third part", patched(patched(zip, 22 - 4, 2), 22 - 6, 2), true},
+        {"a directory that starts in another part", patched(zip, 22 - 6, 1), true},
+        {"fewer entries here than in all", patched(zip, 22 - 10, 5), true},
+        {"a part that a zip64 locator names", patched(AsZip64(zip, 0), 22 + 20 - 4, 3), true},
+        {"a part that only the record before a zip64 locator names",
+         patched(patched(AsZip64(zip, 0), 22 - 4, 2), 22 - 6, 2), false},
+    };
+    const test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const std::string path = folder.Write("part.zip", c.archive);
+        const std::optional<LibzipReading> libzip = ReadWithLibzip(path, false);
+        const Reading reading = ReadWithEngine(path);
+        EXPECT_TRUE(reading.opened);
+        EXPECT_EQ(reading.leftOut, c.part);
+        ASSERT_EQ(libzip.has_value(), !c.part);
+        EXPECT_EQ(reading.names, c.part ? Names{} : libzip->names);
     }
 }
 
