@@ -66,6 +66,10 @@ void KWBBigBuffer::Clear() noexcept {
 
 void KWBBigBuffer::CreateSpillFile() try {
     spillFile_.CreateUnnamedTemp(spillNaming_);
+    // Others may cut a file that they can reach while it still fills. Written at our own offset, what follows would
+    // then stand behind a hole of zeros of the size that was cut, and pass for the content; appended, it leaves the
+    // file shorter than what was written, which the reading back refuses.
+    if (!spillFile_.IsUnreachable()) spillFile_.AppendOnly();
 } catch (const CFile::CException& failure) {
     KwbTrace("KWBBigBuffer: Error creating file (%s)", failure.FullMessage().c_str());
     ThrowAsAppError(failure);
