@@ -1,5 +1,6 @@
 #include "kwb/platform/temp_folder.hpp"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +36,13 @@ struct KeptFolders {
 };
 
 KeptFolders& Kept() {
-    static KeptFolders* const folders = new KeptFolders;  // Never destroyed: engine threads may outlive exit().
+    static KeptFolders* const folders = [] {
+        auto* const made = new KeptFolders;  // Never destroyed: engine threads may outlive exit().
+        // Every file operation takes the lock for a moment, so a host that forks while its threads work would
+        // otherwise leave it held for ever in the child.
+        pthread_atfork([] { Kept().lock.lock(); }, [] { Kept().lock.unlock(); }, [] { Kept().lock.unlock(); });
+        return made;
+    }();
     return *folders;
 }
 
