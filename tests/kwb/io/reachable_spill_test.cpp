@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "kwb/base/exceptions.hpp"
@@ -59,15 +60,23 @@ protected:
 
 // What others do to the file while the buffer still fills it: the rest must not land behind a hole of zeros that
 // passes for the content.
-TEST_F(ReachableSpill, ACutFailsTheContentAlsoWhenMoreIsWrittenAfterIt) {
-    for (const off_t cutTo : {0, 3}) {
+TEST_F(ReachableSpill, ACutOrAnAdditionFailsTheContentAlsoWhenMoreIsWrittenAfterIt) {
+    const struct {
+        const char* name;
+        std::function<bool(int descriptor)> change;
+    } changes[] = {
+        {"cut to nothing", [](int descriptor) { return ftruncate(descriptor, 0) == 0; }},
+        {"cut in part", [](int descriptor) { return ftruncate(descriptor, 3) == 0; }},
+        {"added to", [](int descriptor) { return pwrite(descriptor, "zz", 2, 8) == 2; }},
+    };
+    for (const auto& [name, change] : changes) {
         KWBBigBuffer buffer(4, {.directory = folder_.Path(), .prefix = "spill"});
         buffer.Write("12345678");
         ASSERT_EQ(buffer.GetData(), "12345678");
-        ASSERT_EQ(ftruncate(SpillDescriptor(), cutTo), 0);
+        ASSERT_TRUE(change(SpillDescriptor())) << name;
 
         buffer.Write("abcd");
-        EXPECT_THROW(buffer.GetData(), KWBAppExcep) << cutTo;
+        EXPECT_THROW(buffer.GetData(), KWBAppExcep) << name;
     }
 }
 
