@@ -602,6 +602,23 @@ TEST_F(RuleStoreTest, ADataFileWithoutItsDigestIsReadOnceAndWrittenAgainWithIt) 
     EXPECT_EQ(sets.FetchCount(), fetched + 1);
 }
 
+// A bad sector or a stray writer took its digest line and its first record: what is left must not pass for a file of
+// an earlier release, nor be given a digest as though it were whole.
+TEST_F(RuleStoreTest, ADataFileWhoseStartIsOverwrittenIsDamagedNotOfAnEarlierRelease) {
+    sets.Publish(Family::Fixed, "k", RecordSet("1", 1, {"text,f1,1,0,0,1", "text,f2,1,0,0,1"}));
+    ASSERT_EQ(Synchronize(), "f1,f2,");
+    const size_t fetched = sets.FetchCount();
+    std::string bytes = link.folder.Read("drav_k1f.dat");
+    for (const size_t overwritten : {size_t{100}, size_t{4}}) {
+        std::string spoiled = bytes;
+        spoiled.replace(0, overwritten, overwritten, '\0');
+        link.folder.Write("drav_k1f.dat", spoiled);
+        EXPECT_EQ(Restart(), "") << overwritten;
+        EXPECT_EQ(Synchronize(), "f1,f2,") << overwritten;
+    }
+    EXPECT_EQ(sets.FetchCount(), fetched + 2);
+}
+
 TEST_F(RuleStoreTest, AnIndexThatGivesASetAnotherScanModeLoadsItNotAndItIsFetchedAgain) {
     sets.Publish(Family::Fixed, "k", Fixed("1", "f"));
     Synchronize();
