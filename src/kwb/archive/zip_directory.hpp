@@ -15,6 +15,9 @@ struct ZipDirectoryPlace {
     uint64_t size = 0;
     int64_t shift = 0;
     uint64_t endRecord = 0;  // where the end record that names it starts
+    // Another reading of the end records names another directory of entries: at the offset that the record gives
+    // where this one lies right before it, or through the other of two zip64 records.
+    bool othersNamed = false;
 };
 
 // The directory that the last end record of the archive's tail names: right before the record (or its zip64 record),

@@ -43,7 +43,7 @@ std::optional<ZipDirectoryEntry> ZipReader::NextEntry() {
 ZipEntryData ZipReader::OpenEntry(const ZipDirectoryEntry& entry) { return ZipEntryData(entries_, entry, budget_); }
 
 bool ZipReader::LeavesSomethingOut() {
-    if (!place_ || budget_.spent) return true;
+    if (!place_ || place_->othersNamed || budget_.spent) return true;
     ZipDirectoryWalk walk(file_, *place_);
     ZipCoverage coverage(*place_);
     FileWindow headers(file_, kEntryFetch);

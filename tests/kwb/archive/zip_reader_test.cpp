@@ -244,6 +244,48 @@ std::string AsZip64(const std::string& zip, size_t stub) {
     return result + locator + end.substr(0, 8) + std::string(12, '\xff') + end.substr(20);
 }
 
+std::string Zip64EndRecord(size_t entries, size_t directorySize, size_t directoryOffset) {
+    std::string record = "PK\x06\x06";
+    AppendLittleEndian<uint64_t>(record, 44);
+    record.append(12, '\0');
+    for (const size_t field : {entries, entries, directorySize, directoryOffset}) {
+        AppendLittleEndian<uint64_t>(record, field);
+    }
+    return record;
+}
+
+// Two directories of one size, each holding one entry: `inner`'s, stored inside the entry of the other, which lies
+// right before the end record, while the record's offset names the inner one. libzip takes the offset as it stands.
+std::string ZipOfTwoDirectoriesOneRecordNames(const std::string& inner, const std::string& outerName) {
+    const std::string stub(64, 's');
+    const size_t innerAt = stub.size() + 30 + outerName.size();
+    const size_t innerDirectory = test::ZipDirectoryOffset(inner);
+    const std::string inside = inner.substr(0, innerDirectory) + RecordMovedTo(inner, innerAt);
+    const std::string outer = standin::MakeZip({{outerName, inside, false}});
+    const size_t shift = inside.size() - innerDirectory;
+    const std::string record = RecordMovedTo(outer, stub.size() - shift);
+    return stub + outer.substr(0, test::ZipDirectoryOffset(outer)) + record +
+           test::ZipEndRecord(1, record.size(), innerAt + innerDirectory);
+}
+
+// A zip64 archive whose locator names the record of its own directory, and a second record right before the locator,
+// where Python's zipfile looks, names a directory of the entry that the first entry holds stored.
+std::string ZipOfTwoZip64Records(const std::string& inner, const std::string& outerName) {
+    const size_t innerAt = 30 + outerName.size();
+    const std::string outer = standin::MakeZip({{outerName, inner.substr(0, test::ZipDirectoryOffset(inner)), false}});
+    const size_t directory = test::ZipDirectoryOffset(outer);
+    std::string zip = outer.substr(0, outer.size() - 22);
+    const size_t taken = zip.size();
+    zip += Zip64EndRecord(1, zip.size() - directory, directory);
+    const std::string innerRecord = RecordMovedTo(inner, innerAt);
+    const size_t innerDirectory = zip.size();
+    zip += innerRecord + Zip64EndRecord(1, innerRecord.size(), innerDirectory);
+    std::string locator = "PK\x06\x07" + std::string(4, '\0');
+    AppendLittleEndian<uint64_t>(locator, taken);
+    AppendLittleEndian<uint32_t>(locator, 1);
+    return zip + locator + "PK\x05\x06" + std::string(4, '\0') + std::string(12, '\xff') + std::string(2, '\0');
+}
+
 // Where readers disagree, the reader lists the directory of the last end record, and says that it leaves something
 // out wherever another could list more.
 TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
@@ -283,6 +325,14 @@ TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
         {"a stub before the archive", "#!/bin/sh\nexit 0\n" + zip, {"readme.txt", "evil.exe"}, false},
         {"a stub that holds a local header", "PK\x03\x04 stub\n" + zip, {"readme.txt", "evil.exe"}, true},
         {"an end record that names nothing behind", zip + test::ZipEndRecord(1, 46, 1 << 30), {}, true},
+        {"a directory inside an entry, which the record's offset names",
+         ZipOfTwoDirectoriesOneRecordNames(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
+         {"note.txt"},
+         true},
+        {"a second zip64 record before the locator, of a directory inside an entry",
+         ZipOfTwoZip64Records(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
+         {"note.txt"},
+         true},
         {"a directory cut short",
          test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {records[0], records[1].substr(0, 50)}),
          {"readme.txt"},
