@@ -1,6 +1,9 @@
 #include "tests/support/zip_layouts.hpp"
 
+#include <bzlib.h>
 #include <zlib.h>
+
+#include <stdexcept>
 
 #include "kwb/base/little_endian.hpp"
 #include "standins/downloads/zip_builder.hpp"
@@ -204,6 +207,28 @@ std::string ZipOfEmptyRecords(size_t entries) {
     const Member member = Stored("a", "");
     const std::string zip = LocalHeader(member);
     return zip + DirectoryOf(DirectoryRecord(member, 0), entries, zip.size());
+}
+
+std::string ZipOfBzip2Entries(const std::vector<std::pair<std::string, std::string>>& entries,
+                              std::optional<size_t> spoilt) {
+    std::string zip;
+    std::string directory;
+    for (const auto& [name, content] : entries) {
+        std::string compressed(content.size() + content.size() / 100 + 600, '\0');
+        auto size = static_cast<unsigned int>(compressed.size());
+        if (BZ2_bzBuffToBuffCompress(compressed.data(), &size, const_cast<char*>(content.data()),
+                                     static_cast<unsigned int>(content.size()), 9, 0, 0) != BZ_OK) {
+            throw std::runtime_error("bzip2 cannot compress");
+        }
+        compressed.resize(size);
+        if (spoilt) compressed.at(*spoilt) = static_cast<char>(~compressed.at(*spoilt));
+        Member member = Stored(name, content);
+        member.data = std::move(compressed);
+        member.method = 12;
+        directory += DirectoryRecord(member, zip.size());
+        zip += LocalHeader(member);
+    }
+    return zip + directory + ZipEndRecord(entries.size(), directory.size(), zip.size());
 }
 
 }  // namespace test

@@ -1,15 +1,13 @@
 #include "kwb/archive/archive_scanner.hpp"
 
-#include <bzlib.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <zlib.h>
 
 #include "kwb/archive/recursive_archive_scanner.hpp"
 #include "kwb/archive/simple_archive_scanner.hpp"
-#include "kwb/base/little_endian.hpp"
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/zip_layouts.hpp"
 
 namespace kwb {
 namespace {
@@ -157,28 +155,6 @@ TEST_F(ArchiveScanner, TellsWhatTheReaderLeftOutAtAnyDepth) {
     }
 }
 
-// A zip of one entry compressed with bzip2, in blocks of 900 kB.
-std::string Bzip2Zip(const std::string& name, const std::string& content) {
-    std::string data(content.size() + content.size() / 100 + 600, '\0');
-    auto size = static_cast<unsigned int>(data.size());
-    EXPECT_EQ(BZ2_bzBuffToBuffCompress(data.data(), &size, const_cast<char*>(content.data()),
-                                       static_cast<unsigned int>(content.size()), 9, 0, 0),
-              BZ_OK);
-    data.resize(size);
-    std::string zip = MakeZip({{name, data, false}});
-    const auto crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
-    for (const size_t at : {size_t{0}, zip.rfind("PK\x01\x02") + 2}) {
-        zip[at + 8] = 12;
-        std::string fields;
-        AppendLittleEndian<uint32_t>(fields, crc);
-        AppendLittleEndian<uint32_t>(fields, static_cast<uint32_t>(data.size()));
-        AppendLittleEndian<uint32_t>(fields, static_cast<uint32_t>(content.size()));
-        zip.replace(at + 14, fields.size(), fields);
-    }
-    return zip;
-}
-
 // Each zip inside fills a whole bzip2 block, its archive standing before the cut of the entry and its tail: the
 // decoder of an entry goes before the archive inside it is read, so that nested zips hold one at a time.
 TEST_F(ArchiveScanner, HoldsOneDecoderHoweverDeepTheZipsNest) {
@@ -186,9 +162,8 @@ TEST_F(ArchiveScanner, HoldsOneDecoderHoweverDeepTheZipsNest) {
     for (char c = 'a'; c <= 'z'; ++c) period += c;
     std::string filler;
     while (filler.size() < 470'000) filler += period;
-    std::string zip = Bzip2Zip("evil.exe", "MZ evil");
-    ASSERT_EQ(zip.substr(0, 2), "PK");
-    for (int depth = 0; depth < 6; ++depth) zip = Bzip2Zip("in.zip", filler + zip + filler);
+    std::string zip = test::ZipOfBzip2Entries({{"evil.exe", "MZ evil"}});
+    for (int depth = 0; depth < 6; ++depth) zip = test::ZipOfBzip2Entries({{"in.zip", filler + zip + filler}});
 
     const size_t before = mallinfo2().uordblks;
     mostHeld = before;

@@ -523,6 +523,37 @@ TEST(ZipReader, BoundsTheDataThatEntriesReadTogether) {
     EXPECT_TRUE(reading.leftOut);
 }
 
+// A damaged bzip2 stream may have decoded a whole block for its few bytes: one in an archive is read as damaged, as
+// many as the budget allows of a row of them, and those behind get no data.
+TEST(ZipReader, CountsWhatADamagedBzip2StreamMayHaveCost) {
+    ASSERT_EQ(ZipDataBudget::kDamagedBzip2Cost, 900'000u);
+    const std::pair<std::string, std::string> entry{"a.exe", std::string(1000, 'a') + "MZ"};
+    const test::TempFolder folder;
+    for (const size_t entries : {1, 40}) {
+        const std::string zip = test::ZipOfBzip2Entries(std::vector(entries, entry), 20);
+        const CHandle file = OpenRegularFile(folder.Write("test.zip", zip));
+        ZipReader reader(file.Get());
+        std::map<std::string, size_t> failures;
+        uint64_t streamSize = 0;
+        while (const std::optional<ZipDirectoryEntry> listed = reader.NextEntry()) {
+            streamSize = listed->compressedSize;
+            try {
+                char buffer[2048];
+                ZipEntryData data = reader.OpenEntry(*listed);
+                while (data.Read(buffer) > 0) {
+                }
+            } catch (const KWBExcep& failure) {
+                ++failures[failure.what()];
+            }
+        }
+        const uint64_t budget = ZipReader::kDataReadsPerByte * zip.size() + ZipReader::kDataReadAllowance;
+        const size_t damaged = std::min<size_t>(entries, budget / (streamSize + ZipDataBudget::kDamagedBzip2Cost) + 1);
+        EXPECT_EQ(failures["bzip2 error: compressed data is damaged"], damaged) << entries;
+        EXPECT_EQ(failures["the archive's data is read too often"], entries - damaged) << entries;
+        EXPECT_EQ(reader.LeavesSomethingOut(), entries > 1) << entries;
+    }
+}
+
 // A host under an address-space limit reads an archive as any other, since nothing of it is mapped.
 TEST(ZipReader, ReadsUnderAnAddressSpaceLimit) {
     const test::TempFolder folder;
