@@ -103,11 +103,14 @@ size_t ZipEntryData::ReadDecoded(std::span<char> buffer) {
     size_t room = buffer.size();
     try {
         while (room > 0 && !ended_) {
-            if (input_.empty()) {
-                if (inputLeft_ == 0) throw KWBExcep("unexpected end of the compressed data");
-                input_ = TakeInput(kInputFetch);
-            }
+            if (input_.empty() && inputLeft_ > 0) input_ = TakeInput(kInputFetch);
+            // A decoder may have taken the whole of a short stream and still hold much of its content.
+            const size_t roomBefore = room;
+            const size_t inputBefore = input_.size();
             ended_ = decoder_->Decode(input_, output, room);
+            if (!ended_ && room == roomBefore && input_.size() == inputBefore && (inputLeft_ == 0 || !input_.empty())) {
+                throw KWBExcep("unexpected end of the compressed data");
+            }
         }
     } catch (const KWBExcep& fault) {
         Charge(decoder_->CostOfFailure());

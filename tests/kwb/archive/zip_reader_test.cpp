@@ -575,6 +575,21 @@ TEST(ZipReader, ReadsUnderAnAddressSpaceLimit) {
         testing::ExitedWithCode(0), "");
 }
 
+// A short stream of repeated text is taken whole long before its content is given, in reads smaller than it.
+TEST(ZipReader, GivesTheWholeContentOfAStreamTakenBeforeItsEnd) {
+    std::vector<standin::ZipEntry> entries;
+    for (int lines = 100; lines < 3000; lines += 29) {
+        std::string content;
+        for (int line = 0; line < lines; ++line) content += "line " + std::to_string(lines % 97) + "\n";
+        entries.push_back({std::to_string(lines) + ".txt", content});
+    }
+    const test::TempFolder folder;
+    const Reading reading = ReadWithEngine(folder.Write("test.zip", standin::MakeZip(entries)));
+    ASSERT_EQ(reading.data.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(reading.data[i], entries[i].content) << entries[i].name;
+    EXPECT_FALSE(reading.leftOut);
+}
+
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {
     std::string zip = standin::MakeZip({{"good", "intact", false}, {"bad", "broken", false}, {"short", "cut"}});
     zip[zip.find("broken")] = 'B';
