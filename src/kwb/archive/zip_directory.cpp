@@ -96,19 +96,20 @@ std::vector<ZipDirectoryPlace> DirectoriesNamed(FileWindow& file, const Named& n
 
 // Where the directory ends at the record, that place stands, whatever offset the record gives: an archive behind other
 // bytes may count its offsets from its own start, and the offset may lead into the archive before it. Other readers
-// take the offset as it stands, or the other zip64 record: where that leads to another directory of entries, the
-// directory taken is not the only one.
+// take the offset as it stands, the other zip64 record, or the end record's own figures beside a zip64 record: where
+// that leads to another directory of entries, the directory taken is not the only one.
 std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& tail) {
     const std::optional<uint64_t> endRecord = FindLastEndRecord(tail);
     if (!endRecord) return std::nullopt;
     FileWindow file(tail);
     const std::string record(file.Read(*endRecord, zip::kEndSize));
     std::vector<Named> records = Zip64Records(file, *endRecord);
-    if (records.empty()) {
-        records.push_back({.offset = ReadLittleEndian<uint32_t>(record, kEndDirectoryOffsetAt),
-                           .size = ReadLittleEndian<uint32_t>(record, kEndDirectorySizeAt),
-                           .end = *endRecord});
-    }
+    // Beside a zip64 record, some readers still take the record's own figures wherever they are not the marks that
+    // send a reader to it.
+    const Named own{.offset = ReadLittleEndian<uint32_t>(record, kEndDirectoryOffsetAt),
+                    .size = ReadLittleEndian<uint32_t>(record, kEndDirectorySizeAt),
+                    .end = *endRecord};
+    if (records.empty() || (own.offset != zip::kUnknown32 && own.size != zip::kUnknown32)) records.push_back(own);
     std::vector<ZipDirectoryPlace> places;
     for (const Named& named : records) {
         for (const ZipDirectoryPlace& place : DirectoriesNamed(file, named, *endRecord)) places.push_back(place);

@@ -16,7 +16,8 @@ struct ZipDirectoryPlace {
     int64_t shift = 0;
     uint64_t endRecord = 0;  // where the end record that names it starts
     // Another reading of the end records names another directory of entries: at the offset that the record gives
-    // where this one lies right before it, or through the other of two zip64 records.
+    // where this one lies right before it, through the other of two zip64 records, or through the end record's own
+    // figures beside a zip64 record.
     bool othersNamed = false;
 };
 

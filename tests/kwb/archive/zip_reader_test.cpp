@@ -286,6 +286,22 @@ std::string ZipOfTwoZip64Records(const std::string& inner, const std::string& ou
     return zip + locator + "PK\x05\x06" + std::string(4, '\0') + std::string(12, '\xff') + std::string(2, '\0');
 }
 
+// A zip64 archive whose end record's own figures, which unzip takes where they are not the marks of zip64, name a
+// directory that its first entry holds stored.
+std::string ZipOfZip64RecordAndOwnFigures(const std::string& inner, const std::string& outerName) {
+    const size_t innerAt = 30 + outerName.size();
+    const size_t innerDirectory = test::ZipDirectoryOffset(inner);
+    const std::string innerRecord = RecordMovedTo(inner, innerAt);
+    const std::string outer = standin::MakeZip({{outerName, inner.substr(0, innerDirectory) + innerRecord, false}});
+    const size_t directory = test::ZipDirectoryOffset(outer);
+    std::string zip = outer.substr(0, outer.size() - 22);
+    const size_t record = zip.size();
+    zip += Zip64EndRecord(1, zip.size() - directory, directory) + "PK\x06\x07" + std::string(4, '\0');
+    AppendLittleEndian<uint64_t>(zip, record);
+    AppendLittleEndian<uint32_t>(zip, 1);
+    return zip + test::ZipEndRecord(1, innerRecord.size(), innerAt + innerDirectory);
+}
+
 // Where readers disagree, the reader lists the directory of the last end record, and says that it leaves something
 // out wherever another could list more.
 TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
@@ -331,6 +347,10 @@ TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
          true},
         {"a second zip64 record before the locator, of a directory inside an entry",
          ZipOfTwoZip64Records(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
+         {"note.txt"},
+         true},
+        {"the end record's own figures beside a zip64 record, of a directory inside an entry",
+         ZipOfZip64RecordAndOwnFigures(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
          {"note.txt"},
          true},
         {"a directory cut short",
