@@ -231,4 +231,31 @@ std::string ZipOfBzip2Entries(const std::vector<std::pair<std::string, std::stri
     return zip + directory + ZipEndRecord(entries.size(), directory.size(), zip.size());
 }
 
+std::string ZipOfDamagedBzip2Blocks(size_t entries) {
+    // A block holds up to 899,981 symbols, and 26 letters over and over give no runs to shorten it.
+    std::string content;
+    for (size_t i = 0; i < 899'981; ++i) content += static_cast<char>('a' + i % 26);
+    const std::string one = ZipOfBzip2Entries({{"a.exe", content}});
+    Member member = Stored("a.exe", "");
+    member.data = one.substr(30 + 5, kwb::ReadLittleEndian<uint32_t>(one, 18));
+    member.method = 12;
+    member.size = static_cast<uint32_t>(content.size());
+    member.crc = kwb::ReadLittleEndian<uint32_t>(one, 14);
+    // The block's start pointer, 24 bits behind its header, magic, checksum and one bit, is set to 900,000.
+    constexpr size_t kStartBit = 113;
+    for (size_t bit = 0; bit < 24; ++bit) {
+        const bool set = (900'000 >> (23 - bit)) & 1;
+        const size_t at = kStartBit + bit;
+        const char mask = static_cast<char>(0x80 >> (at % 8));
+        member.data[at / 8] = static_cast<char>(set ? member.data[at / 8] | mask : member.data[at / 8] & ~mask);
+    }
+    std::string zip;
+    std::string directory;
+    for (size_t i = 0; i < entries; ++i) {
+        directory += DirectoryRecord(member, zip.size());
+        zip += LocalHeader(member);
+    }
+    return zip + directory + ZipEndRecord(entries, directory.size(), zip.size());
+}
+
 }  // namespace test

@@ -64,4 +64,8 @@ std::string ZipOfEmptyRecords(size_t entries);
 std::string ZipOfBzip2Entries(const std::vector<std::pair<std::string, std::string>>& entries,
                               std::optional<size_t> spoilt = std::nullopt);
 
+// `entries` entries of one bzip2 stream of a whole block whose start lies past the block's end, which a decoder
+// learns only once it has decoded the block.
+std::string ZipOfDamagedBzip2Blocks(size_t entries);
+
 }  // namespace test
