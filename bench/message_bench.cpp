@@ -412,6 +412,16 @@ const std::string& NamesSharingAHash() {
     return zip;
 }
 
+// Each bzip2 stream decodes a whole block for its 150 bytes before it fails.
+const std::string& DamagedBzip2Blocks() {
+    static const std::string zip = test::ZipOfDamagedBzip2Blocks(10'000);
+    return zip;
+}
+std::string ZipDamagedBzip2Blocks(size_t scale) { return AsMail(DamagedBzip2Blocks(), scale); }
+std::string OrdinaryAsDamagedBzip2Blocks(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(DamagedBzip2Blocks()), scale);
+}
+
 // A thousand zips of shapes that once stood just under a bound of their own.
 std::string UnderWeighingBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 150)), scale, 3);
@@ -712,6 +722,8 @@ HOSTILE(ZipEmptyFiles29MB);
 HOSTILE(OrdinaryAsEmptyFiles29MB);
 HOSTILE(ZipBehindAZip);
 HOSTILE(OrdinaryAsZipBehindAZip);
+HOSTILE(ZipDamagedBzip2Blocks);
+HOSTILE(OrdinaryAsDamagedBzip2Blocks);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

@@ -18,6 +18,10 @@ struct ZipDirectoryPlace {
     // The archive is one part of an archive split into several files: the records name other parts, where its
     // entries lie, and those are not here to be read.
     bool namesOtherParts = false;
+    // Another reading of the end records names another directory of entries: at the offset that the record gives
+    // where this one lies right before it, through the other of two zip64 records, or through the end record's own
+    // figures beside a zip64 record.
+    bool othersNamed = false;
 };
 
 // The directory that the last end record of the archive's tail names: right before the record (or its zip64 record),

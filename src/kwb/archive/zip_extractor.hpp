@@ -29,6 +29,8 @@ public:
     // The data of the entry last named, from its start and then onwards. They return 0 at its end.
     size_t ReadFirst(std::span<char> buffer);
     size_t Read(std::span<char> buffer);
+    // Ends the reading of the entry last named, wherever it stands, and gives back what its decoder holds.
+    void CloseEntry() { data_.reset(); }
 
     // Whether anything has gone wrong so far, a wrong checksum at the end of an entry included.
     bool HasFailed() const { return failed_; }

@@ -44,7 +44,7 @@ std::optional<ZipDirectoryEntry> ZipReader::NextEntry() {
 ZipEntryData ZipReader::OpenEntry(const ZipDirectoryEntry& entry) { return ZipEntryData(entries_, entry, budget_); }
 
 bool ZipReader::LeavesSomethingOut() {
-    if (!place_ || place_->namesOtherParts || budget_.spent) return true;
+    if (!place_ || place_->namesOtherParts || place_->othersNamed || budget_.spent) return true;
     ZipDirectoryWalk walk(file_, *place_);
     ZipCoverage coverage(*place_);
     FileWindow headers(file_, kEntryFetch);

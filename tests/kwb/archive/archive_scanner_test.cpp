@@ -1,6 +1,7 @@
 #include "kwb/archive/archive_scanner.hpp"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <optional>
 #include "kwb/archive/recursive_archive_scanner.hpp"
@@ -9,6 +10,7 @@
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/support/full_disk.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/zip_layouts.hpp"
 
 namespace kwb {
 namespace {
@@ -26,6 +28,7 @@ protected:
     void OnEntryData(std::string_view bytes) override {
         contents.back() += bytes;
         emptyChunks += bytes.empty();
+        mostHeld = std::max(mostHeld, mallinfo2().uordblks);
     }
     bool OnEntryEnd() override {
         ++ends;
@@ -48,6 +51,7 @@ protected:
     Texts contents;
     int emptyChunks = 0;
     int ends = 0;
+    size_t mostHeld = 0;  // by malloc, while the client was given data
 };
 
 TEST_F(ArchiveScanner, KnowsAZipByItsNameAlone) {
@@ -173,6 +177,23 @@ TEST_F(ArchiveScanner, TellsOfAZipInsideThatTheDiskCouldNotTake) {
         EXPECT_EQ(names, full ? Texts{} : Texts{"evil.exe"});
         EXPECT_EQ(scanner.LeftSomethingOut(), full);
     }
+}
+
+// Each zip inside fills a whole bzip2 block, its archive standing before the cut of the entry and its tail: the
+// decoder of an entry goes before the archive inside it is read, so that nested zips hold one at a time.
+TEST_F(ArchiveScanner, HoldsOneDecoderHoweverDeepTheZipsNest) {
+    std::string period;
+    for (char c = 'a'; c <= 'z'; ++c) period += c;
+    std::string filler;
+    while (filler.size() < 470'000) filler += period;
+    std::string zip = test::ZipOfBzip2Entries({{"evil.exe", "MZ evil"}});
+    for (int depth = 0; depth < 6; ++depth) zip = test::ZipOfBzip2Entries({{"in.zip", filler + zip + filler}});
+
+    const size_t before = mallinfo2().uordblks;
+    mostHeld = before;
+    Feed(KWBRecursiveArchiveScanner(*this, Options(), {}), zip, 64 << 10);
+    EXPECT_EQ(names, Texts{"evil.exe"});
+    EXPECT_LT(mostHeld - before, size_t{12} << 20);
 }
 
 TEST_F(ArchiveScanner, SimpleScannerReadsNamesHoweverTheBytesAreCut) {

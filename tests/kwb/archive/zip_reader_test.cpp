@@ -244,6 +244,64 @@ std::string AsZip64(const std::string& zip, size_t stub) {
     return result + locator + end.substr(0, 8) + std::string(12, '\xff') + end.substr(20);
 }
 
+std::string Zip64EndRecord(size_t entries, size_t directorySize, size_t directoryOffset) {
+    std::string record = "PK\x06\x06";
+    AppendLittleEndian<uint64_t>(record, 44);
+    record.append(12, '\0');
+    for (const size_t field : {entries, entries, directorySize, directoryOffset}) {
+        AppendLittleEndian<uint64_t>(record, field);
+    }
+    return record;
+}
+
+// Two directories of one size, each holding one entry: `inner`'s, stored inside the entry of the other, which lies
+// right before the end record, while the record's offset names the inner one. libzip takes the offset as it stands.
+std::string ZipOfTwoDirectoriesOneRecordNames(const std::string& inner, const std::string& outerName) {
+    const std::string stub(64, 's');
+    const size_t innerAt = stub.size() + 30 + outerName.size();
+    const size_t innerDirectory = test::ZipDirectoryOffset(inner);
+    const std::string inside = inner.substr(0, innerDirectory) + RecordMovedTo(inner, innerAt);
+    const std::string outer = standin::MakeZip({{outerName, inside, false}});
+    const size_t shift = inside.size() - innerDirectory;
+    const std::string record = RecordMovedTo(outer, stub.size() - shift);
+    return stub + outer.substr(0, test::ZipDirectoryOffset(outer)) + record +
+           test::ZipEndRecord(1, record.size(), innerAt + innerDirectory);
+}
+
+// A zip64 archive whose locator names the record of its own directory, and a second record right before the locator,
+// where Python's zipfile looks, names a directory of the entry that the first entry holds stored.
+std::string ZipOfTwoZip64Records(const std::string& inner, const std::string& outerName) {
+    const size_t innerAt = 30 + outerName.size();
+    const std::string outer = standin::MakeZip({{outerName, inner.substr(0, test::ZipDirectoryOffset(inner)), false}});
+    const size_t directory = test::ZipDirectoryOffset(outer);
+    std::string zip = outer.substr(0, outer.size() - 22);
+    const size_t taken = zip.size();
+    zip += Zip64EndRecord(1, zip.size() - directory, directory);
+    const std::string innerRecord = RecordMovedTo(inner, innerAt);
+    const size_t innerDirectory = zip.size();
+    zip += innerRecord + Zip64EndRecord(1, innerRecord.size(), innerDirectory);
+    std::string locator = "PK\x06\x07" + std::string(4, '\0');
+    AppendLittleEndian<uint64_t>(locator, taken);
+    AppendLittleEndian<uint32_t>(locator, 1);
+    return zip + locator + "PK\x05\x06" + std::string(4, '\0') + std::string(12, '\xff') + std::string(2, '\0');
+}
+
+// A zip64 archive whose end record's own figures, which unzip takes where they are not the marks of zip64, name a
+// directory that its first entry holds stored.
+std::string ZipOfZip64RecordAndOwnFigures(const std::string& inner, const std::string& outerName) {
+    const size_t innerAt = 30 + outerName.size();
+    const size_t innerDirectory = test::ZipDirectoryOffset(inner);
+    const std::string innerRecord = RecordMovedTo(inner, innerAt);
+    const std::string outer = standin::MakeZip({{outerName, inner.substr(0, innerDirectory) + innerRecord, false}});
+    const size_t directory = test::ZipDirectoryOffset(outer);
+    std::string zip = outer.substr(0, outer.size() - 22);
+    const size_t record = zip.size();
+    zip += Zip64EndRecord(1, zip.size() - directory, directory) + "PK\x06\x07" + std::string(4, '\0');
+    AppendLittleEndian<uint64_t>(zip, record);
+    AppendLittleEndian<uint32_t>(zip, 1);
+    return zip + test::ZipEndRecord(1, innerRecord.size(), innerAt + innerDirectory);
+}
+
 // Where readers disagree, the reader lists the directory of the last end record, and says that it leaves something
 // out wherever another could list more.
 TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
@@ -283,6 +341,18 @@ TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
         {"a stub before the archive", "#!/bin/sh\nexit 0\n" + zip, {"readme.txt", "evil.exe"}, false},
         {"a stub that holds a local header", "PK\x03\x04 stub\n" + zip, {"readme.txt", "evil.exe"}, true},
         {"an end record that names nothing behind", zip + test::ZipEndRecord(1, 46, 1 << 30), {}, true},
+        {"a directory inside an entry, which the record's offset names",
+         ZipOfTwoDirectoriesOneRecordNames(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
+         {"note.txt"},
+         true},
+        {"a second zip64 record before the locator, of a directory inside an entry",
+         ZipOfTwoZip64Records(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
+         {"note.txt"},
+         true},
+        {"the end record's own figures beside a zip64 record, of a directory inside an entry",
+         ZipOfZip64RecordAndOwnFigures(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
+         {"note.txt"},
+         true},
         {"a directory cut short",
          test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {records[0], records[1].substr(0, 50)}),
          {"readme.txt"},
@@ -537,6 +607,37 @@ TEST(ZipReader, BoundsTheDataThatEntriesReadTogether) {
     EXPECT_TRUE(reading.leftOut);
 }
 
+// A damaged bzip2 stream may have decoded a whole block for its few bytes: one in an archive is read as damaged, as
+// many as the budget allows of a row of them, and those behind get no data.
+TEST(ZipReader, CountsWhatADamagedBzip2StreamMayHaveCost) {
+    ASSERT_EQ(ZipDataBudget::kDamagedBzip2Cost, 900'000u);
+    const std::pair<std::string, std::string> entry{"a.exe", std::string(1000, 'a') + "MZ"};
+    const test::TempFolder folder;
+    for (const size_t entries : {1, 40}) {
+        const std::string zip = test::ZipOfBzip2Entries(std::vector(entries, entry), 20);
+        const CHandle file = OpenRegularFile(folder.Write("test.zip", zip));
+        ZipReader reader(file.Get());
+        std::map<std::string, size_t> failures;
+        uint64_t streamSize = 0;
+        while (const std::optional<ZipDirectoryEntry> listed = reader.NextEntry()) {
+            streamSize = listed->compressedSize;
+            try {
+                char buffer[2048];
+                ZipEntryData data = reader.OpenEntry(*listed);
+                while (data.Read(buffer) > 0) {
+                }
+            } catch (const KWBExcep& failure) {
+                ++failures[failure.what()];
+            }
+        }
+        const uint64_t budget = ZipReader::kDataReadsPerByte * zip.size() + ZipReader::kDataReadAllowance;
+        const size_t damaged = std::min<size_t>(entries, budget / (streamSize + ZipDataBudget::kDamagedBzip2Cost) + 1);
+        EXPECT_EQ(failures["bzip2 error: compressed data is damaged"], damaged) << entries;
+        EXPECT_EQ(failures["the archive's data is read too often"], entries - damaged) << entries;
+        EXPECT_EQ(reader.LeavesSomethingOut(), entries > 1) << entries;
+    }
+}
+
 // A host under an address-space limit reads an archive as any other, since nothing of it is mapped.
 TEST(ZipReader, ReadsUnderAnAddressSpaceLimit) {
     const test::TempFolder folder;
@@ -556,6 +657,21 @@ TEST(ZipReader, ReadsUnderAnAddressSpaceLimit) {
             std::_Exit(reading.names == Names{"big.bin", "evil.exe"} && reading.leftOut ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A short stream of repeated text is taken whole long before its content is given, in reads smaller than it.
+TEST(ZipReader, GivesTheWholeContentOfAStreamTakenBeforeItsEnd) {
+    std::vector<standin::ZipEntry> entries;
+    for (int lines = 100; lines < 3000; lines += 29) {
+        std::string content;
+        for (int line = 0; line < lines; ++line) content += "line " + std::to_string(lines % 97) + "\n";
+        entries.push_back({std::to_string(lines) + ".txt", content});
+    }
+    const test::TempFolder folder;
+    const Reading reading = ReadWithEngine(folder.Write("test.zip", standin::MakeZip(entries)));
+    ASSERT_EQ(reading.data.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(reading.data[i], entries[i].content) << entries[i].name;
+    EXPECT_FALSE(reading.leftOut);
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {
