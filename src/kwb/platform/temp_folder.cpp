@@ -9,6 +9,8 @@
 #include <mutex>
 #include <optional>
 
+#include "kwb/base/singleton.hpp"
+
 namespace kwb {
 namespace {
 
@@ -34,10 +36,8 @@ struct KeptFolders {
     std::map<std::string, bool> privateFolders;  // whether each was found taken over when last checked
 };
 
-KeptFolders& Kept() {
-    static KeptFolders* const folders = new KeptFolders;  // Never destroyed: engine threads may outlive exit().
-    return *folders;
-}
+// A child that fork() made keeps its own, as a thread of the parent may have held the lock.
+KeptFolders& Kept() { return KWBForkSingleton<KeptFolders>::Instance(); }
 
 }  // namespace
 
