@@ -16,18 +16,25 @@ struct Tracer {
     std::atomic<TraceCallback> callback{nullptr};
 
     const std::string banner = "KwbTrace Init: Process: " + ExecutablePath();
-    std::mutex bannerMutex;
-    std::atomic<bool> bannerSent{false};
 
     // The banner waits for the first reader, and no other record overtakes it.
     void WriteTrace(const char* text) {
         if (!trace.HasReader()) return;
-        if (!bannerSent) {
-            const std::lock_guard lock(bannerMutex);
-            if (!bannerSent) bannerSent = trace.Write(banner);
+        BannerTurn& turn = KWBForkSingleton<BannerTurn>::Instance();
+        if (!turn.sent) {
+            const std::lock_guard lock(turn.mutex);
+            if (!turn.sent) turn.sent = trace.Write(banner);
         }
-        if (bannerSent) trace.Write(text);
+        if (turn.sent) trace.Write(text);
     }
+
+private:
+    // Each process, a child that fork() made too, opens its records with a banner of its own; and a thread of the
+    // parent may have held the lock.
+    struct BannerTurn {
+        std::mutex mutex;
+        std::atomic<bool> sent{false};
+    };
 };
 
 Tracer& TheTracer() { return KWBSingleton<Tracer>::Instance(); }
