@@ -1,10 +1,12 @@
 #include <pthread.h>
 
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/e2e/support/message_fixture.hpp"
+#include "tests/support/trace_reader.hpp"
 
 namespace test {
 namespace {
@@ -336,6 +338,27 @@ TEST_F(Signatures, ReadAttachedMessagesAsDeepAsTheirPartsGoOnASmallStack) {
         std::string signature;
         RunOnStackOf(kSmallestStack, [&] { signature = SignatureOf(engine, Mail(engine, mail)); });
         EXPECT_EQ(signature, SignatureOf(engine, Mail(engine, mail)));
+    }
+}
+
+// A header too large for its part, at the bottom of the deepest mail, is traced on the smallest stack too, whether
+// somebody listens or not.
+TEST_F(Signatures, TraceFromTheBottomOfTheDeepestMailOnASmallStack) {
+    const Engine engine = Start();
+    std::string mail = AttachedInParts(51, kDeepestParts, kDeepestParts);
+    const size_t program = mail.find("Content-Disposition: attachment; filename=\"core.exe\"");
+    ASSERT_NE(program, mail.npos);
+    // Behind the fields that make the part a file, which are still read.
+    mail.insert(mail.find("\r\n", program) + 2, "X-Long: " + std::string(12'000, 'x') + "\r\n");
+    for (const bool listens : {false, true}) {
+        std::optional<TraceReader> trace;
+        if (listens) trace.emplace(Writer::SharedLibrary);
+        std::string names;
+        RunOnStackOf(kSmallestStack, [&] { names = ValuesOf(SignatureOf(engine, Mail(engine, mail)), "x-name"); });
+        EXPECT_EQ(names, "core.exe|") << listens;
+        if (trace) {
+            EXPECT_TRUE(trace->WaitFor("headers accumulated are too large"));
+        }
     }
 }
 
