@@ -1,11 +1,10 @@
-#include <pthread.h>
-
 #include <functional>
 #include <optional>
 #include <sstream>
 
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/e2e/support/message_fixture.hpp"
+#include "tests/e2e/support/small_stack.hpp"
 #include "tests/support/trace_reader.hpp"
 
 namespace test {
@@ -267,32 +266,6 @@ TEST_F(Signatures, StayBoundedOnHostileMail) {
         bomb = FilePart("z.zip", MakeZip(std::vector<standin::ZipEntry>(20, {"m.eml", bomb})));
     }
     EXPECT_THAT(Parse(MailAbout("bomb", {bomb, TextPart("http://after.test/ ")})), HasSubstr("after.test"));
-}
-
-// The smallest stack that the guide lets a host give its threads, and the parts of the deepest mail. The sanitizers
-// make every frame many times as large, and would take minutes over 100 parts in each message: 32 still take more than
-// the stack that the levels calling each other directly may, in every one.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kSmallestStack = 4 << 20;
-constexpr int kDeepestParts = 32;
-#else
-constexpr size_t kSmallestStack = 64 << 10;
-constexpr int kDeepestParts = 100;
-#endif
-
-// Runs `work` on a thread of its own with a stack of `stackBytes`.
-void RunOnStackOf(size_t stackBytes, std::function<void()> work) {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, stackBytes);
-    pthread_t thread;
-    const auto run = [](void* work) -> void* {
-        (*static_cast<std::function<void()>*>(work))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
 }
 
 // Messages attached one inside the other, the last with a program, each message `levels` multiparts deep.
