@@ -199,6 +199,22 @@ TEST(MetaRule, RulesThatReachBelowTheirOwnValuesCostLinearTimeHoweverTheyNest) {
     EXPECT_LE(hits.MetaCommandsRun(), inPlace + 4 * commands);
 }
 
+// A set of thousands of rules that each name one rule ending in an operator, listed after them: that rule takes the
+// value of A from every rule that names it, as it does in place, however many they are.
+TEST(MetaRule, ManyRulesNamingOneThatReachesBelowItsValuesAllGetTheirInPlaceOutcome) {
+    constexpr int kNamers = 3'000;
+    const auto engine = RegistryOf({BasicRule("A"), BasicRule("X")});
+    std::string any = "X";
+    for (int i = 1; i < 30; ++i) any += " || X";
+    ASSERT_TRUE(AddMeta(*engine, BasicRule("ANY"), "(" + any + " ||)"));
+    for (int i = 0; i < kNamers; ++i) ASSERT_TRUE(AddMeta(*engine, BasicRule("R" + std::to_string(i)), "(A && ANY)"));
+    CSecondEngineInstance hits(engine);
+    hits.AddMatch("A", kBoth);
+    // In place: A || (X || ... || X), and nothing left for "&&".
+    for (int i = 0; i < kNamers; ++i) ASSERT_TRUE(hits.EvaluateRule("R" + std::to_string(i))) << i;
+    EXPECT_LT(hits.MetaCommandsRun(), 4u * engine->Rules().CommandCount());
+}
+
 TEST(MetaRule, ANumberKeptForTheMessageFollowsTheOutcomesItWasComputedFrom) {
     const auto engine = RegistryOf({BasicRule("A")});
     AddMeta(*engine, BasicRule("SUM"), "(A + A)");
