@@ -84,26 +84,35 @@ void MetaRuleEvaluator::RunInPlace(RuleId id) {
     calls_.push_back({.id = id, .nextCommand = 0, .firstValue = floor, .inPlace = true});
 }
 
-// Values are told apart by their bits, so that a NaN meets itself again.
+// Values are told apart by their bits, so that a NaN meets itself again. Each value compared and left counts as a
+// command run in place, so that looking costs no more than running.
 bool MetaRuleEvaluator::LeaveAsBefore(RuleId id) {
     if (id >= effects_.size() || effects_[id].empty() || effects_[id].front().generation != generation_) return false;
     const size_t available = values_.size() - calls_.back().firstValue;
+    uint64_t work = 1;
+    const Effect* found = nullptr;
     for (const Effect& effect : effects_[id]) {
         if (effect.ranOut ? effect.available != available : effect.taken.size() > available) continue;
-        bool same = true;
-        for (size_t i = 0; same && i < effect.taken.size(); ++i) {
-            same = std::bit_cast<uint32_t>(values_[values_.size() - 1 - i]) == std::bit_cast<uint32_t>(effect.taken[i]);
+        size_t same = 0;
+        while (same < effect.taken.size() && std::bit_cast<uint32_t>(values_[values_.size() - 1 - same]) ==
+                                                 std::bit_cast<uint32_t>(effect.taken[same])) {
+            ++same;
         }
-        if (!same) continue;
-        Read(values_.size() - effect.taken.size(), effect.ranOut);
-        values_.resize(values_.size() - effect.taken.size());
-        values_.insert(values_.end(), effect.left.begin(), effect.left.end());
-        const uint64_t cost = 1 + effect.taken.size() + effect.left.size();
-        commandsRun_ += cost;
-        inPlaceCommandsRun_ += cost;
-        return true;
+        work += same;
+        if (same == effect.taken.size()) {
+            found = &effect;
+            break;
+        }
     }
-    return false;
+    if (found) {
+        Read(values_.size() - found->taken.size(), found->ranOut);
+        values_.resize(values_.size() - found->taken.size());
+        values_.insert(values_.end(), found->left.begin(), found->left.end());
+        work += found->left.size();
+    }
+    commandsRun_ += work;
+    inPlaceCommandsRun_ += work;
+    return found != nullptr;
 }
 
 // A value beneath the run that it reads for the first time is still the one it found there.

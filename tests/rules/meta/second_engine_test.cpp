@@ -323,6 +323,42 @@ TEST(MetaRule, KeptNumbersGiveWhatComputingAfreshOnOneStackGives) {
     EXPECT_GT(inPlace, 50);
 }
 
+// What a rule that reaches below its own values left is taken again only where the same values lie beneath it, as
+// many of them, and while the outcomes that it read stand: pairs of rules that name it alike, one after the other,
+// with a hit between some pairs.
+TEST(MetaRule, WhatARuleLeftInPlaceIsTakenAgainOnlyOnTheSameValues) {
+    const char* const inners[] = {"(X -)", "(X || ||)", "(!)", "(X ! A)"};
+    const char* const outers[] = {"(INNER)",     "(A + INNER)", "(B + INNER)", "(A + B + INNER)", "(A + A + A + INNER)",
+                                  "(2 + INNER)", "(INNER + A)", "(A > INNER)"};
+    for (const char* inner : inners) {
+        const auto engine = RegistryOf({BasicRule("A"), BasicRule("B"), BasicRule("X")});
+        ASSERT_TRUE(AddMeta(*engine, BasicRule("INNER"), inner)) << inner;
+        std::vector<std::string> names;
+        for (int round = 0; round < 3; ++round) {
+            for (const char* outer : outers) {
+                for (int twice = 0; twice < 2; ++twice) {
+                    names.push_back("O" + std::to_string(names.size()));
+                    ASSERT_TRUE(AddMeta(*engine, BasicRule(names.back()), outer)) << outer;
+                }
+            }
+        }
+        CSecondEngineInstance hits(engine);
+        PlainMetaRules plain(engine->Rules());
+        const auto hit = [&](const char* name) {
+            hits.AddMatch(name, kBoth);
+            plain.Hit(*engine->Rules().Find(name));
+        };
+        hit("A");
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (i == names.size() / 3) hit("X");
+            if (i == 2 * names.size() / 3) hit("B");
+            const secondengine::RuleId id = *engine->Rules().Find(names[i]);
+            ASSERT_EQ(hits.EvaluateRule(names[i]), plain.Evaluate(id))
+                << inner << " in " << outers[(i / 2) % std::size(outers)] << ", " << names[i];
+        }
+    }
+}
+
 // Each rule names the one registered before it, and they are evaluated from the last registered to the first, so that
 // every evaluation meets the rules below it still open.
 TEST(MetaRule, AChainOfReferencesCostsAboutItsLength) {
