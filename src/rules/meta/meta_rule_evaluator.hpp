@@ -17,12 +17,12 @@ enum class Outcome : uint8_t { Open, Missed, Hit };
 // skipped.
 //
 // A rule that stands alone leaves one number whatever lies beneath it, so that number is kept for the whole message,
-// until an outcome that it was computed from changes. What one that does not leaves depends only on the values it
-// took from beneath, and on how many there were where it ran out of them: so much is kept of a few runs of each such
-// rule, and a reference that meets the same values again takes what was left without running it. The others run in
-// place; past MostInPlaceCommands() for one message, which only rules nested on purpose to give new values at every
-// level reach, each such reference is computed as a rule of its own instead, on a stack of its own, and kept too, so
-// that the cost stays linear.
+// until an outcome that it was computed from changes. What one that does not leaves depends only on the outcomes it
+// read, the values it took from beneath, and how many there were where it ran out of them: so much is kept of a few
+// runs of each such rule that no other one enclosed, while those outcomes stand, and a reference that meets the same
+// values again takes what was left without running it. The others run in place; past MostInPlaceCommands() for one
+// message, which only such rules that each name the next twice, nested a dozen levels deep, reach, each such reference
+// is computed as a rule of its own instead, on a stack of its own, and kept too, so that the cost stays linear.
 class MetaRuleEvaluator {
 public:
     // Commands that rules which do not stand alone may run in place for one message: so many for each command of the
