@@ -21,7 +21,7 @@ enum class Outcome : uint8_t { Open, Missed, Hit };
 // read, the values it took from beneath, and how many there were where it ran out of them: so much is kept of a few
 // runs of each such rule that no other one enclosed, while those outcomes stand, and a reference that meets the same
 // values again takes what was left without running it. The others run in place; past MostInPlaceCommands() for one
-// message, which only such rules that each name the next twice, nested a dozen levels deep, reach, each such reference
+// message, which only such rules that each name the next twice, nested fifteen levels deep, reach, each such reference
 // is computed as a rule of its own instead, on a stack of its own, and kept too, so that the cost stays linear.
 class MetaRuleEvaluator {
 public:
