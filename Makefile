@@ -40,7 +40,9 @@ format:
 bench:
 	@tools/install-packages build standins bench
 	$(call build,release,benchmarks)
-	@for program in build/release/bench/*_bench; do CORPUS=$(CORPUS) $$program || exit; done
+	@failed=; \
+	for program in build/release/bench/*_bench; do CORPUS=$(CORPUS) $$program || failed="$$failed $${program##*/}"; done; \
+	if [ -n "$$failed" ]; then echo "make bench: these benchmark programs failed:$$failed" >&2; exit 1; fi
 
 fuzz:
 	@tools/install-packages build standins fuzz

@@ -1,10 +1,13 @@
 #include <malloc.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -57,14 +60,22 @@ public:
         engine_ = test::Engine(ZSDKMain_Create(config.c_str()));
         ZSDKMain_SynchronizePatterns(engine_);
         loading_ = {.peak = test::PeakResidentMegabytes() - before, .held = TrimmedMegabytes() - before};
+        // Without them, a run with rules would measure one without, and look fast.
+        rulesMissing_ = rules == Rules::Many && test::Take(ZSDKMain_GetRulesList(engine_)).empty();
     }
 
     Growth Loading() const { return loading_; }
 
     void Classify(benchmark::State& state, ZSDKStream* stream) const {
+        if (rulesMissing_) state.SkipWithError("the rules did not load");
+        if (!GivesVerdict(stream)) state.SkipWithError("no verdict");
+    }
+
+    bool GivesVerdict(ZSDKStream* stream) const {
+        if (rulesMissing_) return false;
         const test::Message message(ZSDKMain_CreateMessage(engine_));
         ZSDKMessage_SetStream(message, stream);
-        if (!test::Class(ZSDKMain_ClassifyMessage(engine_, message, 0))) state.SkipWithError("no verdict");
+        return static_cast<bool>(test::Class(ZSDKMain_ClassifyMessage(engine_, message, 0)));
     }
 
 private:
@@ -88,6 +99,7 @@ private:
     const standin::Center center_{{.logRequests = false}};
     test::Engine engine_;
     Growth loading_{};
+    bool rulesMissing_ = false;
 };
 
 template <Gateway::Rules kRules>
@@ -136,6 +148,62 @@ void Yardstick(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bench::CorpusBytes());
 }
 BENCHMARK(Yardstick)->Apply(OnOneAndEightThreads);
+
+using Seconds = std::chrono::duration<double>;
+constexpr int kGainThreads = 8;
+// Runs once over the corpus on the worker numbered by its argument, of those that run at once.
+using CorpusPass = std::function<void(int worker)>;
+
+// The time that `threads` threads take to run `pass` `passes` times each.
+Seconds TimeOnThreads(int threads, int passes, const CorpusPass& pass) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::vector<std::jthread> workers;
+        for (int worker = 0; worker < threads; ++worker) {
+            workers.emplace_back([&, worker] {
+                for (int done = 0; done < passes; ++done) pass(worker);
+            });
+        }
+    }
+    return std::chrono::steady_clock::now() - start;
+}
+
+// How much faster eight threads go through the corpus than one, as each runs over it as often as one thread can in
+// about half a second.
+double EightThreadSpeedUp(const CorpusPass& pass) {
+    const Seconds once = TimeOnThreads(1, 1, pass);
+    const int passes = std::max(1, static_cast<int>(0.5 / once.count()));
+    return kGainThreads * TimeOnThreads(1, passes, pass) / TimeOnThreads(kGainThreads, passes, pass);
+}
+
+// What eight threads gain over one, as a share of what the yardstick gains on as many in the same run, so that it is
+// the engine's scaling that shows and not the machine's. Target: at least 80%.
+void EightThreadGain(benchmark::State& state) {
+    // A stream keeps its place, so each worker reads streams of its own.
+    std::vector<std::deque<test::MemoryStream>> streams;
+    for (int worker = 0; worker < kGainThreads; ++worker)
+        streams.emplace_back(bench::Corpus().begin(), bench::Corpus().end());
+    std::atomic<bool> failed = false;
+    const auto classifyAll = [&](const Gateway& gateway) {
+        return [&](int worker) {
+            for (const test::MemoryStream& stream : streams[worker]) {
+                if (!gateway.GivesVerdict(stream)) failed = true;
+            }
+        };
+    };
+    const CorpusPass yardstick = [](int) {
+        for (const std::string& message : bench::Corpus()) bench::RunYardstick(message);
+    };
+    for (auto _ : state) {
+        const double yardstickSpeedUp = EightThreadSpeedUp(yardstick);
+        state.counters["no_rules_percent"] =
+            100 * EightThreadSpeedUp(classifyAll(GatewayWith<Gateway::Rules::None>())) / yardstickSpeedUp;
+        state.counters["with_rules_percent"] =
+            100 * EightThreadSpeedUp(classifyAll(GatewayWith<Gateway::Rules::Many>())) / yardstickSpeedUp;
+    }
+    if (failed) state.SkipWithError("no verdict");
+}
+BENCHMARK(EightThreadGain)->Iterations(1)->Unit(benchmark::kSecond);
 
 double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -243,6 +311,20 @@ std::string DeepDashLinesEndingParts10MB(size_t scale) {
     return NinetyNineLevels() + TextPart(Repeat(Repeat("--x\r\n", 800) + "--97\r\n\r\n", scale * 2'500));
 }
 
+// Lines of a boundary of the nest with a blank before the closing dashes, which close no level, and parts of a line
+// each, behind 99 levels and at the top; beside them flat text as large.
+std::string DeepBlankDashLines8MB(size_t scale) {
+    return NinetyNineLevels() + TextPart(Repeat("--50 --\r\n", scale * 1'000'000));
+}
+std::string TinyParts(size_t scale) {
+    return "Content-Type: multipart/mixed; boundary=t\r\n\r\n--t\r\n" + Repeat("\r\nx\r\n--t\r\n", scale * 800'000);
+}
+std::string DeepTinyParts8MB(size_t scale) { return NinetyNineLevels() + TinyParts(scale); }
+std::string TinyParts8MB(size_t scale) { return MailAbout("a", {TinyParts(scale)}); }
+std::string Text8MB(size_t scale) {
+    return MailAbout("a", {TextPart(Repeat("Some words on a line of text.\r\n", scale * 260'000))});
+}
+
 std::string Header10MB(size_t scale) {
     return Repeat("Received: from [198.51.100.1]\r\n", scale * 330'000) + MailAbout("a");
 }
@@ -274,8 +356,8 @@ std::string Entries65000(size_t scale) {
     return MailAbout("a", std::vector(scale, FilePart("a.zip", zip)));
 }
 
-// As many directories as are weighed against each other, and the last local header spoilt, so that each is checked
-// again for every rival.
+// A thousand zips of sixteen directories each, and the last local header spoilt: a reader that weighs directories
+// against each other checks each one again for every rival.
 std::string WeighedZips1000(size_t scale) {
     std::string zip = test::ZipWithShorterDirectories(16, 16);
     zip[zip.rfind("PK\x03\x04") + 4] = 'x';
@@ -291,8 +373,8 @@ std::string RecordsBehindMessages(size_t scale) {
     return MailAbout("a", std::vector(scale, FilePart("a.zip", standin::MakeZip(entries))));
 }
 
-// Zips whose shape costs libzip far more than their size, each at its worst, and beside each an ordinary zip as
-// large: entries of a kilobyte.
+// Zips whose shape costs some zip readers far more than their size, each at its worst, and beside each an ordinary zip
+// as large: entries of a kilobyte.
 std::string AsMail(const std::string& zip, size_t scale) {
     return MailAbout("a", std::vector(scale, FilePart("a.zip", zip)));
 }
@@ -330,11 +412,11 @@ const std::string& NamesSharingAHash() {
     return zip;
 }
 
-// A thousand zips that each stay just under a bound, and so are read.
+// A thousand zips of shapes that once stood just under a bound of their own.
 std::string UnderWeighingBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 150)), scale, 3);
 }
-// Four copies of a directory of small files: each entry that libzip weighs costs it far more than its bytes.
+// Four copies of a directory of small files, and one alone.
 std::string UnderEntryWeighingBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipWithShorterDirectories(20, 4)), scale, 3);
 }
@@ -345,7 +427,7 @@ std::string UnderExtraFieldBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipOfDirectoryExtraFields(1, 1000)), scale, 3);
 }
 
-// A thousand zips whose local headers share one block of extra fields, each refused as soon as the first is weighed.
+// A thousand zips whose local headers share one block of extra fields.
 std::string OverlappingLocalHeaders1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipOfOverlappingLocalHeaders(1000, 7800)), scale, 3);
 }
@@ -387,6 +469,69 @@ std::string OrdinaryAsNamesSharingAHash(size_t scale) {
     return AsMail(zip, scale);
 }
 
+// Shapes on which zip readers disagree, or that once cost far more than their size, each beside an ordinary zip as
+// large.
+const std::string& MiscountingEndRecords() {
+    static const std::string zip = test::ZipOfMiscountingEndRecords(2979);
+    return zip;
+}
+// A thousand zips whose tails are end records.
+std::string ZipMiscountingEndRecords1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", MiscountingEndRecords()), scale, 3);
+}
+std::string OrdinaryAsMiscountingEndRecords1000(size_t scale) {
+    return TreeOf(FilePart("a.zip", OrdinaryZipAsLarge(MiscountingEndRecords())), scale, 3);
+}
+// Twenty of them inside one zip.
+std::string ZipOfMiscountingZips(size_t scale) {
+    return AsMail(standin::MakeZip(std::vector<standin::ZipEntry>(20, {"in.zip", MiscountingEndRecords(), false})),
+                  scale);
+}
+std::string OrdinaryAsZipOfMiscountingZips(size_t scale) {
+    const std::string inner = OrdinaryZipAsLarge(MiscountingEndRecords());
+    return AsMail(standin::MakeZip(std::vector<standin::ZipEntry>(20, {"in.zip", inner, false})), scale);
+}
+// A thousand files with paths of 200 bytes, each stored twice, as a tool that appends updated files writes them.
+const std::string& LongNamesStoredTwice() {
+    static const std::string zip = [] {
+        std::vector<standin::ZipEntry> entries;
+        for (int i = 0; i < 1000; ++i)
+            entries.push_back({std::string(196, 'p') + std::to_string(1000 + i), "x", false});
+        entries.insert(entries.end(), entries.begin(), entries.end());
+        return standin::MakeZip(entries);
+    }();
+    return zip;
+}
+std::string ZipLongNamesStoredTwice(size_t scale) { return AsMail(LongNamesStoredTwice(), scale); }
+std::string OrdinaryAsLongNamesStoredTwice(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(LongNamesStoredTwice()), scale);
+}
+// A directory of 16 MB of empty entries.
+const std::string& EmptyRecords() {
+    static const std::string zip = test::ZipOfEmptyRecords(350'000);
+    return zip;
+}
+std::string ZipEmptyRecords16MB(size_t scale) { return AsMail(EmptyRecords(), scale); }
+std::string OrdinaryAsEmptyRecords16MB(size_t scale) { return AsMail(OrdinaryZipAsLarge(EmptyRecords()), scale); }
+// An ordinary zip of 300,000 empty files, 29 MB.
+const std::string& EmptyFiles() {
+    static const std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(300'000, {"a.txt", "", false}));
+    return zip;
+}
+std::string ZipEmptyFiles29MB(size_t scale) { return AsMail(EmptyFiles(), scale); }
+std::string OrdinaryAsEmptyFiles29MB(size_t scale) { return AsMail(OrdinaryZipAsLarge(EmptyFiles()), scale); }
+// Two zips one behind the other.
+const std::string& ZipsOneBehindTheOther() {
+    static const std::string zip = [] {
+        const std::string half =
+            standin::MakeZip(std::vector<standin::ZipEntry>(500, {"a.txt", Repeat("word ", 200), false}));
+        return half + half;
+    }();
+    return zip;
+}
+std::string ZipBehindAZip(size_t scale) { return AsMail(ZipsOneBehindTheOther(), scale); }
+std::string OrdinaryAsZipBehindAZip(size_t scale) { return AsMail(OrdinaryZipAsLarge(ZipsOneBehindTheOther()), scale); }
+
 // Zipped messages that spend the budget of bytes without records, and then one with a program attached.
 std::string ProgramBehindMessages(size_t scale) {
     std::vector<standin::ZipEntry> entries(129, {"m.eml", "Subject: s\r\n\r\n" + Repeat("word ", 106'000)});
@@ -405,6 +550,18 @@ std::string DeepMessages5100(size_t scale) {
         if (message > 0) mail = "Content-Type: text/plain; name=m.eml\r\n\r\n" + mail;
     }
     return test::Multipart({mail}, "top");
+}
+
+// A line of 300,000 bytes at the bottom of the same nest, which every level of every message waits for.
+std::string LineInside5100Levels(size_t scale) {
+    std::string mail = TextPart(Repeat("x", scale * 300'000));
+    for (int message = 50; message >= 0; --message) {
+        for (int level = 99; level > 0; --level) {
+            mail = test::Multipart({mail}, "m" + std::to_string(message) + "l" + std::to_string(level));
+        }
+        if (message > 0) mail = "Content-Type: text/plain; name=m.eml\r\n\r\n" + mail;
+    }
+    return mail;
 }
 
 // 10 MB of text in the deepest of 51 attached messages, each a part of the one around it, which reads it once more.
@@ -506,6 +663,10 @@ HOSTILE(DeepText50MB);
 HOSTILE(DeepDashLines10MB);
 HOSTILE(DeepPlainLines10MB);
 HOSTILE(DeepDashLinesEndingParts10MB);
+HOSTILE(DeepBlankDashLines8MB);
+HOSTILE(DeepTinyParts8MB);
+HOSTILE(TinyParts8MB);
+HOSTILE(Text8MB);
 HOSTILE(Header10MB);
 HOSTILE(Nested10000);
 HOSTILE(Links100000);
@@ -535,9 +696,22 @@ HOSTILE(OneDirectoryAsUnderEntryWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
 HOSTILE(ProgramBehindMessages);
 HOSTILE(DeepMessages5100);
+HOSTILE(LineInside5100Levels);
 HOSTILE(TextInside51Messages10MB);
 HOSTILE(OverlappingLocalHeaders1000);
 HOSTILE(OrdinaryAsOverlappingLocalHeaders1000);
+HOSTILE(ZipMiscountingEndRecords1000);
+HOSTILE(OrdinaryAsMiscountingEndRecords1000);
+HOSTILE(ZipOfMiscountingZips);
+HOSTILE(OrdinaryAsZipOfMiscountingZips);
+HOSTILE(ZipLongNamesStoredTwice);
+HOSTILE(OrdinaryAsLongNamesStoredTwice);
+HOSTILE(ZipEmptyRecords16MB);
+HOSTILE(OrdinaryAsEmptyRecords16MB);
+HOSTILE(ZipEmptyFiles29MB);
+HOSTILE(OrdinaryAsEmptyFiles29MB);
+HOSTILE(ZipBehindAZip);
+HOSTILE(OrdinaryAsZipBehindAZip);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

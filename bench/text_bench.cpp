@@ -1,3 +1,7 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <random>
 #include <set>
@@ -7,6 +11,8 @@
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/net/url_parser.hpp"
+#include "kwb/platform/temp_folder.hpp"
+#include "kwb/platform/unique_fd.hpp"
 #include "kwb/text/fgrep.hpp"
 #include "kwb/text/ini_file.hpp"
 #include "kwb/text/pcre.hpp"
@@ -164,5 +170,22 @@ void TraceWithoutReader(benchmark::State& state) {
     bench::ReportAgainstYardstick(state, 64);
 }
 BENCHMARK(TraceWithoutReader);
+
+// The same, with the socket that a killed reader left where a reader binds: it is tried once, not at every record.
+void TraceWithKilledReader(benchmark::State& state) {
+    const std::string path = kwb::GetTempPathString() + kwb::kTraceChannelName;
+    kwb::CHandle killed(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{.sun_family = AF_UNIX};
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    // A name that is there already, of a reader alive or killed, is left as it is, and the label says so.
+    const bool made = bind(killed.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!made) state.SetLabel("a socket of that name was there already");
+    killed.Close();
+    int part = 0;
+    for (auto _ : state) kwb::KwbTrace("CMyMimeParser::OnHeaders - part %d names no file, read as text", ++part);
+    if (made) unlink(path.c_str());
+    bench::ReportAgainstYardstick(state, 64);
+}
+BENCHMARK(TraceWithKilledReader);
 
 }  // namespace

@@ -4,6 +4,8 @@ include(GNUInstallDirs)
 install(TARGETS vornsdk EXPORT vornsdk INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/vornsdk TYPE INCLUDE)
 install(DIRECTORY docs/ TYPE DOC)
+# The examples as a host's own project: `cc minimal.c $(pkg-config --cflags --libs vornsdk)`, or CMake in that folder.
+install(FILES examples/minimal.c examples/host.c examples/CMakeLists.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # Both kinds of package find the library from their own place, so an installed tree may be moved.
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vornsdk)

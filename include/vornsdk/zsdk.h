@@ -119,7 +119,8 @@ typedef int32_t (*vornsdk_gethostbyname)(const char* hostName, ZSDKHostRecord* r
 
 /* Starts an engine from "key=value;key=value" pairs, of which only ServerAddress is required. Does not connect. */
 ZSDKMain* ZSDKMain_Create(const char* configuration);
-/* The last reference stops the engine and joins its threads, which takes half a second. No call may be in progress. */
+/* The last reference stops the engine and joins its threads, which takes half a second. No call may be in progress.
+   In a child of fork(), an engine made before the fork is only dropped, at once: its threads are the parent's. */
 int32_t ZSDKMain_Close(ZSDKMain* engine);
 
 zsdkstring ZSDKMain_GetVersion(ZSDKMain* engine);
@@ -536,7 +537,8 @@ enum ZSDKAVAccuracy {
 
 /* Scans a stream, or with a NULL stream the file `name`. A clean object gives an empty list. */
 ZSDKAVScanResultList* ZSDKMain_ClassifyObject(ZSDKMain* engine, ZSDKStream* stream, const char* name);
-/* 1 when the definitions were updated or are current, else 0. */
+/* 1 when the definitions were updated or are current, else 0. While another engine holds the folder's installation
+   lock, it waits for that at most 30 seconds, and as much again for a check of its own that was under way. */
 int32_t ZSDKMain_UpdateAVDefFile(ZSDKMain* engine);
 /* "" while anti-virus is off. `selector` is passed on to the anti-virus library. */
 zsdkstring ZSDKMain_GetAVSdkVersion(ZSDKMain* engine);

@@ -87,9 +87,11 @@ std::string CAVEngine::GetPackedVersion(VseQuery which) const {
 }
 
 // Before the first context reads the definition files. An update keeps the lock until its backups are gone, so any
-// that are left come from a process that died. A folder that allows no lock file allows no update either.
+// that are left come from a process that died. A folder that allows no lock file allows no update either. A start
+// that finds the lock held starts on the files as they are.
 void CAVEngine::RecoverDefinitions() const try {
-    const auto oneAtATime = LockInstallation(definitionFolder_);
+    const auto oneAtATime = LockInstallation(definitionFolder_, kNoWait);
+    if (!oneAtATime.IsHeld()) return;
     const DefinitionBackup backup(
         {.main = definitionFolder_ + kMainFileName, .secondary = definitionFolder_ + kSecondaryFileName});
     backup.RemoveLeftovers();

@@ -37,7 +37,11 @@ bool CAVEnginePostDownloadProcessor::HandleFile(const std::string& targetId, con
     AV_UPDATE_TRACE("HandleFile()] start %s %s ", entry.size.c_str(), entry.sha256.c_str());
     if (!IsIntactFullArchive(archive, entry)) return false;
 
-    const auto oneAtATime = LockInstallation(folder_);
+    const auto oneAtATime = LockFolder();
+    if (!oneAtATime.IsHeld()) {
+        TraceLockHeldElsewhere("HandleFile");
+        return false;
+    }
     AV_UPDATE_TRACE("HandleFile()] open zip files.");
     const UnpackedArchive files(archive, {.folder = folder_, .spoolFolder = folder_});
     for (const std::string name : {kMainFileName, kSecondaryFileName}) {

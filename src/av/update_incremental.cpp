@@ -64,7 +64,11 @@ bool CAVEnginePostDownloadProcessor::DownloadAndMerge(const std::string& targetI
                                     .secondary = files.PathOf(kSecondaryIncrementName)};
 
     AV_UPDATE_TRACE("PerformIncrementalUpdate()] going to merge version [%s].", entry.version.c_str());
-    const auto oneAtATime = LockInstallation(folder_);
+    const auto oneAtATime = LockFolder();
+    if (!oneAtATime.IsHeld()) {
+        TraceLockHeldElsewhere("PerformIncrementalUpdate");
+        return FailToGet(entry);
+    }
     return Install(targetId, "PerformIncrementalUpdate", [&] { return MergeIncrement(entry, increment); });
 } catch (const kwb::CFile::CException& error) {
     kwb::KwbTrace(

@@ -47,13 +47,19 @@ void CAVEnginePostDownloadProcessor::ProcessNotDownloaded(int32_t status) {
 }
 
 bool CAVEnginePostDownloadProcessor::BringUpTo(const std::string& targetId) {
+    lockDeadline_ = kwb::Clock::Now() + kInstallationLockPatience;
     RecoverFromDeadInstaller();
     const bool fullUpdateDue = IsFullUpdateDue(targetId);
     if (targetId == currentVersion_ && !fullUpdateDue) {
         AV_UPDATE_TRACE("ProcessContent()] Definition files are up to date [%s], not downloading", targetId.c_str());
         return true;
     }
-    if (FindsInstalled(targetId)) {
+    const std::optional<bool> installed = FindsInstalled(targetId);
+    if (!installed) {
+        TraceFailedUpdate();
+        return false;
+    }
+    if (*installed) {
         hasUpdated_ = true;
         return true;
     }
@@ -76,7 +82,8 @@ bool CAVEnginePostDownloadProcessor::BringUpTo(const std::string& targetId) {
 // can only be those of the dead: a live installer removes its own before it lets go, and so are the files that it
 // unpacks or copies aside.
 void CAVEnginePostDownloadProcessor::RecoverFromDeadInstaller() try {
-    const auto oneAtATime = LockInstallation(folder_);
+    const auto oneAtATime = LockInstallation(folder_, kNoWait);
+    if (!oneAtATime.IsHeld()) return;
     const DefinitionsChangeLock change;
     const DefinitionBackup backup({.main = folder_ + kMainFileName, .secondary = folder_ + kSecondaryFileName});
     backup.RemoveLeftovers();
@@ -89,11 +96,26 @@ void CAVEnginePostDownloadProcessor::RecoverFromDeadInstaller() try {
     currentVersion_.clear();  // What was restored does not load either; the engine has no main context now.
 }
 
-bool CAVEnginePostDownloadProcessor::FindsInstalled(const std::string& targetId) try {
-    const auto oneAtATime = LockInstallation(folder_);
+// Null when another installer kept the lock for all the cycle's time.
+std::optional<bool> CAVEnginePostDownloadProcessor::FindsInstalled(const std::string& targetId) try {
+    const auto oneAtATime = LockFolder();
+    if (!oneAtATime.IsHeld()) {
+        TraceLockHeldElsewhere("ProcessContent");
+        return std::nullopt;
+    }
     return IsInstalledAlready(targetId);
 } catch (const kwb::KWBApiExcep&) {
     return false;
+}
+
+kwb::CProcessLock CAVEnginePostDownloadProcessor::LockFolder() const {
+    const auto left = std::chrono::duration_cast<kwb::Milliseconds>(lockDeadline_ - kwb::Clock::Now());
+    return LockInstallation(folder_, std::max(left, kNoWait));
+}
+
+void CAVEnginePostDownloadProcessor::TraceLockHeldElsewhere(const char* step) const {
+    AV_UPDATE_TRACE("%s()] Another installer holds the lock of [%s]; trying again at the next check", step,
+                    folder_.c_str());
 }
 
 // A process that shares the folder may have brought it to the target. Its files are taken as they are: an increment

@@ -9,6 +9,7 @@
 #include "av/update_index.hpp"
 #include "kwb/http/post_download_processor.hpp"
 #include "kwb/http/static_downloader.hpp"
+#include "kwb/threads/process_lock.hpp"
 
 namespace VORNSDK {
 
@@ -45,7 +46,10 @@ private:
 
     bool BringUpTo(const std::string& targetId);
     void RecoverFromDeadInstaller();
-    bool FindsInstalled(const std::string& targetId);
+    std::optional<bool> FindsInstalled(const std::string& targetId);
+    // Waits only until the cycle's time for the lock has run out.
+    kwb::CProcessLock LockFolder() const;
+    void TraceLockHeldElsewhere(const char* step) const;
     bool IsInstalledAlready(const std::string& targetId);
     std::string VersionInFolder() const;
     bool IsFullUpdateDue(const std::string& targetId) const;
@@ -77,6 +81,7 @@ private:
 
     std::string currentVersion_;
     kwb::Clock::TimePoint lastFullUpdate_ = kwb::Clock::Now();
+    kwb::Clock::TimePoint lockDeadline_;
     bool hasUpdated_ = false;
     std::atomic<bool> lastCycleSucceeded_{false};
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/engine_context.hpp"
 #include "engine/report_schedule.hpp"
 #include "engine/service_manager.hpp"
@@ -14,6 +16,9 @@ namespace VORNSDK {
 class CMainImpl : public CMain {
 public:
     explicit CMainImpl(std::string_view configuration);
+    // Stops the engine and joins its threads. In a child that fork() made, of an engine made before the fork, it
+    // only drops the engine: what it holds, memory and descriptors alike, goes when the child ends or runs another
+    // program.
     ~CMainImpl() override;
 
     // Starts the threads. Should that fail half way, the destructor stops those that run.
@@ -86,12 +91,29 @@ private:
     CStatsCollector& GetStatsCollector() { return context_.Stats(); }
     CPtr<CSession> GetSession() { return context_.Broker().GetSession(); }
 
-    EngineContext context_;
-    Services services_;
-    ServiceManager serviceManager_;
-    ReportSchedule reportSchedule_;
-    kwb::CRefCount<kwb::KWBThread> serviceManagerThread_;
-    kwb::CRefCount<kwb::KWBThread> reportingThread_;
+    // All that the engine holds, in one block, so that a child that fork() made can leave it where it is: the threads
+    // of the engine are not in the child, and anything they held would stay held.
+    struct Parts {
+        explicit Parts(std::string_view configuration);
+
+        EngineContext context;
+        Services services;
+        ServiceManager serviceManager;
+        ReportSchedule reportSchedule;
+        kwb::CRefCount<kwb::KWBThread> serviceManagerThread;
+        kwb::CRefCount<kwb::KWBThread> reportingThread;
+    };
+
+    void Stop();
+
+    const uint64_t forkGeneration_;
+    std::unique_ptr<Parts> parts_;
+    EngineContext& context_ = parts_->context;
+    Services& services_ = parts_->services;
+    ServiceManager& serviceManager_ = parts_->serviceManager;
+    ReportSchedule& reportSchedule_ = parts_->reportSchedule;
+    kwb::CRefCount<kwb::KWBThread>& serviceManagerThread_ = parts_->serviceManagerThread;
+    kwb::CRefCount<kwb::KWBThread>& reportingThread_ = parts_->reportingThread;
 };
 
 }  // namespace VORNSDK

@@ -5,6 +5,7 @@
 #include "engine/background_loop.hpp"
 #include "engine/main_impl.hpp"
 #include "kwb/base/trace.hpp"
+#include "kwb/platform/process.hpp"
 #include "kwb/threads/cancellation.hpp"
 
 namespace VORNSDK {
@@ -15,12 +16,15 @@ constexpr kwb::Milliseconds kShutDownPause{500};
 
 }  // namespace
 
+CMainImpl::Parts::Parts(std::string_view configuration)
+    : context(configuration),
+      services(context),
+      serviceManager({.essential = std::bind_front(&Services::RunEssentialSteps, &services),
+                      .whileAwake = std::bind_front(&Services::RunSyncSteps, &services)}),
+      reportSchedule([this] { return services.ReportCounters(); }) {}
+
 CMainImpl::CMainImpl(std::string_view configuration)
-    : context_(configuration),
-      services_(context_),
-      serviceManager_({.essential = std::bind_front(&Services::RunEssentialSteps, &services_),
-                       .whileAwake = std::bind_front(&Services::RunSyncSteps, &services_)}),
-      reportSchedule_([this] { return services_.ReportCounters(); }) {}
+    : forkGeneration_(kwb::ForkGeneration()), parts_(std::make_unique<Parts>(configuration)) {}
 
 void CMainImpl::Init() {
     services_.rules.Start();
@@ -33,6 +37,14 @@ void CMainImpl::Init() {
 }
 
 CMainImpl::~CMainImpl() {
+    if (forkGeneration_ == kwb::ForkGeneration()) {
+        Stop();
+    } else {
+        (void)parts_.release();
+    }
+}
+
+void CMainImpl::Stop() {
     const kwb::CAutoDisableCancel noCancel;
 
     // The reporting thread may be waiting for something that the service manager holds.

@@ -4,7 +4,8 @@
 
 namespace VORNSDK {
 
-ReportSchedule::Shared& ReportSchedule::OfProcess() { return kwb::KWBSingleton<Shared>::Instance(); }
+// The turn may be held by a thread of a parent that forked, which the child does not have.
+ReportSchedule::Shared& ReportSchedule::OfProcess() { return kwb::KWBForkSingleton<Shared>::Instance(); }
 
 void ReportSchedule::RunCycle(const CSettings& settings) {
     const std::unique_lock turn(shared_.turn, std::try_to_lock);

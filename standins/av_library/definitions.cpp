@@ -1,5 +1,8 @@
 #include "standins/av_library/definitions.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -11,8 +14,19 @@ struct File {
     std::string lines;
 };
 
+// Close-on-exec, as a library in a host that forks and runs programs must open its files.
+std::string ReadWhole(const std::string& path) {
+    std::string content;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return content;
+    char chunk[4096];
+    for (ssize_t count; (count = read(descriptor, chunk, sizeof chunk)) > 0;) content.append(chunk, count);
+    close(descriptor);
+    return content;
+}
+
 std::optional<File> ReadFile(const std::string& path) {
-    std::ifstream in(path);
+    std::istringstream in(ReadWhole(path));
     std::string keyword;
     File file;
     if (!(in >> keyword >> file.version) || keyword != "version") return std::nullopt;

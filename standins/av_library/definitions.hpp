@@ -13,8 +13,9 @@
 //     !fail-get 17                            a fault to play
 //
 // The faults: "fail-get CODE" refuses that query, "fail-scan" makes a scan end in an error and "throw" in an exception,
-// "no-end" leaves out the end-of-object events, "no-nul" fills the buffer of a text with '#' instead of ending it, and
-// "fail-merge" in an increment stops its merge half-way.
+// "no-end" leaves out the end-of-object events, "no-nul" fills the buffer of a text with '#' instead of ending it,
+// "fail-merge" in an increment stops its merge half-way, and "init-reads PATH" has each new context, before it is
+// ready, make PATH.held and read the FIFO at PATH, when there is one, until nobody holds it open for writing.
 namespace standin::av {
 
 inline constexpr char kMainFile[] = "antivir-v2.def";

@@ -1,7 +1,11 @@
 // A stand-in for the scanning library. It finds made-up byte patterns, and no real malware.
 // It is strict about its life cycle, so that a wrapper that initialises it twice or releases it early is found out.
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 
 #pragma GCC visibility push(default)
@@ -17,6 +21,9 @@ constexpr int32_t kFailed = -1;
 constexpr int32_t kAlreadyInitialised = 3;
 
 std::mutex mutex;
+// A host may fork while its threads scan: the child gets the lock free, and the state as the parent left it.
+[[maybe_unused]] const int forkSafe =
+    pthread_atfork([] { mutex.lock(); }, [] { mutex.unlock(); }, [] { mutex.unlock(); });
 bool initialised = false;
 VseHandle lastHandle = 0;
 std::map<VseHandle, Scanner> scanners;
@@ -53,6 +60,27 @@ std::optional<std::string> ReadDescriptor(int descriptor) {
     }
 }
 
+// Reads without waiting for a writer to come, and then until none holds the file open.
+void ReadToTheEnd(const std::string& path) {
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return;
+    close(open((path + ".held").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    for (char chunk[256];;) {
+        const ssize_t count = read(file, chunk, sizeof chunk);
+        if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) break;
+        pollfd wanted{.fd = file, .events = POLLIN};
+        if (count < 0) poll(&wanted, 1, -1);
+    }
+    close(file);
+}
+
+void PlayInitReads(const standin::av::Definitions& definitions) {
+    constexpr std::string_view kPlay = "init-reads ";
+    for (const std::string& fault : definitions.faults) {
+        if (fault.starts_with(kPlay)) ReadToTheEnd(fault.substr(kPlay.size()));
+    }
+}
+
 }  // namespace
 
 int32_t vseGlobalInit(void*) {
@@ -69,6 +97,7 @@ int32_t vseGlobalRelease() {
 int32_t vseInit(uint32_t, uint32_t interfaceVersion, const char* definitionFolder, VseCallback callback,
                 void* userContext, VseHandle* handle) {
     auto definitions = standin::av::LoadDefinitions(definitionFolder);
+    if (definitions) PlayInitReads(*definitions);
     const std::lock_guard lock(mutex);
     if (!initialised || !definitions || interfaceVersion != VSE_INIT_INTERFACE) return kFailed;
     const VseHandle id = *handle = ++lastHandle;

@@ -3,9 +3,14 @@
 #include <gmock/gmock.h>
 #include <pthread.h>
 
+#include <future>
+
+#include "av/engine_lock.hpp"
+#include "kwb/platform/file_lock.hpp"
 #include "standins/downloads/av_publisher.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/trace_reader.hpp"
+#include "tests/support/waiting.hpp"
 #include "vornsdk/exceptions.hpp"
 
 namespace VORNSDK {
@@ -111,6 +116,48 @@ TEST_F(AVEngineTest, GivesUpOnALibraryThatStaysBusyAndLeavesItLoaded) {
     EXPECT_TRUE(trace.WaitFor("AV Engine failed to terminate, AV functionality will not be available. Error: -1"));
     EXPECT_EQ(calls.release(busy), VSE_OK);
     EXPECT_EQ(calls.globalRelease(), VSE_OK);
+}
+
+// As a host that stopped, or hung on the disk, while it installed.
+class InstallerThatHoldsOn {
+public:
+    explicit InstallerThatHoldsOn(const std::string& folder) : lock_(folder + "antivir-v2-update.lock") {
+        EXPECT_EQ(lock_.TryLock(), 0);
+    }
+
+private:
+    kwb::CFileLock lock_;
+};
+
+TEST_F(AVEngineTest, AStartFindsTheInstallationLockHeldAndScansWhatIsOnDisk) {
+    ASSERT_EQ(Start(), std::nullopt);
+    engine.reset();
+    auto holder = std::make_unique<InstallerThatHoldsOn>(folder.Path());
+    auto started = std::async(std::launch::async, [&] { return Start(); });
+    const bool inTime = started.wait_for(test::kPatience) == std::future_status::ready;
+    holder.reset();  // so that a start that waits comes to its end
+    ASSERT_TRUE(inTime);
+    EXPECT_EQ(started.get(), std::nullopt);
+    EXPECT_EQ(engine->GetDefFileVersion(0), "100");
+}
+
+// The wait of a cycle for the lock is measured by the clock, which the test moves on while the update waits.
+TEST_F(AVEngineTest, AnUpdateWaitsForTheInstallationLockOnlyForAWhile) {
+    ASSERT_EQ(Start(), std::nullopt);
+    publisher.Publish(standin::FullAVArchive("101", ""));
+    auto holder = std::make_unique<InstallerThatHoldsOn>(folder.Path());
+    auto updated = std::async(std::launch::async, [&] { return engine->UpdateDefFile(); });
+    const bool inTime = test::Eventually([&] {
+        kwb::Clock::Advance(kInstallationLockPatience);
+        return updated.wait_for(0s) == std::future_status::ready;
+    });
+    holder.reset();
+    ASSERT_TRUE(inTime);
+    EXPECT_FALSE(updated.get());
+    EXPECT_EQ(engine->GetDefFileVersion(0), "100");
+
+    EXPECT_TRUE(engine->UpdateDefFile());
+    EXPECT_EQ(engine->GetDefFileVersion(0), "101");
 }
 
 }  // namespace

@@ -267,14 +267,14 @@ TEST_F(Signatures, StayBoundedOnHostileMail) {
     EXPECT_THAT(Parse(MailAbout("bomb", {bomb, TextPart("http://after.test/ ")})), HasSubstr("after.test"));
 }
 
-// What a host may give its threads, and the parts of the deepest mail. The sanitizers make every frame many times as
-// large, and would take minutes over 100 parts in each message: 32 still fill the levels that call each other
-// directly, and the stack that they take, in every one.
+// The smallest stack that the guide lets a host give its threads, and the parts of the deepest mail. The sanitizers
+// make every frame many times as large, and would take minutes over 100 parts in each message: 32 still take more than
+// the stack that the levels calling each other directly may, in every one.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kSmallStack = 4 << 20;
+constexpr size_t kSmallestStack = 4 << 20;
 constexpr int kDeepestParts = 32;
 #else
-constexpr size_t kSmallStack = 256 << 10;
+constexpr size_t kSmallestStack = 64 << 10;
 constexpr int kDeepestParts = 100;
 #endif
 
@@ -322,8 +322,20 @@ TEST_F(Signatures, ReadAttachedMessagesAsDeepAsTheirPartsGoOnASmallStack) {
     for (const auto& c : cases) {
         const std::string mail = AttachedInParts(c.messages, c.levels, c.levelsOfTheLast);
         std::string names;
-        RunOnStackOf(kSmallStack, [&] { names = ValuesOf(SignatureOf(engine, Mail(engine, mail)), "x-name"); });
+        RunOnStackOf(kSmallestStack, [&] { names = ValuesOf(SignatureOf(engine, Mail(engine, mail)), "x-name"); });
         EXPECT_EQ(names, c.seen ? "core.exe|" : "") << c.messages << " messages, " << c.levelsOfTheLast << " levels";
+    }
+
+    // Embedded messages one inside the other as deep as their levels go, and a message of every kind of part, come
+    // out as on the stack of the test.
+    std::string embedded = RichMessage(MakeZip({{"inner.zip", MakeZip({{"a.exe", "MZ"}})}}));
+    for (int level = 0; level < kDeepestParts / 2; ++level) {
+        embedded = Multipart({"Content-Type: message/rfc822\r\n\r\n" + embedded}, "e" + std::to_string(level));
+    }
+    for (const std::string& mail : {RichMessage(MakeZip({{"a.exe", "MZ"}})), embedded}) {
+        std::string signature;
+        RunOnStackOf(kSmallestStack, [&] { signature = SignatureOf(engine, Mail(engine, mail)); });
+        EXPECT_EQ(signature, SignatureOf(engine, Mail(engine, mail)));
     }
 }
 
@@ -373,6 +385,36 @@ TEST_F(Signatures, MarkAZipWhoseMessagesTheBudgetLeftUnread) {
         EXPECT_EQ(ValuesOf(signature, "x-name"), c.names) << c.fillers;
         EXPECT_THAT(ValuesOf(signature, "x-attachment"),
                     testing::StartsWith("size=" + std::to_string(zip.size()) + ",ext=" + c.zipExtension + "|"));
+    }
+}
+
+// Whatever of a zip, at any depth, another zip reader would list and this one leaves out marks the attachment.
+TEST_F(Signatures, MarkAZipThatMayHideWhatOtherReadersList) {
+    CenterSends("X-EXT-SET-G2", "zipnr,exe");
+    const std::string evil = MakeZip({{"evil.exe", "MZ evil"}});
+    const std::string readme = MakeZip({{"readme.txt", "hello"}});
+    const std::string strayHeader = "PK\x03\x04 stub\n" + evil;
+    const struct {
+        const char* shape;
+        std::string zip;
+        const char* extension;
+        const char* names;
+    } cases[] = {
+        {"ordinary", MakeZip({{"in.zip", evil}}), "zip", "a.zip|evil.exe|"},
+        {"a stray local header", strayHeader, "zipnr", "a.zip|evil.exe|"},
+        {"a stray local header, one zip deep", MakeZip({{"in.zip", strayHeader}}), "zipnr", "a.zip|evil.exe|"},
+        {"a stray local header, two zips deep", MakeZip({{"in.zip", MakeZip({{"in.zip", strayHeader}})}}), "zipnr",
+         "a.zip|evil.exe|"},
+        {"one zip behind another", readme + evil, "zipnr", "a.zip|evil.exe|"},
+        {"one zip behind another, one zip deep", MakeZip({{"in.zip", readme + evil}}), "zipnr", "a.zip|evil.exe|"},
+        // A zip that cannot be read at all hides nothing from anyone.
+        {"no zip inside", MakeZip({{"in.zip", "no zip"}, {"evil.exe", "MZ evil"}}), "zip", "a.zip|evil.exe|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const std::string signature = Parse(FilePart("a.zip", c.zip));
+        EXPECT_EQ(ValuesOf(signature, "x-name"), c.names);
+        EXPECT_THAT(ValuesOf(signature, "x-attachment"), HasSubstr(std::string(",ext=") + c.extension + "|"));
     }
 }
 

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
 
 #include "engine/engine_context.hpp"
 #include "engine/report_schedule.hpp"
@@ -89,6 +94,33 @@ TEST(ReportSchedule, OneReportServesAllEnginesOfTheProcess) {
     EXPECT_EQ(cycle(5min), "1");
     EXPECT_EQ(cycle(4min), "");
     EXPECT_EQ(cycle(1min), "1");
+}
+
+// A child that fork() made has only the thread that forked, so a turn that another thread held stays held in it.
+TEST(ReportSchedule, AChildOfAForkReportsThoughAThreadOfItsParentHadTheTurn) {
+    const auto every5 = SettingsWith("X-ReportCountersEnabled: 1\r\nX-ReportCountersIntervalMin: 5\r\n");
+    std::promise<void> taken;
+    std::promise<void> done;
+    std::thread reporting([&] {
+        const std::lock_guard turn(ReportSchedule::OfProcess().turn);
+        taken.set_value();
+        done.get_future().wait();
+    });
+    taken.get_future().wait();
+    const pid_t child = fork();
+    if (child == 0) {
+        bool reported = false;
+        ReportSchedule schedule([&] { return reported = true; });
+        kwb::Clock::Advance(5min);
+        ActivityWatch::Mark();
+        schedule.RunCycle(*every5);
+        _exit(reported ? 0 : 1);
+    }
+    done.set_value();
+    reporting.join();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

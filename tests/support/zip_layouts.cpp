@@ -191,4 +191,19 @@ std::string ZipOfNamesSharingAHash(size_t bits, const std::string& start) {
     return standin::MakeZip(entries);
 }
 
+std::string ZipOfMiscountingEndRecords(size_t records) {
+    const std::string zip = standin::MakeZip({{"readme.txt", "hello", false}, {"evil.exe", "MZ evil", false}});
+    const size_t offset = ZipDirectoryOffset(zip);
+    const size_t size = zip.size() - kEndRecordSize - offset;
+    std::string archive = zip;
+    for (size_t i = 0; i < records; ++i) archive += ZipEndRecord(1, size, offset);
+    return archive;
+}
+
+std::string ZipOfEmptyRecords(size_t entries) {
+    const Member member = Stored("a", "");
+    const std::string zip = LocalHeader(member);
+    return zip + DirectoryOf(DirectoryRecord(member, 0), entries, zip.size());
+}
+
 }  // namespace test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// Archives whose tails hold more than one directory, built from those of standin::MakeZip.
+// Archives of shapes that no writer makes, built from those of standin::MakeZip.
 namespace test {
 
 // An end record without a comment.
@@ -21,10 +21,10 @@ std::string WithZipDirectory(const std::string& zip, const std::vector<std::stri
 // many of its entries as directories of their own, `directories` in all.
 std::string ZipWithShorterDirectories(size_t entries, size_t directories);
 
-// Shapes that cost libzip far more than their size, each at a scale of its own.
+// Shapes that cost some zip readers far more than their size, each at a scale of its own.
 
 // One local header with `fields` empty extra fields of different ids, and two directories behind it of `entries`
-// entries each that all point at it and carry one extra field of their own: libzip weighs them against each other.
+// entries each that all point at it and carry one extra field of their own.
 std::string ZipWeighingExtraFields(size_t entries, size_t fields);
 
 // A directory of `entries` entries with `fields` empty extra fields each, all pointing at one local header.
@@ -35,8 +35,8 @@ std::string ZipOfDirectoryExtraFields(size_t entries, size_t fields);
 std::string ZipOfOverlappingLocalHeaders(size_t headers, size_t fields);
 
 // An archive of `entries` entries of `data` whose directory lies before the tail, with a second end record that names
-// it without its first entry, and `overruns` more behind that name it as one entry in 45 bytes: libzip reads each of
-// those from the file, on past its end up to the end of the directory.
+// it without its first entry, and `overruns` more behind that name it as one entry in 45 bytes, which a reader may
+// read on past, up to the end of the directory.
 std::string ZipOfDirectoriesReadPastTheirEnd(size_t entries, size_t overruns, const std::string& data = "MZ");
 
 // One local header with `fields` empty extra fields and three bytes that end its block wrongly, and `directories`
@@ -46,7 +46,15 @@ std::string ZipOfDirectoriesOverARefusedHeader(size_t directories, size_t fields
 // `entries` entries that all point at one local header, whose deflate stream holds `blocks` empty stored blocks.
 std::string ZipSharingOneStream(size_t entries, size_t blocks);
 
-// 2 to the power of `bits` different names that libzip hashes alike, each after `start`.
+// 2 to the power of `bits` different names that a hash that multiplies by 33 and adds each byte gives alike, each
+// after `start`.
 std::string ZipOfNamesSharingAHash(size_t bits, const std::string& start = "");
+
+// An archive of two entries with `records` end records behind it that each count one entry less than its directory
+// holds.
+std::string ZipOfMiscountingEndRecords(size_t records);
+
+// `entries` directory records of an empty file, all pointing at one local header.
+std::string ZipOfEmptyRecords(size_t entries);
 
 }  // namespace test

@@ -17,6 +17,7 @@ void KWBArchiveScanner::SetTypeFromName(std::string_view name) {
 void KWBArchiveScanner::ScanFile(std::string_view name) {
     SetTypeFromName(name);
     extractor_.reset();
+    leftSomethingOut_ = false;
     if (!IsArchive()) return;
 
     auto extractor = std::make_unique<KWBZipExtractor>(options_.spool);
@@ -43,6 +44,7 @@ void KWBArchiveScanner::Scan() {
         DeliverEntry(*extractor, buffer);
         if (!OnEntryEnd()) return;
     }
+    if (extractor->LeftSomethingOut()) leftSomethingOut_ = true;
 }
 
 void KWBArchiveScanner::DeliverEntry(KWBZipExtractor& extractor, std::span<char> buffer) {

@@ -45,6 +45,12 @@ public:
     bool IsArchive() const { return type_ == Type::Zip; }
     bool IsNotArchive() const { return type_ == Type::NotArchive; }
 
+    // After Scan(): whether the archive, or one opened inside it, may hold entries that the client was not told of,
+    // or data that it did not get, for a reason of the reader's own (see ZipReader::LeavesSomethingOut). A scan that
+    // the client stopped, an entry cut at kEntrySizeLimit and an archive that cannot be read at all leave nothing
+    // out in this sense.
+    bool LeftSomethingOut() const { return leftSomethingOut_; }
+
 protected:
     // These pass the call on to the client.
     virtual bool OnEntryBegin(std::string_view name);
@@ -53,6 +59,7 @@ protected:
 
     void SetTypeFromName(std::string_view name);
     IArchiveScannerClient& Client() const { return client_; }
+    void NoteSomethingLeftOut() { leftSomethingOut_ = true; }
     const ArchiveScanOptions& Options() const { return options_; }
 
 private:
@@ -64,6 +71,7 @@ private:
     ArchiveScanOptions options_;
     Type type_ = Type::Undecided;
     std::unique_ptr<KWBZipExtractor> extractor_;
+    bool leftSomethingOut_ = false;
 };
 
 }  // namespace kwb

@@ -41,6 +41,7 @@ bool KWBRecursiveArchiveScanner::OnEntryEnd() {
     if (const auto nested = std::move(nested_)) {
         nested->Scan();
         goOn_ = nested->goOn_;
+        if (nested->LeftSomethingOut()) NoteSomethingLeftOut();
     } else {
         goOn_ = Client().OnEntryEnd();
     }

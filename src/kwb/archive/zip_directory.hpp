@@ -2,48 +2,62 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
-#include <vector>
+#include <string>
 
-#include "kwb/archive/zip_end_records.hpp"
+#include "kwb/archive/file_window.hpp"
 
 namespace kwb {
 
-// An entry of a central directory, read as libzip reads it. The views point into the archive.
-struct ZipDirectoryEntry {
-    std::string_view name;
-    std::string_view extraFields;
-    uint16_t flags = 0;
-    uint32_t extraFieldCount = 0;
-    uint64_t compressedSize = 0;
-    uint64_t localOffset = 0;
-};
-
-// The entries that libzip reads of a directory, in order, up to the first that it refuses.
-struct ZipDirectoryReading {
-    std::vector<ZipDirectoryEntry> entries;
-    uint64_t bytesRead = 0;
-    // Whether libzip takes the directory: it reads to its end, and finds as many entries as the record counts (or
-    // 65,536 times more, for a record that cannot count them all).
-    bool whole = false;
-};
-
-ZipDirectoryReading ReadZipDirectory(std::string_view archive, const ZipDirectorySpan& directory);
-
-// The fields of an extra-field block, which libzip makes a node of each. Nothing for a block that it refuses: one with
-// a field that runs past it, or that ends in bytes other than up to three zeros.
-std::optional<uint32_t> CountExtraFields(std::string_view block);
-
-// The data of the first field with this id.
-std::optional<std::string_view> FindExtraField(std::string_view block, uint16_t id);
-
-// The local header at `offset`: its length and the fields of its extra-field block. Nothing where libzip would find
-// none. A header whose block libzip refuses still costs it the fields before the fault.
-struct ZipLocalHeader {
+// Where the directory of an archive lies. An archive behind other bytes, such as a program that unpacks it or another
+// archive, may count its offsets from its own start; they are then moved by `shift` to where the bytes lie.
+struct ZipDirectoryPlace {
+    uint64_t offset = 0;  // in the file
     uint64_t size = 0;
-    uint32_t extraFieldCount = 0;
-    bool refused = false;
+    int64_t shift = 0;
+    uint64_t endRecord = 0;  // where the end record that names it starts
+    // The archive is one part of an archive split into several files: the records name other parts, where its
+    // entries lie, and those are not here to be read.
+    bool namesOtherParts = false;
 };
-std::optional<ZipLocalHeader> ReadLocalHeader(std::string_view archive, uint64_t offset);
+
+// The directory that the last end record of the archive's tail names: right before the record (or its zip64 record),
+// where an archive that stands alone has it and one behind other bytes too, or else at the offset that the record
+// gives, bytes between them. Nothing when the tail holds no end record, or the last names no directory. Throws
+// KWBExcep when the file cannot be read.
+std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& file);
+
+// An entry of a central directory.
+struct ZipDirectoryEntry {
+    std::string name;  // as listed: see ZipEntryName
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    uint64_t compressedSize = 0;
+    uint64_t size = 0;
+    uint64_t localOffset = 0;  // in the file
+    bool zip64 = false;        // its sizes came from a zip64 field
+    // What its local header should repeat.
+    std::string rawName;
+    uint16_t versionNeeded = 0;
+    uint32_t modified = 0;  // time and date
+    bool wholeExtraFields = true;
+};
+
+// Reads the entries of a directory one after the other, holding one record at a time. For one thread at a time.
+class ZipDirectoryWalk {
+public:
+    ZipDirectoryWalk(const FileTail& file, const ZipDirectoryPlace& place);
+
+    // The next entry; nothing at the end of the directory, or at a record that cannot be read, which ends the walk.
+    std::optional<ZipDirectoryEntry> Next();
+    // Whether the walk ended before the directory did, at a record that is damaged or runs past it.
+    bool StoppedShort() const { return stoppedShort_; }
+
+private:
+    FileWindow file_;
+    ZipDirectoryPlace place_;
+    uint64_t at_;
+    bool stoppedShort_ = false;
+};
 
 }  // namespace kwb

@@ -17,44 +17,56 @@ bool KWBZipExtractor::Attempt(Step step) {
 }
 
 bool KWBZipExtractor::Open() {
-    entry_.reset();
+    data_.reset();
+    current_.reset();
     reader_.reset();
     return Attempt([&] { spool_.CreateUnnamedTemp(spoolNaming_); });
 }
 
 void KWBZipExtractor::Write(std::string_view bytes) {
-    if (spool_.IsOpen() && !Attempt([&] { spool_.Write(bytes); })) spool_.Discard();
+    if (spool_.IsOpen() && !Attempt([&] { spool_.Write(bytes); })) LoseSpool();
+}
+
+// A spool that lacks what was written (a full disk) holds a part of the archive at most, and the rest may be anything.
+void KWBZipExtractor::LoseSpool() {
+    spool_.Discard();
+    spoolLost_ = true;
 }
 
 std::optional<std::string> KWBZipExtractor::FirstEntry() {
-    entry_.reset();
-    names_.clear();
-    namesGiven_ = 0;
+    data_.reset();
+    current_.reset();
     // An archive with bytes missing could still look whole.
-    if (!failed_) {
-        Attempt([&] {
-            spool_.Flush();
-            names_ = reader_.emplace(spool_.Descriptor()).ListEntries();
-        });
-    }
+    if (!failed_ && !Attempt([&] { spool_.Flush(); })) LoseSpool();
+    if (!failed_) Attempt([&] { reader_.emplace(spool_.Descriptor()); });
     return NextEntry();
 }
 
 std::optional<std::string> KWBZipExtractor::NextEntry() {
-    if (namesGiven_ == names_.size()) return std::nullopt;
-    return std::move(names_[namesGiven_++]);
+    data_.reset();
+    current_.reset();
+    if (reader_) Attempt([&] { current_ = reader_->NextEntry(); });
+    if (!current_) return std::nullopt;
+    return current_->name;
 }
 
 size_t KWBZipExtractor::ReadFirst(std::span<char> buffer) {
-    entry_.reset();
-    if (namesGiven_ > 0) Attempt([&] { entry_ = reader_->OpenContainedFile(namesGiven_ - 1); });
+    data_.reset();
+    if (current_) Attempt([&] { data_.emplace(reader_->OpenEntry(*current_)); });
     return Read(buffer);
 }
 
 size_t KWBZipExtractor::Read(std::span<char> buffer) {
     size_t count = 0;
-    if (entry_) Attempt([&] { count = entry_->Read(buffer); });
+    if (data_ && !Attempt([&] { count = data_->Read(buffer); })) data_.reset();
     return count;
+}
+
+bool KWBZipExtractor::LeftSomethingOut() {
+    bool leftOut = spoolLost_;
+    // A spool that cannot be read again may hold anything.
+    if (reader_ && !Attempt([&] { leftOut = reader_->LeavesSomethingOut(); })) leftOut = true;
+    return leftOut;
 }
 
 }  // namespace kwb

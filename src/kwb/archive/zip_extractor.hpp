@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "kwb/archive/zip_reader.hpp"
 #include "kwb/io/file.hpp"
@@ -34,17 +33,23 @@ public:
     // Whether anything has gone wrong so far, a wrong checksum at the end of an entry included.
     bool HasFailed() const { return failed_; }
 
+    // Once the entries are walked: whether the archive may hold entries that were not named, or data that was not
+    // read, for a reason of this reader's (see ZipReader::LeavesSomethingOut), or because the temporary file could not
+    // take it whole. An archive that could not be opened at all leaves nothing out.
+    bool LeftSomethingOut();
+
 private:
     template <class Step>
     bool Attempt(Step step);
+    void LoseSpool();
 
     TempNaming spoolNaming_;
     CFile spool_;
     std::optional<ZipReader> reader_;  // reads `spool_` through its descriptor
-    std::optional<ZipReader::Entry> entry_;
-    std::vector<std::string> names_;
-    size_t namesGiven_ = 0;
+    std::optional<ZipDirectoryEntry> current_;
+    std::optional<ZipEntryData> data_;
     bool failed_ = false;
+    bool spoolLost_ = false;  // something written did not reach the temporary file
 };
 
 }  // namespace kwb

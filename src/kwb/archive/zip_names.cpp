@@ -3,18 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <optional>
-#include <utility>
 
+#include "kwb/archive/zip_format.hpp"
 #include "kwb/base/little_endian.hpp"
 
 namespace kwb {
 namespace {
 
-constexpr uint16_t kUtf8Flag = 1 << 11;
-constexpr uint16_t kUnicodePathField = 0x7075;
 constexpr uint8_t kUnicodePathVersion = 1;
 
 // Code page 437 with the pictures of the IBM PC for the control codes, but NUL.
@@ -69,10 +65,10 @@ std::string FromCodePage437(std::string_view bytes) {
     return text;
 }
 
-std::optional<std::string_view> UnicodePathOf(const ZipDirectoryEntry& entry) {
-    const std::optional<std::string_view> field = FindExtraField(entry.extraFields, kUnicodePathField);
+std::optional<std::string_view> UnicodePathOf(std::string_view rawName, std::string_view extraFields) {
+    const std::optional<std::string_view> field = zip::FindExtraField(extraFields, zip::kUnicodePathField);
     if (!field || field->size() < 5 || static_cast<uint8_t>((*field)[0]) != kUnicodePathVersion) return std::nullopt;
-    const std::string name = ZipNameAsRead(entry.name);
+    const std::string name = ZipNameAsRead(rawName);
     const uint32_t checksum =
         crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size()));
     const std::string_view path = field->substr(5);
@@ -80,32 +76,7 @@ std::optional<std::string_view> UnicodePathOf(const ZipDirectoryEntry& entry) {
     return path;
 }
 
-std::string UpToNul(std::string text) {
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-// libzip's string hash, and the slots of its table: a power of two that keeps it at most three quarters full.
-uint32_t HashOf(const std::string& name) {
-    uint64_t value = 5381;
-    for (const char byte : name) value = (value * 33 + static_cast<uint8_t>(byte)) % 0x100000000ull;
-    return static_cast<uint32_t>(value);
-}
-
-constexpr uint64_t kMaxSlots = 0x80000000ull;
-
-// Names of one hash are compared byte by byte, many bytes in the time of one step along a chain.
-constexpr size_t kBytesPerComparison = 16;
-
-size_t CommonPrefix(const std::string& a, const std::string& b) {
-    return static_cast<size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
-}
-
-uint64_t SlotsFor(uint64_t names) {
-    const auto needed = static_cast<uint64_t>(static_cast<double>(names) / 0.75);
-    if (needed > kMaxSlots) return kMaxSlots;
-    return std::bit_ceil(std::max<uint64_t>(needed, 1));
-}
+std::string UpToNul(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
 }  // namespace
 
@@ -128,50 +99,11 @@ std::string ZipNameAsRead(std::string_view name) {
     return read;
 }
 
-std::string ZipTableName(const ZipDirectoryEntry& entry) {
-    if (const std::optional<std::string_view> path = UnicodePathOf(entry)) return UpToNul(std::string(*path));
-    std::string name = ZipNameAsRead(entry.name);
-    if ((entry.flags & kUtf8Flag) || IsZipUtf8(name)) return name;
+std::string ZipEntryName(std::string_view rawName, std::string_view extraFields, uint16_t flags) {
+    if (const std::optional<std::string_view> path = UnicodePathOf(rawName, extraFields)) return UpToNul(*path);
+    std::string name = ZipNameAsRead(rawName);
+    if ((flags & zip::kUtf8Flag) || IsZipUtf8(name)) return name;
     return FromCodePage437(name);
-}
-
-// The table is simulated slot by slot, chains in libzip's order, so that a name met again stops where libzip's walk
-// stops.
-uint64_t CountZipNameComparisons(const std::vector<std::string>& names, uint64_t limit) {
-    struct Node {
-        uint32_t hash;
-        int64_t next;
-        size_t name;
-    };
-    std::vector<Node> nodes;
-    std::vector<int64_t> heads(SlotsFor(names.size()), -1);
-    const auto rehash = [&](size_t slots) {
-        std::vector<int64_t> grown(slots, -1);
-        for (const int64_t head : heads) {
-            for (int64_t node = head; node >= 0;) {
-                const int64_t next = nodes[node].next;
-                nodes[node].next = std::exchange(grown[nodes[node].hash % slots], node);
-                node = next;
-            }
-        }
-        heads = std::move(grown);
-    };
-    uint64_t comparisons = 0;
-    for (size_t index = 0; index < names.size() && comparisons <= limit; ++index) {
-        const uint32_t hash = HashOf(names[index]);
-        int64_t node = heads[hash % heads.size()];
-        for (; node >= 0; node = nodes[node].next) {
-            ++comparisons;
-            if (nodes[node].hash != hash) continue;
-            const std::string& other = names[nodes[node].name];
-            comparisons += CommonPrefix(other, names[index]) / kBytesPerComparison;
-            if (other == names[index]) break;
-        }
-        if (node >= 0) continue;
-        nodes.push_back({hash, std::exchange(heads[hash % heads.size()], static_cast<int64_t>(nodes.size())), index});
-        if (nodes.size() > heads.size() * 0.75 && heads.size() < kMaxSlots) rehash(heads.size() * 2);
-    }
-    return comparisons;
 }
 
 }  // namespace kwb

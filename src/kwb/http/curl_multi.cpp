@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kwb/base/trace.hpp"
+#include "kwb/http/curl_wake_up.hpp"
 #include "kwb/threads/cancellation.hpp"
 
 namespace kwb::http {
@@ -17,6 +18,7 @@ constexpr int kLongestWaitMs = 1000;
 
 CurlMulti::CurlMulti(uint32_t maxConnections) : multi_(curl_multi_init()) {
     if (!multi_) throw std::bad_alloc();
+    MarkWakeUpPair(multi_);
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, long{maxConnections});
 }
 

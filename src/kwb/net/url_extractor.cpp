@@ -62,6 +62,7 @@ std::string_view WithoutLastScheme(std::string_view text) { return text.substr(0
 
 // Keeps both ends of an endless link, and between them its last '@' with the domain behind it.
 void DropMiddle(std::string& link) {
+    if (link.size() <= 2 * kKeptLinkEnd) return;
     const std::string_view middle = std::string_view(link).substr(kKeptLinkEnd, link.size() - 2 * kKeptLinkEnd);
     const size_t at = middle.rfind('@');
     const std::string domain = at == middle.npos ? "" : link.substr(kKeptLinkEnd + at, 1 + kMaxDomainLength);
@@ -75,6 +76,7 @@ CUrlExtractor::CUrlExtractor(IUrlExtractorClient& client) : client_(client), sta
 void CUrlExtractor::Reset() {
     state_ = kAtWordStart;
     pending_.clear();
+    linkCut_ = false;
 }
 
 void CUrlExtractor::Scan(std::string_view chunk) {
@@ -87,7 +89,7 @@ void CUrlExtractor::Scan(std::string_view chunk) {
 }
 
 void CUrlExtractor::Flush() {
-    if (kTable.IsInLink(state_)) client_.OnUrl(pending_);
+    if (kTable.IsInLink(state_)) client_.OnUrl(Link());
 }
 
 // Nearly all text is prose, and the automaton sees only the few bytes that lead up to a candidate or to the chunk's
@@ -117,20 +119,33 @@ size_t CUrlExtractor::ScanLink(std::string_view text) {
     size_t scanned = 0;
     while (scanned < text.size() && !IsFinding(state)) state = kTable.Next(state, text[scanned++]);
     pending_ += text.substr(0, scanned);
-    if (pending_.size() > kMaxWholeLink) DropMiddle(pending_);
+    // What ends the link is no part of it, so that a link of kMaxWholeLink bytes stays whole.
+    if (state == kFoundLinkEnd) pending_.pop_back();
+    if (state == kFoundInnerScheme) pending_.resize(WithoutLastScheme(pending_).size());
+    if (pending_.size() > kMaxWholeLink) {
+        DropMiddle(pending_);
+        linkCut_ = true;
+    }
     state_ = IsFinding(state) ? State{kInLink} : state;
     if (state == kFoundLinkEnd) {
-        pending_.pop_back();
         ReportUrl();
     } else if (state == kFoundInnerScheme) {
-        client_.OnUrl(WithoutLastScheme(pending_));
+        client_.OnUrl(Link());
         pending_.clear();
+        linkCut_ = false;
     }
     return scanned;
 }
 
+// A link that was cut while it came in pieces is cut again at its end, so that it keeps no more of its last bytes than
+// one that came whole.
+const std::string& CUrlExtractor::Link() {
+    if (linkCut_) DropMiddle(pending_);
+    return pending_;
+}
+
 void CUrlExtractor::ReportUrl() {
-    const std::string_view url = pending_;
+    const std::string_view url = Link();
     client_.OnUrl(url);
     if (Contains(url, '@')) client_.OnEmailDomain(url.substr(url.rfind('@') + 1, kMaxDomainLength));
     Reset();

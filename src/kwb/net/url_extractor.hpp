@@ -22,7 +22,7 @@ public:
 // The text comes in chunks, and where they are cut makes no difference. One thread per extractor.
 class CUrlExtractor {
 public:
-    // Of a longer link, some of the middle is left out.
+    // Of a longer link, the middle is left out: what stays is the same however the text is cut.
     static constexpr size_t kMaxWholeLink = 64 * 1024;
 
     explicit CUrlExtractor(IUrlExtractorClient& client);
@@ -40,11 +40,13 @@ private:
     size_t ScanDomain(std::string_view text);
 
     void KeepLatest(std::string_view scanned, size_t count);
+    const std::string& Link();
     void ReportUrl();
 
     IUrlExtractorClient& client_;
-    uint8_t state_;        // see url_automaton.hpp
-    std::string pending_;  // what is known so far of the current link or domain
+    uint8_t state_;         // see url_automaton.hpp
+    std::string pending_;   // what is known so far of the current link or domain
+    bool linkCut_ = false;  // whether the middle of the current link was left out
 };
 
 }  // namespace kwb

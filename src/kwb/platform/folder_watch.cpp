@@ -27,28 +27,38 @@ CFolderWatch::~CFolderWatch() {
     if (descriptor_ >= 0) close(descriptor_);
 }
 
-void CFolderWatch::ReopenInChild() {
+void CFolderWatch::ForgetInChild() {
     const CKeepErrno keepErrno;
-    if (descriptor_ >= 0) close(descriptor_);
-    descriptor_ = OpenQueue();
+    const int inherited = descriptor_.exchange(kInheritedQueue);
+    if (inherited >= 0) close(inherited);
     // Only the child's one thread is left, and no drain of another thread is under way in it.
     draining_ = 0;
-    Arm();
-    // A reader may have come while the parent held the news.
-    ++count_;
+}
+
+// The child's own queue, opened by the first thread that asks.
+int CFolderWatch::Descriptor() {
+    int current = descriptor_;
+    if (current != kInheritedQueue) return current;
+    const int opened = OpenQueue();
+    if (descriptor_.compare_exchange_strong(current, opened)) return opened;
+    if (opened >= 0) close(opened);
+    return current;
 }
 
 bool CFolderWatch::Arm() {
     const CKeepErrno keepErrno;
-    if (descriptor_ < 0) return false;
+    const int descriptor = Descriptor();
+    if (descriptor < 0) return false;
     MakePrivateFolder(folder_);
-    const int watch = inotify_add_watch(descriptor_, folder_.c_str(), kAppeared | kGone | IN_ONLYDIR);
+    const int watch = inotify_add_watch(descriptor, folder_.c_str(), kAppeared | kGone | IN_ONLYDIR);
     watch_ = watch;
     armed_ = watch >= 0;
     return armed_;
 }
 
 CFolderWatch::News CFolderWatch::Look() {
+    // A reader may have come while the parent held the news.
+    if (descriptor_ == kInheritedQueue && Arm()) ++count_;
     if (HasNews()) {
         ++draining_;
         Drain();

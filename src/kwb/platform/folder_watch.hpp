@@ -30,10 +30,15 @@ public:
     News Look();
 
     // For a child process that fork() made: the queue that it inherited is its parent's too, and either of them would
-    // take news that the other needs. Only while the child has one thread, as in a handler of pthread_atfork.
-    void ReopenInChild();
+    // take news that the other needs. So the child lets go of it, and opens a queue of its own only when it next looks,
+    // which counts as news: a child that never looks takes no inotify instance. Only while the child has one thread,
+    // as in a handler of pthread_atfork.
+    void ForgetInChild();
 
 private:
+    static constexpr int kInheritedQueue = -2;
+
+    int Descriptor();
     bool HasNews() const;
     void Drain();
 

@@ -1,8 +1,22 @@
 #include "kwb/platform/process.hpp"
 
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace kwb {
+namespace {
+
+std::atomic<uint64_t> forkGeneration{0};
+
+}  // namespace
+
+uint64_t ForkGeneration() {
+    static const bool counting = [] { return pthread_atfork(nullptr, nullptr, [] { ++forkGeneration; }) == 0; }();
+    (void)counting;
+    return forkGeneration.load(std::memory_order_relaxed);
+}
 
 uint32_t CurrentProcessId() { return getpid(); }
 

@@ -25,6 +25,10 @@ struct [[gnu::packed]] RecordHeader {
     uint32_t threadId = htole32(CurrentThreadId());
 };
 
+int64_t NowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::Now().time_since_epoch()).count();
+}
+
 // Exact to a few milliseconds, and several times cheaper than the steady clock.
 int64_t CoarseMilliseconds() {
     timespec now;
@@ -51,7 +55,7 @@ CFolderWatch& PrivateFolderWatch() {
         auto* const made = new CFolderWatch(PrivateFolderPath());
         theFolderWatch = made;
         pthread_atfork(nullptr, nullptr, [] {
-            if (CFolderWatch* const inherited = theFolderWatch.load()) inherited->ReopenInChild();
+            if (CFolderWatch* const inherited = theFolderWatch.load()) inherited->ForgetInChild();
         });
         return made;
     }();
@@ -65,19 +69,26 @@ CTraceChannel::CTraceChannel(std::string_view name)
 
 CTraceChannel::~CTraceChannel() { CHandle(socket_.load()).Close(); }
 
-bool CTraceChannel::HasReader() {
-    if (hasReader_) return true;
+// A record that finds a look under way looks as well, since that look may have begun after the reader bound and not
+// found it yet. So a look is counted before its time is noted, and the reader is read again after the count.
+uint64_t CTraceChannel::CurrentReader() {
+    if (const uint64_t reader = reader_) return reader;
+    const int64_t now = NowNanoseconds();
+    if (now < nextLookNs_ && looking_ == 0) return reader_;
+    ++looking_;
+    nextLookNs_ = now + std::chrono::nanoseconds(kNoticeTime).count();
     if (watch_.IsArmed()) {
         LookAfterNews();
     } else {
         LookNowAndThen();
     }
-    return hasReader_;
+    --looking_;
+    return reader_;
 }
 
 // A record that meets news that another thread is still taking looks too: they may be of its reader. The news count
-// is taken before the look, so that a reader that comes meanwhile leaves news for the next record; and it is noted only
-// where no record refused meanwhile asked for the next look.
+// is taken before the look, so that a reader that comes meanwhile leaves news for the next record. Of two looks that
+// race, the one that notes its count last keeps it, which at worst costs one look more.
 void CTraceChannel::LookAfterNews() {
     const CFolderWatch::News news = watch_.Look();
     uint64_t seen = newsSeen_;
@@ -100,7 +111,7 @@ void CTraceChannel::LookForReader() {
     if (path_.size() >= sizeof sockaddr_un::sun_path || access(path_.c_str(), F_OK) != 0) return;
     // Traces hold addresses and subjects, so a socket that somebody else could have planted gets none.
     if (!IsPrivateFolder(folder_)) return;
-    hasReader_ = true;
+    reader_ = ++readersFound_;
 }
 
 // Opened by the first record that has a reader. While the process has no descriptor to spare, each record that
@@ -114,7 +125,8 @@ int CTraceChannel::Socket() {
 }
 
 bool CTraceChannel::Write(std::string_view text) {
-    if (!HasReader()) return false;
+    uint64_t reader = CurrentReader();
+    if (reader == kNoReader) return false;
     const CKeepErrno keepErrno;
     const int socket = Socket();
     if (socket < 0) return false;
@@ -130,12 +142,8 @@ bool CTraceChannel::Write(std::string_view text) {
         .msg_name = &address, .msg_namelen = sizeof address, .msg_iov = pieces, .msg_iovlen = std::size(pieces)};
     if (sendmsg(socket, &message, MSG_NOSIGNAL) >= 0) return true;
 
-    // A reader that went may already have been followed by another, which a thread found meanwhile and whose news is
-    // taken; so the next record looks for a reader again, whatever the news says.
-    if (errno != EAGAIN && errno != ENOBUFS) {
-        hasReader_ = false;
-        newsSeen_ = kNoNewsSeen;
-    }
+    // A reader that went may already have been followed by another, which a thread found meanwhile.
+    if (errno != EAGAIN && errno != ENOBUFS) reader_.compare_exchange_strong(reader, kNoReader);
     return false;
 }
 

@@ -15,12 +15,18 @@ thread_local const CProcessLock* innermostLock = nullptr;
 
 }  // namespace
 
-CProcessLock::CProcessLock(std::string lockFile) : lockFile_(std::move(lockFile)), outer_(innermostLock) {
-    if (!IsHeldByOuterScope()) Acquire();
-    innermostLock = this;
+CProcessLock::CProcessLock(std::string lockFile) : CProcessLock(std::move(lockFile), kForever) {}
+
+CProcessLock::CProcessLock(std::string lockFile, Milliseconds patience)
+    : lockFile_(std::move(lockFile)), outer_(innermostLock) {
+    held_ = IsHeldByOuterScope() || Acquire(patience);
+    if (held_) innermostLock = this;
 }
 
-CProcessLock::~CProcessLock() { innermostLock = outer_; }
+// A lock that was not got was never the innermost.
+CProcessLock::~CProcessLock() {
+    if (held_) innermostLock = outer_;
+}
 
 bool CProcessLock::IsHeldByOuterScope() const {
     for (const CProcessLock* lock = outer_; lock; lock = lock->outer_) {
@@ -29,12 +35,18 @@ bool CProcessLock::IsHeldByOuterScope() const {
     return false;
 }
 
-void CProcessLock::Acquire() {
+bool CProcessLock::Acquire(Milliseconds patience) {
+    const Clock::TimePoint start = Clock::Now();
     lock_.emplace(lockFile_);
     while (const int error = lock_->TryLock()) {
         if (error != EWOULDBLOCK) throw KWBApiExcep(error);
+        if (patience != kForever && Clock::Since(start) >= patience) {
+            lock_.reset();
+            return false;
+        }
         Sleep(kRetryInterval);
     }
+    return true;
 }
 
 }  // namespace kwb

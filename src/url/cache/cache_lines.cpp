@@ -6,6 +6,7 @@
 #include "kwb/base/numbers.hpp"
 #include "kwb/text/escaped_token_list.hpp"
 #include "url/cache/cache_exception.hpp"
+#include "url/model/center_record.hpp"
 #include "url/model/record_text.hpp"
 
 namespace VORNSDK {
@@ -177,7 +178,11 @@ void CacheLineReader::LoadLine(std::string_view line) {
     } else {
         ReadParent(tokens);
     }
-    if (family_.childrenToCome == 0 && family_.rulesToCome == 0) sink_(TakeFamily());
+    if (family_.childrenToCome != 0 || family_.rulesToCome != 0) return;
+    const bool isPastBounds = family_.isPastBounds;
+    const ParentRef family = TakeFamily();
+    if (isPastBounds) TellFamilyLeftOut("CWebSecCache::LoadCache()", family->GetKey());
+    sink_(family);
 }
 
 void CacheLineReader::ReadParent(Tokens& tokens) {
@@ -192,6 +197,9 @@ void CacheLineReader::ReadParent(Tokens& tokens) {
         family_.validity = Validity::FromNow(tokens.LastNumber());
     }
 
+    // A file holds what a save wrote, which kept to these bounds, but it may come from elsewhere: a lookup in a family
+    // may try each of its rules, and each may take a hundred times its line compiled.
+    if (family_.rulesToCome > kMaxFamilyRules) return LeaveMembersOut();
     const bool hasBoth = format_ == CacheFormat::PreloadedPlain;
     if (hasBoth || family_.childrenToCome > 0) family_.children.emplace(family_.key);
     if (hasBoth || family_.rulesToCome > 0) family_.rules = std::make_shared<CPCRERuleInstance>();
@@ -200,7 +208,8 @@ void CacheLineReader::ReadParent(Tokens& tokens) {
 void CacheLineReader::ReadChild(Tokens& tokens) {
     --family_.childrenToCome;
     const std::string key = tokens.Text();
-    family_.children->Add(key, tokens.CountedIds());
+    const Categories categories = tokens.CountedIds();
+    if (!family_.isPastBounds) family_.children->Add(key, categories);
 }
 
 void CacheLineReader::ReadRule(Tokens& tokens) {
@@ -209,13 +218,27 @@ void CacheLineReader::ReadRule(Tokens& tokens) {
     rule.values = tokens.CountedIds();
     rule.pattern = tokens.Text();
     if (!tokens.AtEnd()) rule.text = tokens.Text();
-    if (auto act = CPCRERuleAct::Load(rule)) family_.rules->AddRuleAct(std::move(act));
+    if (family_.isPastBounds) return;
+    auto act = CPCRERuleAct::Load(rule);
+    if (!act) return;
+    family_.ruleBytes += act->GetMemorySize();
+    if (family_.ruleBytes > kMaxFamilyRuleBytes) return LeaveMembersOut();
+    family_.rules->AddRuleAct(std::move(act));
 }
 
+// The lines still to come are read, but no more is kept of them.
+void CacheLineReader::LeaveMembersOut() {
+    family_.isPastBounds = true;
+    family_.children.reset();
+    family_.rules.reset();
+}
+
+// A family left out keeps its flags, but names no version, so that the Center sends it whole the next time.
 ParentRef CacheLineReader::TakeFamily() {
     Family family = std::exchange(family_, {});
-    FamilyMembers members{.rules = std::move(family.rules)};
+    FamilyMembers members{.rules = std::move(family.rules), .leftOut = family.isPastBounds};
     if (family.children) members.children = family.children->Finish();
+    if (family.isPastBounds) family.validity.refreshValue = 0;
     return kwb::MakeRef<CUrlCatParent>(std::move(family.key), std::move(family.categories), family.validity,
                                        family.flags, std::move(members));
 }

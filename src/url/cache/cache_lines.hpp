@@ -42,7 +42,9 @@ public:
 
     CacheLineReader(CacheFormat format, Sink sink) : format_(format), sink_(std::move(sink)) {}
 
-    // Passes on each family as its last line ends. Throws CWebSecCacheException for a bad or overlong line.
+    // Passes on each family as its last line ends. A family past the bounds of one that the Center sends
+    // (kMaxFamilyRules, kMaxFamilyRuleBytes) is passed on as its parent alone, as one from the Center would be kept,
+    // and the host's log hears of it. Throws CWebSecCacheException for a bad or overlong line.
     void LoadChunk(std::string_view text);
 
 private:
@@ -57,12 +59,15 @@ private:
         std::shared_ptr<CPCRERuleInstance> rules;
         int32_t childrenToCome = 0;
         int32_t rulesToCome = 0;
+        uint64_t ruleBytes = 0;  // What its rules take compiled.
+        bool isPastBounds = false;
     };
 
     void LoadLine(std::string_view line);
     void ReadParent(Tokens& tokens);
     void ReadChild(Tokens& tokens);
     void ReadRule(Tokens& tokens);
+    void LeaveMembersOut();
     ParentRef TakeFamily();
 
     const CacheFormat format_;

@@ -20,16 +20,6 @@ bool IsPastFamilyBounds(const CUrlCatParent& merged, uint64_t budget) {
     return budget == kNoFamilyBudget && merged.GetMemorySize() > kMaxFamilySize;
 }
 
-// Once a family: a refresh of one that was left out does not say it again.
-void ReportLeftOut(const CUrlCatParent& family) {
-    kwb::KwbTraceDiag(kwb::kDiagError,
-                      "CWebSecCache::Insert() - The family of %s passes the bounds of one family (%d rules, %llu "
-                      "bytes of rules compiled, %llu bytes charged): it is kept without its children and rules, and "
-                      "answers with its own categories",
-                      family.GetKey().c_str(), kMaxFamilyRules, static_cast<unsigned long long>(kMaxFamilyRuleBytes),
-                      static_cast<unsigned long long>(kMaxFamilySize));
-}
-
 void TraceRecord(const char* what, const CUrlCatParent& parent) {
     if (kwb::IsTracing()) kwb::KwbTrace("%s: %s%s", what, parent.GetKey().c_str(), FormatRecordContent(parent).c_str());
 }
@@ -47,7 +37,8 @@ void CWebSecCache::Insert(const ParentRef& parent) {
     Store(parent);
 }
 
-// The host's log callback may call into the engine, so it hears of a family left out once the lock is free.
+// The host's log callback may call into the engine, so it hears of a family left out once the lock is free; and once a
+// family, not again at each refresh of one that was left out.
 ParentRef CWebSecCache::Insert(const CenterRecord& record) {
     bool isNewlyLeftOut = false;
     ParentRef parent;
@@ -55,7 +46,7 @@ ParentRef CWebSecCache::Insert(const CenterRecord& record) {
         const std::lock_guard lock(changeMutex_);
         parent = Admit(record, isNewlyLeftOut);
     }
-    if (isNewlyLeftOut) ReportLeftOut(*parent);
+    if (isNewlyLeftOut) TellFamilyLeftOut("CWebSecCache::Insert()", parent->GetKey());
     return parent;
 }
 
@@ -142,8 +133,8 @@ bool CWebSecCache::MakeRoom(const CUrlCatParent& parent) {
     const auto size = static_cast<int64_t>(parent.GetMemorySize());
     if (maxMemory_ != 0 && size > maxMemory_) return false;
     if (maxEntries_ != 0 && count_ >= maxEntries_) DoPop(parent);
-    // A family from the Center takes at most kMaxFamilyRuleBytes, well within the bound; one from a file may take
-    // more, and then has the cache to itself.
+    // A family from the Center or a file takes at most kMaxFamilyRuleBytes, well within the bound, so that room is
+    // made before the cache is empty.
     const auto ruleBytes = static_cast<int64_t>(parent.RuleBytes());
     while (count_ != 0 && ruleBytes_ + ruleBytes > static_cast<int64_t>(kMaxRuleBytes)) DoPop(parent);
 

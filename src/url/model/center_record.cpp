@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "kwb/base/trace.hpp"
 #include "wire/primitives.hpp"
 #include "wire/resolver_string.hpp"
 
@@ -189,6 +190,15 @@ ParentRef LeaveMembersOut(const CUrlCatParent& family) {
     validity.refreshValue = 0;
     return kwb::MakeRef<CUrlCatParent>(family.GetKey(), family.GetCategories(), validity, RecordFlags{},
                                        FamilyMembers{.leftOut = true});
+}
+
+void TellFamilyLeftOut(const char* caller, const std::string& key) {
+    kwb::KwbTraceDiag(kwb::kDiagError,
+                      "%s - The family of %s passes the bounds of one family (%d rules, %llu bytes of rules compiled, "
+                      "%llu bytes charged): it is kept without its children and rules, and answers with its own "
+                      "categories",
+                      caller, key.c_str(), kMaxFamilyRules, static_cast<unsigned long long>(kMaxFamilyRuleBytes),
+                      static_cast<unsigned long long>(kMaxFamilySize));
 }
 
 }  // namespace VORNSDK

@@ -37,5 +37,8 @@ CenterRecord ReadCenterRecord(QVStream& stream, uint64_t budget = kNoFamilyBudge
 
 // The parent of `family` without its children and rules, in the place of a family past the bounds of one.
 ParentRef LeaveMembersOut(const CUrlCatParent& family);
+// Tells the host's log that the family of `key` was kept as its parent alone; `caller` is for the log. The log
+// callback may call into the engine, so no lock of the engine may be held.
+void TellFamilyLeftOut(const char* caller, const std::string& key);
 
 }  // namespace VORNSDK

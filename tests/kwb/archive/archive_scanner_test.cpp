@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include "kwb/archive/recursive_archive_scanner.hpp"
 #include "kwb/archive/simple_archive_scanner.hpp"
+
 #include "standins/downloads/zip_builder.hpp"
+#include "tests/support/full_disk.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace kwb {
@@ -122,6 +125,54 @@ TEST_F(ArchiveScanner, StopsAtEveryDepthWhenTheClientHasHadEnough) {
     const std::string zip = MakeZip({{"in.zip", MakeZip({{"last", ""}, {"b", ""}})}, {"c", ""}});
     Feed(KWBRecursiveArchiveScanner(*this, Options(), {}), zip);
     EXPECT_EQ(names, Texts{"last"});
+}
+
+// What the reader leaves out of a zip at any depth shows at the top; what the client or the limits stop does not.
+TEST_F(ArchiveScanner, TellsWhatTheReaderLeftOutAtAnyDepth) {
+    const std::string plain = MakeZip({{"a", "1"}});
+    const std::string strayHeader = "PK\x03\x04 stub\n" + plain;
+    const struct {
+        const char* shape;
+        std::string zip;
+        ArchiveNestingLimits limits;
+        bool leftOut;
+    } cases[] = {
+        {"plain", MakeZip({{"in.zip", plain}}), {}, false},
+        {"a stray header", strayHeader, {}, true},
+        {"a stray header inside", MakeZip({{"in.zip", strayHeader}}), {}, true},
+        {"a stray header two deep", MakeZip({{"in.zip", MakeZip({{"in.zip", strayHeader}})}}), {}, true},
+        {"a stray header beyond the depth", MakeZip({{"in.zip", strayHeader}}), {.maxDepth = 0}, false},
+        {"no zip inside", MakeZip({{"in.zip", "no zip"}}), {}, false},
+        {"stopped by the client before", MakeZip({{"last", ""}, {"in.zip", strayHeader}}), {}, false},
+    };
+    for (const auto& c : cases) {
+        KWBRecursiveArchiveScanner scanner(*this, Options(), c.limits);
+        scanner.ScanFile("attachment.zip");
+        scanner.ScanBuffer(c.zip);
+        scanner.Scan();
+        EXPECT_EQ(scanner.LeftSomethingOut(), c.leftOut) << c.shape;
+    }
+}
+
+// A zip inside that its temporary file cannot take whole, on a full disk, is not read, and may have held anything.
+TEST_F(ArchiveScanner, TellsOfAZipInsideThatTheDiskCouldNotTake) {
+    const std::string inner = MakeZip({{"evil.exe", std::string(200'000, 'z'), false}});
+    const std::string zip = MakeZip({{"in.zip", inner}});
+    ASSERT_LT(zip.size(), 10'000u);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full disk" : "room enough");
+        names.clear();
+        KWBRecursiveArchiveScanner scanner(*this, Options(), {});
+        scanner.ScanFile("attachment.zip");
+        scanner.ScanBuffer(zip);
+        {
+            std::optional<test::FullDisk> disk;
+            if (full) disk.emplace(100'000);
+            scanner.Scan();
+        }
+        EXPECT_EQ(names, full ? Texts{} : Texts{"evil.exe"});
+        EXPECT_EQ(scanner.LeftSomethingOut(), full);
+    }
 }
 
 TEST_F(ArchiveScanner, SimpleScannerReadsNamesHoweverTheBytesAreCut) {

@@ -2,15 +2,18 @@
 
 #include <gmock/gmock.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <zip.h>
 
-#include "kwb/archive/zip_directory.hpp"
-#include "kwb/archive/zip_end_records.hpp"
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <random>
+
 #include "kwb/archive/zip_extractor.hpp"
-#include "kwb/archive/zip_names.hpp"
-#include "kwb/archive/zip_open_cost.hpp"
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/little_endian.hpp"
+#include "kwb/io/file.hpp"
 #include "kwb/io/file_system.hpp"
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -19,29 +22,179 @@
 namespace kwb {
 namespace {
 
-// The file that a reader reads, opened before it and closed after it.
-struct HeldFile {
-    const CHandle file;
+using Names = std::vector<std::string>;
+
+// What the engine's reader makes of an archive.
+struct Reading {
+    bool opened = false;
+    Names names;
+    std::vector<std::optional<std::string>> data;  // nothing for an entry whose data fails
+    bool leftOut = false;
 };
 
-// A reader of the file at `path`, which holds it open as the extractor holds its spool.
-class OpenedZip : private HeldFile, public ZipReader {
-public:
-    explicit OpenedZip(const std::string& path) : HeldFile{OpenRegularFile(path)}, ZipReader(file.Get()) {}
+std::optional<std::string> DataOf(ZipReader& reader, const ZipDirectoryEntry& entry) {
+    try {
+        ZipEntryData data = reader.OpenEntry(entry);
+        std::string content;
+        char buffer[2048];
+        for (size_t count = data.Read(buffer); count > 0; count = data.Read(buffer)) content.append(buffer, count);
+        return content;
+    } catch (const KWBExcep&) {
+        return std::nullopt;
+    }
+}
+
+Reading ReadWithEngine(const std::string& path, bool withData = true) {
+    const CHandle file = OpenRegularFile(path);
+    Reading reading;
+    try {
+        ZipReader reader(file.Get());
+        reading.opened = true;
+        while (const std::optional<ZipDirectoryEntry> entry = reader.NextEntry()) {
+            reading.names.push_back(entry->name);
+            if (withData) reading.data.push_back(DataOf(reader, *entry));
+        }
+        reading.leftOut = reader.LeavesSomethingOut();
+    } catch (const KWBExcep&) {
+    }
+    return reading;
+}
+
+// What libzip's plain open lists of the same file, and the data of each entry; nothing when it refuses the file.
+struct LibzipReading {
+    Names names;
+    std::vector<std::optional<std::string>> data;
 };
 
-std::unique_ptr<OpenedZip> OpenZip(const std::string& path) { return std::make_unique<OpenedZip>(path); }
-
-// What libzip's own open lists of the same file, or nothing when it refuses it.
-std::optional<std::vector<std::string>> LibzipLists(const std::string& path) {
+std::optional<LibzipReading> ReadWithLibzip(const std::string& path, bool withData = true) {
     zip* archive = zip_open(path.c_str(), ZIP_RDONLY, nullptr);
     if (!archive) return std::nullopt;
-    std::vector<std::string> names;
+    LibzipReading reading;
     for (zip_int64_t index = 0; index < zip_get_num_entries(archive, 0); ++index) {
-        names.emplace_back(zip_get_name(archive, static_cast<zip_uint64_t>(index), 0));
+        reading.names.emplace_back(zip_get_name(archive, static_cast<zip_uint64_t>(index), 0));
+        if (!withData) continue;
+        zip_file* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+        std::optional<std::string> content;
+        if (file) {
+            content.emplace();
+            char buffer[2048];
+            zip_int64_t count;
+            while ((count = zip_fread(file, buffer, sizeof buffer)) > 0) content->append(buffer, count);
+            if (count < 0) content.reset();
+            zip_fclose(file);
+        }
+        reading.data.push_back(std::move(content));
     }
     zip_discard(archive);
-    return names;
+    return reading;
+}
+
+// Whether every name of `wanted`, each as often as it comes, is among `listed`.
+bool ListsAll(const Names& listed, const Names& wanted) {
+    std::map<std::string, int> count;
+    for (const std::string& name : listed) ++count[name];
+    for (const std::string& name : wanted) {
+        if (--count[name] < 0) return false;
+    }
+    return true;
+}
+
+std::string Sample(const std::string& name) { return std::string(VORN_ZIP_SAMPLES) + "/" + name; }
+
+// Archives as zip, jar and Python's zipfile write them: stored and deflated entries, folders, names that repeat or
+// are not ASCII, comments, zip64, data descriptors, encryption, a stub before the archive.
+const char* const kSamples[] = {
+    "info-zip.zip",
+    "info-zip-comments.zip",
+    "info-zip-encrypted.zip",
+    "info-zip-zip64.zip",
+    "info-zip-streamed.zip",
+    "info-zip-adjusted-stub.zip",
+    "info-zip-bzip2.zip",
+    "jdk.jar",
+    "python.zip",
+    "python-zip64.zip",
+    "python-streamed.zip",
+    "wheel.whl",
+    "office.docx",
+};
+
+TEST(ZipReader, ListsAndReadsWhatLibzipDoesOfArchivesThatWritersMake) {
+    for (const char* sample : kSamples) {
+        SCOPED_TRACE(sample);
+        const Reading engine = ReadWithEngine(Sample(sample));
+        const std::optional<LibzipReading> libzip = ReadWithLibzip(Sample(sample));
+        ASSERT_TRUE(libzip);
+        ASSERT_FALSE(libzip->names.empty());
+        EXPECT_TRUE(engine.opened);
+        EXPECT_EQ(engine.names, libzip->names);
+        EXPECT_FALSE(engine.leftOut);
+        for (size_t i = 0; i < engine.data.size() && i < libzip->data.size(); ++i) {
+            EXPECT_EQ(engine.data[i], libzip->data[i]) << engine.names[i];
+        }
+    }
+}
+
+// The parts of an archive where its readers look for structure: the directory and the records behind it.
+size_t DirectoryStart(const std::string& zip) {
+    const size_t end = zip.rfind("PK\x05\x06");
+    const size_t offset = ReadLittleEndian<uint32_t>(zip, end + 16);
+    return offset < end ? offset : zip.rfind("PK\x01\x02", end);
+}
+
+// A random change of the kind that a hostile sender makes to an archive's directory and tail.
+std::string Mutated(const std::string& zip, std::mt19937& random) {
+    const size_t directory = std::min(DirectoryStart(zip), zip.size() - 1);
+    const auto pick = [&](size_t from, size_t to) { return std::uniform_int_distribution<size_t>(from, to)(random); };
+    const size_t end = zip.rfind("PK\x05\x06");
+    std::string bytes = zip;
+    switch (pick(0, 7)) {
+        case 0:  // a byte of the directory or the tail
+        case 1:
+            bytes[pick(directory, bytes.size() - 1)] = static_cast<char>(pick(0, 255));
+            break;
+        case 2:  // a field of the end record
+            bytes[pick(end, std::min(end + 21, bytes.size() - 1))] = static_cast<char>(pick(0, 255));
+            break;
+        case 3:  // copies of the end record, or of the directory and its record, behind it
+            for (size_t copies = pick(1, 3); copies > 0; --copies) bytes += zip.substr(pick(0, 1) ? end : directory);
+            break;
+        case 4:  // bytes between the directory and its record, or behind the record
+            bytes.insert(pick(0, 1) ? end : bytes.size(), std::string(pick(1, 40), static_cast<char>(pick(0, 255))));
+            break;
+        case 5:  // another archive behind it
+            bytes += standin::MakeZip({{"behind.exe", "MZ behind", pick(0, 1) == 1}});
+            break;
+        case 6:  // the archive behind another
+            bytes = standin::MakeZip({{"before.exe", "MZ before", false}}) + bytes;
+            break;
+        default:  // the tail cut short
+            bytes.resize(pick(directory, bytes.size() - 1));
+            break;
+    }
+    return bytes;
+}
+
+// Wherever libzip would list an entry that the reader does not, the reader says that it leaves something out.
+TEST(ZipReader, ListsAllThatLibzipListsOfMutatedArchivesOrSaysItLeavesSomethingOut) {
+    const test::TempFolder folder;
+    std::mt19937 random(20261229);
+    size_t compared = 0;
+    for (const char* sample : kSamples) {
+        const std::string zip = ReadWholeFile(Sample(sample), 1 << 20);
+        for (int round = 0; round < 300; ++round) {
+            const std::string bytes = Mutated(zip, random);
+            const std::string path = folder.Write("mutated.zip", bytes);
+            const std::optional<LibzipReading> libzip = ReadWithLibzip(path, false);
+            const Reading engine = ReadWithEngine(path);
+            if (!libzip || engine.leftOut) continue;
+            ++compared;
+            EXPECT_TRUE(ListsAll(engine.names, libzip->names))
+                << sample << " round " << round << ": libzip lists " << testing::PrintToString(libzip->names)
+                << ", the reader " << testing::PrintToString(engine.names);
+        }
+    }
+    EXPECT_GT(compared, 1000u);
 }
 
 TEST(ZipReader, SaysWhyAFileDoesNotOpen) {
@@ -59,80 +212,12 @@ TEST(ZipReader, SaysWhyAFileDoesNotOpen) {
     }
 }
 
-TEST(ZipReader, LeavesAnEmptyArchiveWhereItIs) {
+TEST(ZipReader, ListsNothingOfAnEmptyArchive) {
     const test::TempFolder folder;
-    EXPECT_TRUE(OpenZip(folder.Write("empty.zip", standin::MakeZip({})))->ListEntries().empty());
-    EXPECT_EQ(folder.Files().size(), 1u);
-}
-
-// The 22 bytes that close an archive without a comment.
-std::string EndRecordOf(const std::string& zip) { return zip.substr(zip.size() - 22); }
-
-// The same archive, with its directory named by a zip64 record.
-std::string AsZip64(const std::string& zip, int endRecords) {
-    const std::string end = EndRecordOf(zip);
-    std::string result = zip.substr(0, zip.size() - end.size());
-    std::string locator = "PK\x06\x07" + std::string(4, '\0');
-    AppendLittleEndian<uint64_t>(locator, result.size());
-    AppendLittleEndian<uint32_t>(locator, 1);
-
-    result += "PK\x06\x06";
-    AppendLittleEndian<uint64_t>(result, 44);
-    result.append(12, '\0');
-    for (const size_t field : {8, 10}) AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint16_t>(end, field));
-    for (const size_t field : {12, 16}) AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint32_t>(end, field));
-    while (endRecords-- > 0) result += locator + end.substr(0, 8) + std::string(12, '\xff') + end.substr(20);
-    return result;
-}
-
-TEST(ZipReader, FindsItsDirectoryAmongManyEndRecords) {
-    const std::string inner = standin::MakeZip({{"a", "1"}});
-    const std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(2000, {"inner.zip", inner, false}));
-    const std::string small = standin::MakeZip({{"big", std::string(70000, 'x'), false}, {"inner.zip", inner, false}});
-    // Weighing each of these against the others would take minutes.
-    std::string repeated = zip;
-    for (int i = 0; i < 2900; ++i) repeated += EndRecordOf(zip);
-
-    const std::pair<std::string, size_t> cases[] = {
-        {small, 2}, {small + inner, 2}, {AsZip64(small, 1) + inner, 2}, {repeated, 2000}, {AsZip64(zip, 1500), 2000}};
-    // Copies of one record name one directory, so there is nothing to weigh.
-    EXPECT_EQ(SurveyEndRecords(repeated).read.size(), 1u);
-    const test::TempFolder folder;
-    for (const auto& [bytes, entries] : cases) {
-        const auto reader = OpenZip(folder.Write("test.zip", bytes));
-        ASSERT_EQ(reader->ListEntries().size(), entries);
-        std::string content(inner.size(), '\0');
-        reader->OpenContainedFile(entries - 1).Read(content);
-        EXPECT_EQ(content, inner);
-    }
-}
-
-// libzip refuses these copies of an end record before it reads their directory, so they are kept from it, and only
-// the directory of the record that it takes is read.
-TEST(SurveyEndRecords, KeepsFromLibzipTheRecordsThatItRefusesUnread) {
-    const std::string zip = standin::MakeZip({{"readme.txt", "hello", false}, {"evil.exe", "MZ evil", false}});
-    const auto changed = [](std::string bytes, size_t fromEnd, char value) {
-        bytes[bytes.size() - fromEnd] = value;
-        return bytes;
-    };
-    const std::string zip64 = AsZip64(zip, 2);
-    const std::string cases[] = {
-        zip + changed(EndRecordOf(zip), 22 - 4, '\1'),  // the record's own disk
-        zip + changed(EndRecordOf(zip), 22 - 6, '\1'),  // the disk of its directory
-        zip + changed(EndRecordOf(zip), 22 - 8, '\3'),  // entries on this disk apart from all of them
-        changed(zip64, 42 - 4, '\1'),                   // the disks that a zip64 locator counts
-        changed(zip64, 42 - 6, '\1'),                   // the disk of the zip64 record
-    };
-    for (const std::string& bytes : cases) {
-        const EndRecordSurvey survey = SurveyEndRecords(bytes);
-        EXPECT_EQ(survey.needless.size(), 1u);
-        EXPECT_EQ(survey.read.size(), 1u);
-    }
-}
-
-std::vector<std::string> ListedIn(const std::string& zip) {
-    const test::TempFolder folder;
-    return OpenZip(folder.Write("test.zip", zip))->ListEntries();
+    const Reading reading = ReadWithEngine(folder.Write("empty.zip", standin::MakeZip({})));
+    EXPECT_TRUE(reading.opened);
+    EXPECT_TRUE(reading.names.empty());
+    EXPECT_FALSE(reading.leftOut);
 }
 
 // The directory record of an archive's only entry, for that entry put at `offset` of another archive.
@@ -142,292 +227,149 @@ std::string RecordMovedTo(const std::string& zip, size_t offset) {
     return record.replace(42, 4, field);
 }
 
-TEST(ZipReader, TakesTheDirectoryThatCoversMostOfTheArchive) {
+// The same archive with its directory named by a zip64 record. Behind a stub, the offsets count from the archive's own
+// start, as they do when the stub is put before an archive that is already written.
+std::string AsZip64(const std::string& zip, size_t stub) {
+    const std::string end = zip.substr(zip.size() - 22);
+    std::string result = zip.substr(0, zip.size() - end.size());
+    std::string locator = "PK\x06\x07" + std::string(4, '\0');
+    AppendLittleEndian<uint64_t>(locator, result.size() - stub);
+    AppendLittleEndian<uint32_t>(locator, 1);
+    result += "PK\x06\x06";
+    AppendLittleEndian<uint64_t>(result, 44);
+    result.append(12, '\0');
+    for (const size_t field : {8, 10}) AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint16_t>(end, field));
+    AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint32_t>(end, 12));
+    AppendLittleEndian<uint64_t>(result, ReadLittleEndian<uint32_t>(end, 16));
+    return result + locator + end.substr(0, 8) + std::string(12, '\xff') + end.substr(20);
+}
+
+// Where readers disagree, the reader lists the directory of the last end record, and says that it leaves something
+// out wherever another could list more.
+TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
     const std::string zip = standin::MakeZip({{"readme.txt", "hello"}, {"evil.exe", "MZ evil"}});
     const std::vector<std::string> records = test::ZipDirectoryRecords(zip);
-    // An entry added behind the archive, and a directory that lists it with the others.
-    const std::string added = standin::MakeZip({{"new.txt", "new"}});
-    const std::string addedRecord = RecordMovedTo(added, zip.size());
-    // In the comment of a directory record, an end record that libzip refuses: it counts an entry in an empty
-    // directory.
-    std::string commented = records[1];
-    commented.replace(32, 2, std::string("\x16\0", 2)).append("PK\x05\x06\0\0\0\0\x01\0\x01\0", 12).append(10, '\0');
+    const std::string note = standin::MakeZip({{"note.txt", "note"}});
+    const std::string endRecord = zip.substr(zip.size() - 22);
+    std::string withComment = zip;
+    withComment.replace(withComment.size() - 2, 2, std::string("\x16\0", 2)).append(endRecord);
 
     const struct {
+        const char* shape;
         std::string archive;
-        std::vector<std::string> names;
+        Names names;
+        bool leftOut;
     } cases[] = {
-        {test::WithZipDirectory(zip, {records[0]}), {"readme.txt", "evil.exe"}},
-        {test::WithZipDirectory(zip, {records[1]}), {"readme.txt", "evil.exe"}},
-        {test::WithZipDirectory(zip + added.substr(0, test::ZipDirectoryOffset(added)),
-                                {records[0], records[1], addedRecord}),
-         {"readme.txt", "evil.exe", "new.txt"}},
-        {test::WithZipDirectory(zip, {records[0], commented}), {"readme.txt", "evil.exe"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ListedIn(c.archive), c.names);
-}
-
-// Records that libzip refuses at once, and directories that it weighs in no time, leave the archive as it lists it.
-TEST(ZipReader, ListsWhatLibzipListsBesideEndRecordsThatItRefuses) {
-    std::vector<standin::ZipEntry> files(130, {"a.txt", "text", false});
-    files.push_back({"evil.exe", "MZ evil", false});
-    const std::string zip = standin::MakeZip(files);
-    const auto withEnd = [&](const std::string& archive, size_t field, char value) {
-        std::string end = EndRecordOf(archive);
-        end[field] = value;
-        return archive + end;
-    };
-    std::string commented = test::ZipDirectoryRecords(standin::MakeZip({{"evil.exe", "MZ evil", false}}))[0];
-    commented.replace(32, 2, std::string("\xe0\x2e", 2)).append(12'000, 'c');
-    const std::string withComment =
-        test::WithZipDirectory(standin::MakeZip({{"evil.exe", "MZ evil", false}}).substr(0, 30 + 8 + 7), {commented});
-
-    std::vector<standin::ZipEntry> many(1000, {"a.txt", "text", false});
-    many.push_back({"evil.exe", "MZ evil", false});
-    const std::string large = standin::MakeZip(many);
-    const std::string note = standin::MakeZip({{"note.txt", "note", false}});
-    const std::string zipBehindAZip = test::WithZipDirectory(large + note.substr(0, test::ZipDirectoryOffset(note)),
-                                                             {RecordMovedTo(note, large.size())});
-
-    const std::pair<std::string, size_t> cases[] = {
-        {withEnd(zip, 4, '\1'), 131},        // the record's own disk
-        {withEnd(zip, 6, '\1'), 131},        // the disk of its directory
-        {withEnd(zip, 8, '\x82'), 131},      // entries on this disk apart from all of them
-        {withEnd(withComment, 4, '\1'), 1},  // one entry with a long comment
-        {test::WithZipDirectory(zip, test::ZipDirectoryRecords(zip)), 131},       // a second whole directory
-        {test::WithZipDirectory(large, test::ZipDirectoryRecords(large)), 1001},  // the same, of 1,001 entries
-        {zipBehindAZip, 1001},  // a zip behind another, its offsets moved to where it lies
-    };
-    const test::TempFolder folder;
-    for (const auto& [bytes, entries] : cases) {
-        const std::string path = folder.Write("test.zip", bytes);
-        const std::vector<std::string> listed = OpenZip(path)->ListEntries();
-        EXPECT_EQ(listed.size(), entries);
-        EXPECT_EQ(listed.back(), "evil.exe");
-        EXPECT_EQ(LibzipLists(path), listed);
-    }
-}
-
-// The same archive with its first end record naming a directory on another disk, which libzip refuses unread.
-std::string WithFirstEndRecordOnDisk1(std::string zip) {
-    zip[zip.find("PK\x05\x06") + 4] = '\1';
-    return zip;
-}
-
-// The same archive with an extra field in its last directory record that runs past its block.
-std::string WithLastDirectoryDamaged(std::string zip) {
-    const size_t record = zip.rfind("PK\x01\x02");
-    const size_t extraAt = record + 46 + ReadLittleEndian<uint16_t>(zip, record + 28);
-    zip[extraAt + 2] = '\x7f';
-    return zip;
-}
-
-// A zip64 record and its locator.
-std::string Zip64EndRecord(uint64_t entries, uint64_t directorySize, uint64_t directoryOffset) {
-    std::string record = "PK\x06\x06";
-    AppendLittleEndian<uint64_t>(record, 44);
-    record.append(12, '\0');
-    for (const uint64_t value : {entries, entries, directorySize, directoryOffset}) {
-        AppendLittleEndian<uint64_t>(record, value);
-    }
-    return record;
-}
-std::string Zip64Locator(uint64_t zip64EndOffset) {
-    std::string locator = "PK\x06\x07" + std::string(4, '\0');
-    AppendLittleEndian<uint64_t>(locator, zip64EndOffset);
-    AppendLittleEndian<uint32_t>(locator, 1);
-    return locator;
-}
-
-// The same archive with its first directory, of one entry, named by a zip64 record that the comment of that entry
-// holds, so that the directory runs over the record, which libzip refuses unread.
-std::string WithFirstDirectoryOverItsZip64Record(const std::string& zip) {
-    const size_t offset = zip.find("PK\x01\x02");
-    const std::string record = test::ZipDirectoryRecords(zip.substr(0, zip.find("PK\x05\x06") + 22))[0];
-    const size_t size = record.size() + 56 + 20;
-    std::string commented = record;
-    commented.replace(32, 2, std::string("\x4c\0", 2));
-    commented += Zip64EndRecord(1, size, offset) + Zip64Locator(offset + record.size());
-    return test::WithZipDirectory(zip.substr(0, offset) + commented + test::ZipEndRecord(1, size, offset), {record});
-}
-
-// Shapes that cost libzip seconds and hundreds of megabytes for a few kilobytes are refused before it opens them, and
-// those below the bounds are listed as libzip lists them, holding no more memory than a few times their size.
-TEST(ZipReader, RefusesArchivesThatCostFarMoreThanTheirSize) {
-    ASSERT_EQ(kZipWeighingAllowance + kZipWeighingPerByte * 1000, 73'536u);
-    ASSERT_EQ(kZipWeighingPerEntry, 512u);
-    ASSERT_EQ(kZipWeighingPerListedEntry, 2048u);
-    ASSERT_EQ(kZipExtraFieldAllowance + kZipExtraFieldsPerEntry, 1032u);
-    ASSERT_EQ(kZipNameComparisonAllowance + kZipNameComparisonsPerEntry, 4100u);
-    ASSERT_EQ(kZipDataReadAllowance + kZipDataReadsPerByte * 1000, 67'536u);
-    const std::string kilobyte(1000, 'k');
-    const struct {
-        const char* shape;
-        std::string zip;
-        ZipOpenCost cost;
-        size_t listed;
-    } cases[] = {
-        {"extra fields weighed", test::ZipWeighingExtraFields(8, 20), ZipOpenCost::Ordinary, 8},
-        // Each entry read or checked costs libzip about a microsecond: 8,000 entries under five directories would take
-        // it 100 ms where an ordinary zip as large takes 2. Four copies of 20 small files and two of 800 fit, five of
-        // 20 do not, and neither would if an entry, an entry listed or the allowance counted twice or half as
-        // much.
-        {"shorter copies of a directory", test::ZipWithShorterDirectories(20, 4), ZipOpenCost::Ordinary, 20},
-        {"shorter copies of a directory, five", test::ZipWithShorterDirectories(20, 5), ZipOpenCost::Weighing, 0},
-        {"shorter copies of a large directory", test::ZipWithShorterDirectories(800, 2), ZipOpenCost::Ordinary, 800},
-        {"shorter copies of a large directory, five", test::ZipWithShorterDirectories(8000, 5), ZipOpenCost::Weighing,
-         0},
-        {"extra fields weighed, quadratic", test::ZipWeighingExtraFields(1, 1000), ZipOpenCost::Weighing, 0},
-        {"extra fields, one directory on another disk",
-         WithFirstEndRecordOnDisk1(test::ZipWeighingExtraFields(1, 1000)), ZipOpenCost::Ordinary, 1},
-        {"extra fields, one zip64 directory over its own record",
-         WithFirstDirectoryOverItsZip64Record(test::ZipWeighingExtraFields(1, 1000)), ZipOpenCost::Ordinary, 1},
-        {"extra fields, one directory that libzip reads but does not take",
-         WithLastDirectoryDamaged(test::ZipWeighingExtraFields(1, 1100)), ZipOpenCost::Ordinary, 1},
-        {"extra fields in the directory", test::ZipOfDirectoryExtraFields(1, 1000), ZipOpenCost::Ordinary, 1},
-        {"directories read past their end", test::ZipOfDirectoriesReadPastTheirEnd(2000, 8, kilobyte),
-         ZipOpenCost::Ordinary, 2000},
-        {"directories read past their end, again and again", test::ZipOfDirectoriesReadPastTheirEnd(2000, 30, kilobyte),
-         ZipOpenCost::Weighing, 0},
-        {"directories of small files read past their end", test::ZipOfDirectoriesReadPastTheirEnd(2000, 1),
-         ZipOpenCost::Weighing, 0},
-        {"directories over a local header that libzip refuses", test::ZipOfDirectoriesOverARefusedHeader(20, 16'382),
-         ZipOpenCost::Weighing, 0},
-        {"local headers over one block of extra fields", test::ZipOfOverlappingLocalHeaders(1000, 7800),
-         ZipOpenCost::Weighing, 0},
-        {"extra fields in the directory, past the allowance", test::ZipOfDirectoryExtraFields(1, 1100),
-         ZipOpenCost::ExtraFields, 0},
-        {"entries sharing a stream", test::ZipSharingOneStream(100, 100), ZipOpenCost::Ordinary, 100},
-        {"entries sharing a stream, read again", test::ZipSharingOneStream(100, 300), ZipOpenCost::DataReads, 0},
-        {"names sharing a hash", test::ZipOfNamesSharingAHash(6), ZipOpenCost::Ordinary, 64},
-        {"names sharing a hash, chained", test::ZipOfNamesSharingAHash(8), ZipOpenCost::NameComparisons, 0},
-        {"names sharing a hash and a long start", test::ZipOfNamesSharingAHash(4, std::string(4096, 'p')),
-         ZipOpenCost::NameComparisons, 0},
+        {"a directory of one of the entries", test::WithZipDirectory(zip, {records[1]}), {"evil.exe"}, true},
+        {"copies of the end record", zip + endRecord + endRecord, {"readme.txt", "evil.exe"}, false},
+        {"a copy of the end record behind a zip64 locator",
+         zip + AsZip64(zip, 0).substr(zip.size() - 22, 76) + endRecord + endRecord,
+         {"readme.txt", "evil.exe"},
+         true},
+        {"an end record whose comment is a copy of it", withComment, {"readme.txt", "evil.exe"}, false},
+        {"a zip behind another, its offsets its own", zip + note, {"note.txt"}, true},
+        {"an entry added behind the others, as zip adds it",
+         test::WithZipDirectory(
+             zip.substr(0, test::ZipDirectoryOffset(zip)) + note.substr(0, test::ZipDirectoryOffset(note)),
+             {records[0], records[1], RecordMovedTo(note, test::ZipDirectoryOffset(zip))}),
+         {"readme.txt", "evil.exe", "note.txt"},
+         false},
+        {"a directory in another order than its files",
+         test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {records[1], records[0]}),
+         {"evil.exe", "readme.txt"},
+         false},
+        {"end records that count too few", test::ZipOfMiscountingEndRecords(3), {"readme.txt", "evil.exe"}, true},
+        {"an empty end record behind", zip + test::ZipEndRecord(0, 0, 0), {}, true},
+        {"a stub before the archive", "#!/bin/sh\nexit 0\n" + zip, {"readme.txt", "evil.exe"}, false},
+        {"a stub that holds a local header", "PK\x03\x04 stub\n" + zip, {"readme.txt", "evil.exe"}, true},
+        {"an end record that names nothing behind", zip + test::ZipEndRecord(1, 46, 1 << 30), {}, true},
+        {"a directory cut short",
+         test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {records[0], records[1].substr(0, 50)}),
+         {"readme.txt"},
+         true},
     };
     const test::TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shape);
-        EXPECT_EQ(WeighZipOpening(c.zip, SurveyEndRecords(c.zip)), c.cost);
-        const std::string path = folder.Write("test.zip", c.zip);
-        if (c.cost != ZipOpenCost::Ordinary) {
-            EXPECT_THAT([&] { OpenZip(path); },
-                        testing::ThrowsMessage<KWBExcep>("cannot open the archive: file has inconsistencies"));
-            continue;
+        const Reading reading = ReadWithEngine(folder.Write("test.zip", c.archive));
+        EXPECT_EQ(reading.names, c.names);
+        EXPECT_EQ(reading.leftOut, c.leftOut);
+    }
+}
+
+// The file is read in blocks and its tail at once; a local header before the archive is found across each seam.
+TEST(ZipReader, FindsAStrayLocalHeaderWhereverItLies) {
+    const std::string zip = standin::MakeZip({{"evil.exe", "MZ evil"}});
+    const size_t fileSize = (3 << 20) + 1000;
+    const size_t tailStart = fileSize - FileTail::kSize;
+    const test::TempFolder folder;
+    for (const size_t seam : {size_t{1} << 20, tailStart}) {
+        for (size_t at = seam - 4; at <= seam + 1; ++at) {
+            std::string stub(fileSize - zip.size(), 's');
+            stub.replace(at, 4, "PK\x03\x04");
+            const Reading reading = ReadWithEngine(folder.Write("test.zip", stub + zip), false);
+            EXPECT_EQ(reading.names, Names{"evil.exe"});
+            EXPECT_TRUE(reading.leftOut) << "a header at " << at << ", by the seam at " << seam;
         }
-        const size_t before = mallinfo2().uordblks;
-        const auto reader = OpenZip(path);
-        const size_t held = mallinfo2().uordblks - before;
-        const std::vector<std::string> listed = reader->ListEntries();
-        EXPECT_EQ(listed.size(), c.listed);
-        EXPECT_EQ(LibzipLists(path), listed);
-        EXPECT_LT(held, 8 * c.zip.size() + (256 << 10));
     }
 }
 
-// An archive of one entry whose directory record has these method, sizes, disk and offset fields, and this extra field.
-std::string WithEntryFields(uint16_t method, bool unknownPlaces, const std::string& extra) {
-    const std::string zip = standin::MakeZip({{"evil.exe", "MZ evil", false}});
-    std::string record = test::ZipDirectoryRecords(zip)[0], field;
-    AppendLittleEndian<uint16_t>(field, method);
-    record.replace(10, 2, field);
-    if (unknownPlaces) {
-        for (const size_t at : {20, 24, 42}) record.replace(at, 4, "\xff\xff\xff\xff");
-        record.replace(34, 2, "\xff\xff");
-    }
-    field.clear();
-    AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(extra.size()));
-    record.replace(30, 2, field).append(extra);
-    return test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {record});
-}
+// An archive whose only entry holds, stored, a whole archive with the offsets of where it lies. Where the entry's local
+// header does not repeat its record, or the extra fields of either do not read whole, libzip takes the directory
+// inside.
+TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
+    const std::string evil = standin::MakeZip({{"evil.exe", "MZ evil", false}});
+    const size_t directory = test::ZipDirectoryOffset(evil);
+    const auto sizeField = [](const std::string& extra) {
+        std::string field;
+        AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(extra.size()));
+        return field;
+    };
+    const auto outer = [&](const std::string& localExtra, const std::string& recordExtra, size_t listed = 1) {
+        const size_t dataAt = 30 + 5 + localExtra.size();
+        const std::string record = RecordMovedTo(evil, dataAt);
+        const std::string inside =
+            evil.substr(0, directory) + record + test::ZipEndRecord(1, record.size(), dataAt + directory);
+        const std::string zip = standin::MakeZip({{"a.txt", inside, false}});
+        std::string entry = zip.substr(0, test::ZipDirectoryOffset(zip));
+        entry.replace(28, 2, sizeField(localExtra)).insert(35, localExtra);
+        std::string outerRecord = test::ZipDirectoryRecords(zip)[0];
+        outerRecord.replace(30, 2, sizeField(recordExtra)).insert(46 + 5, recordExtra);
+        return test::WithZipDirectory(entry, std::vector(listed, outerRecord));
+    };
+    const std::string field = std::string("\x99\x99\x02\x00", 4) + "ab";
+    const std::string cutField = std::string("\x99\x99\x10\x00", 4) + "ab";
+    const std::string manyFields = std::string("\x99\x99\xe4\x03", 4) + std::string(996, '\0');
+    std::string renamed = outer("", "");
+    renamed.replace(30, 5, "b.txt");
 
-std::string ExtraField(uint16_t id, const std::string& data) {
-    std::string field;
-    AppendLittleEndian<uint16_t>(field, id);
-    AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(data.size()));
-    return field + data;
-}
-
-// The real sizes and offset of that entry in a zip64 field, followed by this much of a disk number.
-std::string Zip64Places(size_t diskBytes) {
-    std::string data;
-    for (const uint64_t value : {7, 7, 0}) AppendLittleEndian<uint64_t>(data, value);
-    return ExtraField(0x0001, data + std::string(diskBytes, '\0'));
-}
-
-// Directories whose entries libzip reads, or refuses, only for what their extra fields say. What the bounds weigh must
-// be the directories that libzip takes.
-TEST(ReadZipDirectory, TakesTheEntriesThatLibzipTakes) {
+    const test::TempFolder folder;
     const struct {
         const char* shape;
         std::string zip;
+        Names libzipLists;
+        bool leftOut;
     } cases[] = {
-        {"zip64 field with the disk", WithEntryFields(0, true, Zip64Places(4))},
-        {"zip64 field without room for the disk", WithEntryFields(0, true, Zip64Places(0))},
-        {"zip64 field short of the disk", WithEntryFields(0, true, Zip64Places(2))},
-        {"AES field", WithEntryFields(99, false, ExtraField(0x9901, std::string("\1\0AE\3\0\0", 7)))},
-        {"AES field of another version",
-         WithEntryFields(99, false, ExtraField(0x9901, std::string("\3\0AE\3\0\0", 7)))},
-        {"AES field of another vendor", WithEntryFields(99, false, ExtraField(0x9901, std::string("\1\0AX\3\0\0", 7)))},
-        {"AES field of another key length",
-         WithEntryFields(99, false, ExtraField(0x9901, std::string("\1\0AE\4\0\0", 7)))},
-        {"AES field too long", WithEntryFields(99, false, ExtraField(0x9901, std::string("\1\0AE\3\0\0\0", 8)))},
+        {"consistent", outer("", ""), {"a.txt"}, false},
+        {"with whole fields and padding", outer(field + std::string(3, '\0'), field), {"a.txt"}, false},
+        {"another name in the local header", renamed, {"evil.exe"}, true},
+        {"a local field cut short", outer(cutField, ""), {"evil.exe"}, true},
+        {"a field of the record cut short", outer("", cutField), {"evil.exe"}, true},
+        {"padding that is not zeros", outer(field + "\x01", ""), {"evil.exe"}, true},
+        // Entries that share a local header would have its fields read again for each, up to the archive's size.
+        {"a local header of many fields, listed once", outer(manyFields, ""), {"a.txt"}, false},
+        {"a local header of many fields, listed twice", outer(manyFields, "", 2), {"a.txt", "a.txt"}, true},
     };
-    const test::TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shape);
-        const EndRecordSurvey survey = SurveyEndRecords(c.zip);
-        ASSERT_EQ(survey.read.size(), 1u);
-        const std::optional<std::vector<std::string>> listed = LibzipLists(folder.Write("test.zip", c.zip));
-        EXPECT_EQ(ReadZipDirectory(c.zip, survey.read[0]).whole, listed.has_value());
+        const std::string path = folder.Write("test.zip", c.zip);
+        ASSERT_EQ(ReadWithLibzip(path, false)->names, c.libzipLists);
+        const Reading reading = ReadWithEngine(path, false);
+        EXPECT_EQ(reading.names, Names(c.libzipLists.size(), "a.txt"));
+        EXPECT_EQ(reading.leftOut, c.leftOut);
     }
 }
 
-// In the directory that libzip takes, a directory record whose comment length and disk number spell an end-record
-// signature. Without its 'P' the comment would end 0x50 bytes sooner, on a record of readme.txt whose own comment holds
-// the record of evil.exe.
-std::string CommentLengthThatSpellsASignature() {
-    const std::string zip = standin::MakeZip({{"readme.txt", "hello", false}, {"evil.exe", "MZ evil", false}});
-    std::vector<std::string> records = test::ZipDirectoryRecords(zip);
-    std::string decoy = records[0];
-    const size_t swallowed = 0x50 + records[1].size() - decoy.size();
-    decoy.replace(32, 2, std::string{static_cast<char>(swallowed), static_cast<char>(swallowed >> 8)});
-    std::string comment(0x4b50, 'c');
-    comment.replace(0x4b00, decoy.size(), decoy);
-    records[0].replace(32, 4, "PK\x05\x06").append(comment);
-    return test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), records);
-}
-
-// Two directories to weigh, and in the local header of evil.exe an extra field length and a name that spell an
-// end-record signature. Without its 'P' the extra field would end inside its record, and the directory of evil.exe,
-// which covers more of the archive, would be weighed as inconsistent.
-std::string ExtraLengthThatSpellsASignature() {
-    const std::string name = std::string("\x05\x06", 2) + std::string(16, 'z') + ".exe";
-    const std::string zip = standin::MakeZip({{name, "MZ evil", false}});
-    std::string local = zip.substr(0, test::ZipDirectoryOffset(zip)), extra = "\xfe\xca";
-    AppendLittleEndian<uint16_t>(extra, 0x4b50 - 4);
-    extra.resize(0x4b50, 'e');
-    local.replace(28, 2, "PK").insert(30 + name.size(), extra);
-    const std::string evil = test::WithZipDirectory(local, test::ZipDirectoryRecords(zip));
-
-    const std::string readme = standin::MakeZip({{"readme.txt", "hello", false}});
-    return test::WithZipDirectory(evil + readme.substr(0, test::ZipDirectoryOffset(readme)),
-                                  {RecordMovedTo(readme, evil.size())});
-}
-
-// Such records stay shown to libzip, which then lists what it would have listed, and count as directories to weigh.
-TEST(ZipReader, ShowsLibzipTheEndRecordsThatCannotBeHidden) {
-    // libzip reads a name without the UTF-8 flag as code page 437, where 5 and 6 are a club and a spade.
-    EXPECT_EQ(ListedIn(ExtraLengthThatSpellsASignature()),
-              std::vector<std::string>{"\u2663\u2660" + std::string(16, 'z') + ".exe"});
-
-    const test::TempFolder folder;
-    const std::string path = folder.Write("test.zip", CommentLengthThatSpellsASignature());
-    const std::vector<std::string> listed = OpenZip(path)->ListEntries();
-    EXPECT_EQ(listed, std::vector<std::string>({"readme.txt", "evil.exe"}));
-    EXPECT_EQ(LibzipLists(path), listed);
-}
-
-// Names that libzip converts from code page 437, or takes as UTF-8 or ASCII, up to a NUL.
 // A zip whose only entry also gives its name in a Unicode path field, with the checksum of the name it stands for.
 std::string WithUnicodePath(const std::string& name, const std::string& path, uint32_t checksumOf) {
     const std::string zip = standin::MakeZip({{name, "MZ", false}});
@@ -441,9 +383,9 @@ std::string WithUnicodePath(const std::string& name, const std::string& path, ui
     return test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {record});
 }
 
-// Names that libzip converts from code page 437, takes as UTF-8 or ASCII, or from a Unicode path field whose checksum
-// fits, up to a NUL.
-TEST(ZipTableName, NamesEntriesAsLibzipDoes) {
+// Names converted from code page 437, taken as UTF-8 or ASCII, or from a Unicode path field whose checksum fits, up to
+// a NUL.
+TEST(ZipReader, NamesEntriesAsLibzipDoes) {
     std::string controls, high;
     for (int byte = 1; byte < 32; ++byte) controls += static_cast<char>(byte);
     for (int byte = 127; byte < 256; ++byte) high += static_cast<char>(byte);
@@ -460,36 +402,191 @@ TEST(ZipTableName, NamesEntriesAsLibzipDoes) {
     };
     const test::TempFolder folder;
     for (const std::string& zip : zips) {
-        const EndRecordSurvey survey = SurveyEndRecords(zip);
-        ASSERT_EQ(survey.read.size(), 1u);
-        const ZipDirectoryReading directory = ReadZipDirectory(zip, survey.read[0]);
-        ASSERT_TRUE(directory.whole);
-        const std::optional<std::vector<std::string>> listed = LibzipLists(folder.Write("test.zip", zip));
-        ASSERT_TRUE(listed);
-        ASSERT_EQ(listed->size(), directory.entries.size());
-        for (size_t i = 0; i < listed->size(); ++i) EXPECT_EQ(ZipTableName(directory.entries[i]), (*listed)[i]) << i;
+        const std::string path = folder.Write("test.zip", zip);
+        const std::optional<LibzipReading> libzip = ReadWithLibzip(path, false);
+        ASSERT_TRUE(libzip);
+        EXPECT_EQ(ReadWithEngine(path, false).names, libzip->names);
     }
 }
 
+TEST(ZipReader, FindsTheDirectoryOfAZip64Record) {
+    const std::string zip = standin::MakeZip({{"readme.txt", "hello"}, {"evil.exe", "MZ evil"}});
+    const std::string stub = "#!/bin/sh\nexit 0\n";
+    const std::string stubbed = stub + zip;
+    const test::TempFolder folder;
+    for (const std::string& archive : {AsZip64(zip, 0), AsZip64(stubbed, stub.size())}) {
+        const Reading reading = ReadWithEngine(folder.Write("test.zip", archive));
+        EXPECT_EQ(reading.names, (Names{"readme.txt", "evil.exe"}));
+        EXPECT_EQ(reading.data.back(), "MZ evil");
+        EXPECT_FALSE(reading.leftOut);
+    }
+}
+
+// The last part of an archive that zip split into several files names the part that it is, and counts its own entries
+// apart from those of all parts. Its entries lie in other parts: nothing of it is listed, as libzip lists nothing, and
+// since others read the names of its directory, it is said to leave them out. Where a zip64 record stands, the part
+// that its locator names counts instead.
+TEST(ZipReader, ListsNothingOfAPartOfASplitArchive) {
+    const std::string zip = standin::MakeZip({{"readme.txt", "hello"}, {"evil.exe", "MZ evil"}});
+    const auto patched = [](std::string archive, size_t fromEnd, uint16_t value) {
+        std::string field;
+        AppendLittleEndian<uint16_t>(field, value);
+        return archive.replace(archive.size() - fromEnd, 2, field);
+    };
+    const struct {
+        const char* shape;
+        std::string archive;
+        bool part;
+    } cases[] = {
+        {"the third part", patched(patched(zip, 22 - 4, 2), 22 - 6, 2), true},
+        {"a directory that starts in another part", patched(zip, 22 - 6, 1), true},
+        {"fewer entries here than in all", patched(zip, 22 - 10, 5), true},
+        {"a part that a zip64 locator names", patched(AsZip64(zip, 0), 22 + 20 - 4, 3), true},
+        {"a part that only the record before a zip64 locator names",
+         patched(patched(AsZip64(zip, 0), 22 - 4, 2), 22 - 6, 2), false},
+    };
+    const test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const std::string path = folder.Write("part.zip", c.archive);
+        const std::optional<LibzipReading> libzip = ReadWithLibzip(path, false);
+        const Reading reading = ReadWithEngine(path);
+        EXPECT_TRUE(reading.opened);
+        EXPECT_EQ(reading.leftOut, c.part);
+        ASSERT_EQ(libzip.has_value(), !c.part);
+        EXPECT_EQ(reading.names, c.part ? Names{} : libzip->names);
+    }
+}
+
+// The bytes that this process has read from files so far.
+uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+// Shapes that cost other readers seconds or hundreds of megabytes for a few kilobytes are read here as any archive:
+// what their directory lists, reading each byte a few times at most, holding no more memory than the archive's size,
+// and marked where they hide something.
+TEST(ZipReader, ReadsHostileShapesInTheMemoryOfAnOrdinaryArchive) {
+    std::vector<standin::ZipEntry> twice;
+    for (int i = 0; i < 1000; ++i) twice.push_back({std::string(196, 'p') + std::to_string(1000 + i), "x", false});
+    twice.insert(twice.end(), twice.begin(), twice.end());
+    const struct {
+        const char* shape;
+        std::string zip;
+        size_t listed;
+        bool leftOut;
+    } cases[] = {
+        {"end records that count too few, behind a directory", test::ZipOfMiscountingEndRecords(2979), 2, true},
+        {"extra fields weighed", test::ZipWeighingExtraFields(115, 16'383), 115, true},
+        {"extra fields in the directory", test::ZipOfDirectoryExtraFields(450, 16'383), 450, false},
+        {"shorter copies of a directory", test::ZipWithShorterDirectories(8000, 5), 7996, true},
+        {"directories read past their end", test::ZipOfDirectoriesReadPastTheirEnd(2000, 30), 0, true},
+        {"directories over a refused header", test::ZipOfDirectoriesOverARefusedHeader(2900, 16'382), 1, true},
+        {"local headers over one block of extra fields", test::ZipOfOverlappingLocalHeaders(1000, 7800), 1000, true},
+        {"entries sharing a stream", test::ZipSharingOneStream(1000, 40'000), 1000, true},
+        {"names sharing a hash", test::ZipOfNamesSharingAHash(15), 1 << 15, false},
+        {"long names stored twice", standin::MakeZip(twice), 2000, false},
+        {"a directory of empty entries", test::ZipOfEmptyRecords(200'000), 200'000, false},
+        {"empty files", standin::MakeZip(std::vector<standin::ZipEntry>(100'000, {"a", "", false})), 100'000, false},
+    };
+    const test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const std::string path = folder.Write("test.zip", c.zip);
+        const CHandle file = OpenRegularFile(path);
+        const uint64_t readBefore = BytesReadSoFar();
+        const size_t before = mallinfo2().uordblks;
+        size_t most = 0;
+        ZipReader reader(file.Get());
+        size_t listed = 0;
+        while (const std::optional<ZipDirectoryEntry> entry = reader.NextEntry()) {
+            ++listed;
+            char buffer[2048];
+            try {
+                ZipEntryData data = reader.OpenEntry(*entry);
+                while (data.Read(buffer) > 0) most = std::max(most, mallinfo2().uordblks - before);
+            } catch (const KWBExcep&) {
+            }
+        }
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(reader.LeavesSomethingOut(), c.leftOut);
+        // The directory is walked twice and the file scanned once, besides the data that the entries may read.
+        EXPECT_LT(BytesReadSoFar() - readBefore,
+                  (3 + ZipReader::kDataReadsPerByte) * c.zip.size() + ZipReader::kDataReadAllowance + (1 << 20));
+        most = std::max(most, mallinfo2().uordblks - before);
+        EXPECT_LT(most, c.zip.size() / 2 + (1 << 20));
+    }
+}
+
+TEST(ZipReader, BoundsTheDataThatEntriesReadTogether) {
+    ASSERT_EQ(ZipReader::kDataReadsPerByte, 4u);
+    ASSERT_EQ(ZipReader::kDataReadAllowance, 1u << 20);
+    // Each entry reads the whole stream of empty blocks, of 200,005 bytes: nine fit.
+    const std::string zip = test::ZipSharingOneStream(40, 40'000);
+    const test::TempFolder folder;
+    const Reading reading = ReadWithEngine(folder.Write("test.zip", zip));
+    const size_t read = static_cast<size_t>(std::ranges::count(reading.data, std::optional<std::string>("")));
+    const size_t fit = (ZipReader::kDataReadsPerByte * zip.size() + ZipReader::kDataReadAllowance) / 200'005;
+    EXPECT_EQ(read, fit);
+    EXPECT_TRUE(reading.leftOut);
+}
+
+// A host under an address-space limit reads an archive as any other, since nothing of it is mapped.
+TEST(ZipReader, ReadsUnderAnAddressSpaceLimit) {
+    const test::TempFolder folder;
+    const std::string zip =
+        standin::MakeZip({{"big.bin", std::string(48 << 20, 'b'), false}, {"evil.exe", "MZ evil", false}});
+    const std::string path = folder.Write("big.zip", "PK\x03\x04 stub\n" + zip);
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            std::ifstream status("/proc/self/statm");
+            size_t pages = 0;
+            status >> pages;
+            limit.rlim_cur = pages * 4096 + (16 << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            const Reading reading = ReadWithEngine(path, false);
+            std::_Exit(reading.names == Names{"big.bin", "evil.exe"} && reading.leftOut ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {
-    std::string zip = standin::MakeZip({{"good", "intact", false}, {"bad", "broken", false}});
+    std::string zip = standin::MakeZip({{"good", "intact", false}, {"bad", "broken", false}, {"short", "cut"}});
     zip[zip.find("broken")] = 'B';
+    // The deflated data of the last entry ends a byte early.
+    const size_t record = zip.rfind("PK\x01\x02");
+    zip[record + 20] = static_cast<char>(zip[record + 20] - 1);
 
     const test::TempFolder folder;
     KWBZipExtractor extractor({.directory = folder.Path()});
     ASSERT_TRUE(extractor.Open());
     extractor.Write(zip);
     const auto readToTheEnd = [&] {
+        std::string content;
         char buffer[4];
-        for (size_t count = extractor.ReadFirst(buffer); count > 0;) count = extractor.Read(buffer);
-        return !extractor.HasFailed();
+        for (size_t count = extractor.ReadFirst(buffer); count > 0;) {
+            content.append(buffer, count);
+            count = extractor.Read(buffer);
+        }
+        return std::make_pair(content, !extractor.HasFailed());
     };
 
     EXPECT_EQ(extractor.FirstEntry(), "good");
-    EXPECT_TRUE(readToTheEnd());
+    EXPECT_EQ(readToTheEnd(), std::make_pair(std::string("intact"), true));
     EXPECT_EQ(extractor.NextEntry(), "bad");
-    EXPECT_FALSE(readToTheEnd());
+    EXPECT_EQ(readToTheEnd(), std::make_pair(std::string("Broken"), false));
+    EXPECT_EQ(extractor.NextEntry(), "short");
+    EXPECT_FALSE(readToTheEnd().second);
     EXPECT_EQ(extractor.NextEntry(), std::nullopt);
+    EXPECT_FALSE(extractor.LeftSomethingOut());
 }
 
 }  // namespace

@@ -3,19 +3,47 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "kwb/platform/clock.hpp"
 #include "kwb/platform/temp_folder.hpp"
+#include "kwb/platform/unique_fd.hpp"
+#include "tests/support/descriptors.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/trace_reader.hpp"
 
 namespace kwb {
 namespace {
 
 constexpr char kChannel[] = "Reopened_Test_Channel";
+
+// What a reader may have to wait before the channel hears of it.
+void LetTheChannelNotice() { Clock::Advance(CTraceChannel::kNoticeTime); }
+
+// A datagram socket bound at `path`; its name stays when it is closed, as a killed reader's does.
+CHandle BoundSocket(const std::string& path) {
+    CHandle bound(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{.sun_family = AF_UNIX};
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (bind(bound.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return CHandle();
+    return bound;
+}
+
+std::string ReceivedText(const CHandle& socket) {
+    std::string text;
+    for (char record[256];;) {
+        const ssize_t size = recv(socket.Get(), record, sizeof record, MSG_DONTWAIT);
+        if (size <= 0) return text;
+        text.append(record + 9, size - 10);
+    }
+}
 
 // While it lives, the process can open no further descriptor.
 class DescriptorsUsedUp {
@@ -39,6 +67,7 @@ TEST(TraceChannel, AReaderHearsExactlyTheRecordsWrittenWhileItListens) {
     EXPECT_FALSE(channel.Write("before"));
     for (const char* record : {"first", "second"}) {
         auto reader = std::make_unique<test::TraceReader>(test::Writer::SharedLibrary, kChannel);
+        LetTheChannelNotice();
         ASSERT_TRUE(channel.Write(record));
         EXPECT_TRUE(reader->WaitFor(std::string(record) + "\n"));
         EXPECT_EQ(reader->Text(), std::string(record) + "\n");
@@ -65,6 +94,7 @@ TEST(TraceChannel, HearsAReaderInAFolderThatWasRemovedOrMovedAway) {
         way.gone(folder, movedAway);
         EXPECT_FALSE(channel.Write("while gone")) << way.how;
         test::TraceReader reader(test::Writer::SharedLibrary, kChannel);
+        LetTheChannelNotice();
         EXPECT_TRUE(channel.Write("first")) << way.how;
         EXPECT_TRUE(reader.WaitFor("first\n")) << way.how;
         EXPECT_EQ(reader.Text(), "first\n") << way.how;
@@ -83,7 +113,9 @@ TEST(TraceChannel, AChildProcessHearsOfAReaderThatItsParentHeardOfFirst) {
     const pid_t child = fork();
     if (child == 0) {
         char go;
-        _exit(read(toChild[0], &go, 1) == 1 && channel.Write("child") ? 0 : 1);
+        if (read(toChild[0], &go, 1) != 1) _exit(1);
+        LetTheChannelNotice();
+        _exit(channel.Write("child") ? 0 : 1);
     }
     test::TraceReader reader(test::Writer::SharedLibrary, kChannel);
     EXPECT_FALSE(other.Write("elsewhere"));
@@ -94,6 +126,44 @@ TEST(TraceChannel, AChildProcessHearsOfAReaderThatItsParentHeardOfFirst) {
     EXPECT_TRUE(reader.WaitFor("child\n"));
     close(toChild[0]);
     close(toChild[1]);
+}
+
+// A killed reader leaves its socket. Here its name leads through a link to a folder that the watch does not see, so
+// that a live socket can take its place unnoticed: records reach it only once the private folder changes again.
+TEST(TraceChannel, TriesAReaderThatRefusedARecordAgainOnlyOnceTheFolderChanges) {
+    CTraceChannel channel(kChannel);
+    const test::TempFolder elsewhere;
+    const std::string target = elsewhere.Path("reader");
+    const std::string name = PrivateFolderPath() + kChannel;
+    BoundSocket(target);
+    ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+    LetTheChannelNotice();
+    EXPECT_FALSE(channel.Write("refused"));
+
+    ASSERT_EQ(unlink(target.c_str()), 0);
+    const CHandle reader = BoundSocket(target);
+    ASSERT_TRUE(reader);
+    LetTheChannelNotice();
+    EXPECT_FALSE(channel.Write("not tried"));
+
+    const std::string other = PrivateFolderPath() + "Some_Other_Name";
+    std::ofstream(other).put('x');
+    LetTheChannelNotice();
+    EXPECT_TRUE(channel.Write("tried again"));
+    EXPECT_EQ(ReceivedText(reader), "tried again\n");
+    unlink(other.c_str());
+    unlink(name.c_str());
+}
+
+// The child's own watch is opened when it first looks for a reader, not at the fork.
+TEST(TraceChannel, AChildThatNeverTracesTakesNoInotifyInstance) {
+    CTraceChannel channel(kChannel);
+    EXPECT_FALSE(channel.Write("before"));
+    const pid_t child = fork();
+    if (child == 0) _exit(test::InotifyInstances());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(TraceChannel, LosesOnlyTheRecordsThatFindNoDescriptor) {

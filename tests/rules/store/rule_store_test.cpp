@@ -27,6 +27,7 @@
 #include "standins/downloads/download_server.hpp"
 #include "tests/support/center_link.hpp"
 #include "tests/support/full_disk.hpp"
+#include "tests/support/host_log.hpp"
 #include "tests/support/resident_memory.hpp"
 #include "tests/support/trace_reader.hpp"
 
@@ -149,34 +150,6 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-// What reaches the host's log callback.
-class HostLog {
-public:
-    HostLog() {
-        Lines().clear();
-        kwb::KwbSetTraceCallback([](int32_t, const char* text) {
-            const std::lock_guard lock(Mutex());
-            Lines().emplace_back(text);
-        });
-    }
-    ~HostLog() { kwb::KwbSetTraceCallback(nullptr); }
-
-    size_t CountStartingWith(const std::string& start) const {
-        const std::lock_guard lock(Mutex());
-        return std::ranges::count_if(Lines(), [&](const std::string& line) { return line.starts_with(start); });
-    }
-
-private:
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-};
-
 // Each record takes the 15 bytes of its line besides itself.
 constexpr size_t kLineBytes = std::string_view("x-prf-class: \r\n").size();
 
@@ -284,7 +257,7 @@ struct RefusedShape {
 
 void ExpectRefusedPastItsBudget(RuleStoreTest& fixture, const RefusedShape& c) {
     constexpr uint64_t kAllowance = uint64_t{128} << 20;
-    HostLog log;
+    test::HostLog log;
     const auto records = [&](char prefix, size_t rules, size_t padding, uint64_t& recordBytes) {
         std::vector<std::string> lines;
         recordBytes = 0;
@@ -450,7 +423,7 @@ TEST_F(RuleStoreTest, TheLargestRuleFilesAreReadAndLongerOnesRefused) {
 // host hears of the others once, not at every synchronisation.
 TEST_F(RuleStoreTest, AListThatNamesTooManySetsKeepsTheFirstOnes) {
     constexpr size_t kMost = 4096;
-    HostLog log;
+    test::HostLog log;
     sets.Publish(Family::Fixed, "good", Fixed("1", "good"));
     sets.Publish(Family::Fixed, "new", Fixed("1", "new"));
     const auto list = [&](size_t named, const std::string& last) {
@@ -522,7 +495,7 @@ TEST_F(RuleStoreTest, AListEntryGivesItsKeyAndIdentifierUnescapedAndTrimmed) {
 // Each entry of a list whose name is refused is traced up to the tenth, and one more line counts the rest. The host
 // hears of them once for each count.
 TEST_F(RuleStoreTest, AListOfManyEntriesWithoutANameTakesAFewTraceLines) {
-    HostLog log;
+    test::HostLog log;
     const struct {
         standin::Op list;
         const char* logClass;
@@ -671,6 +644,23 @@ TEST_F(RuleStoreTest, ADataFileWithoutItsDigestIsReadOnceAndWrittenAgainWithIt) 
     EXPECT_EQ(Restart(), "e,");
     EXPECT_EQ(Synchronize(), "e,f,");
     EXPECT_EQ(sets.FetchCount(), fetched + 1);
+}
+
+// A bad sector or a stray writer took its digest line and its first record: what is left must not pass for a file of
+// an earlier release, nor be given a digest as though it were whole.
+TEST_F(RuleStoreTest, ADataFileWhoseStartIsOverwrittenIsDamagedNotOfAnEarlierRelease) {
+    sets.Publish(Family::Fixed, "k", RecordSet("1", 1, {"text,f1,1,0,0,1", "text,f2,1,0,0,1"}));
+    ASSERT_EQ(Synchronize(), "f1,f2,");
+    const size_t fetched = sets.FetchCount();
+    std::string bytes = link.folder.Read("drav_k1f.dat");
+    for (const size_t overwritten : {size_t{100}, size_t{4}}) {
+        std::string spoiled = bytes;
+        spoiled.replace(0, overwritten, overwritten, '\0');
+        link.folder.Write("drav_k1f.dat", spoiled);
+        EXPECT_EQ(Restart(), "") << overwritten;
+        EXPECT_EQ(Synchronize(), "f1,f2,") << overwritten;
+    }
+    EXPECT_EQ(sets.FetchCount(), fetched + 2);
 }
 
 TEST_F(RuleStoreTest, AnIndexThatGivesASetAnotherScanModeLoadsItNotAndItIsFetchedAgain) {

@@ -9,6 +9,7 @@
 #include "tests/support/resident_memory.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/url/records.hpp"
+#include "url/cache/cache_body.hpp"
 #include "url/cache/cache_exception.hpp"
 #include "url/cache/cache_lines.hpp"
 
@@ -38,6 +39,15 @@ protected:
     }
 
     static std::string Plain(const std::string& lines) { return "2,01.01.02,then,42,\n" + standin::Gzip(lines); }
+    // A file in the form that a save writes, with these lines.
+    void WriteNormal(const std::string& lines) const {
+        kwb::CFile file(path, "wb");
+        file.Write("1,01.01.02,then,,\n");
+        CacheBodyWriter body(file);
+        body.Deflate(lines);
+        body.EndFamily();
+        body.DeflateEnd();
+    }
 
     test::TempFolder folder;
     const std::string path = folder.Path("urls.cache");
@@ -137,6 +147,63 @@ TEST_F(CacheFile, SavesAndLoadsAFamilyOfLongKeysInPieces) {
     loaded.Find(key)->Children()->ForEach([&](const ChildView& child) { keys.push_back(child.Key().Text()); });
     ASSERT_EQ(keys.size(), 1000u);
     EXPECT_EQ(keys[7], "s7." + key);
+}
+
+// The lines of a family "k" of category 5 with these rules, then of a plain family that shows that the load went on.
+std::string FamilyOfRuleLines(const std::vector<std::string>& patterns, size_t children) {
+    std::string lines =
+        std::to_string(patterns.size()) + ' ' + std::to_string(children) + " k 1 5, 0 1 2000000000 2100000000 9\n";
+    for (size_t i = 0; i < children; ++i) lines += "c" + std::to_string(i) + ".k 1 6,\n";
+    for (const std::string& pattern : patterns) lines += "1 1 7, " + pattern + '\n';
+    return lines + "0 0 next.com 1 3, 0 0 2000000000 2100000000 0\n";
+}
+
+std::vector<std::string> Numbered(const std::string& stem, size_t count) {
+    std::vector<std::string> patterns;
+    for (size_t i = 0; i < count; ++i) patterns.push_back(stem + std::to_string(i));
+    return patterns;
+}
+
+// A file may hold any family, but a loaded one is held to the bounds of one family as one from the Center is: 4,096
+// rules, and 16 MiB of them compiled. Past them its parent is kept alone with its own categories and flags, naming no
+// version so that the Center sends it whole, and the host's log hears of it.
+TEST_F(CacheFile, HoldsALoadedFamilyToTheBoundsOfOne) {
+    constexpr size_t kMostRules = 4096;
+    constexpr uint64_t kMostRuleBytes = 16 << 20;
+    const uint64_t each = CPCRERuleAct({.pattern = test::CopiedPattern(), .values = {7}}).GetMemorySize();
+    const size_t mostCopied = kMostRuleBytes / each;
+    const struct {
+        const char* shape;
+        std::vector<std::string> patterns;
+        bool kept;
+    } cases[] = {
+        {"the most rules", Numbered("a", kMostRules), true},
+        {"one rule more", Numbered("a", kMostRules + 1), false},
+        {"rules that take the most compiled", std::vector(mostCopied, test::CopiedPattern()), true},
+        {"one rule more compiled", std::vector(mostCopied + 1, test::CopiedPattern()), false},
+    };
+    for (const auto& c : cases) {
+        CWebSecCache cache{{.maxEntries = 10}, stats};
+        WriteNormal(FamilyOfRuleLines(c.patterns, 2));
+        const test::HostLog log;
+        LoadCache(cache, path, [](std::string) {});
+        ASSERT_NE(cache.Find("next.com"), nullptr) << c.shape;
+        const ParentRef family = cache.Find("k");
+        ASSERT_NE(family, nullptr) << c.shape;
+        EXPECT_EQ(family->GetCategories(), Categories{5}) << c.shape;
+        EXPECT_EQ(log.CountOf("The family of k passes the bounds of one family"), c.kept ? 0U : 1U) << c.shape;
+        if (c.kept) {
+            EXPECT_EQ(family->GetRuleCount(), c.patterns.size()) << c.shape;
+            EXPECT_EQ(family->GetChildCount(), 2U) << c.shape;
+            continue;
+        }
+        EXPECT_TRUE(family->HasMembersLeftOut()) << c.shape;
+        EXPECT_EQ(family->Rules(), nullptr) << c.shape;
+        EXPECT_EQ(family->Children(), nullptr) << c.shape;
+        EXPECT_EQ(family->GetValidity().refreshValue, 0U) << c.shape;
+        EXPECT_TRUE(family->GetFlags().deleted) << c.shape;
+        EXPECT_EQ(family->GetValidity().expiry, 2000000000) << c.shape;
+    }
 }
 
 TEST_F(CacheFile, PreloadedEntriesStartAfreshUnlessTheyWereWithdrawn) {
