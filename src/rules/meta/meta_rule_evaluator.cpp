@@ -87,11 +87,12 @@ void MetaRuleEvaluator::RunInPlace(RuleId id) {
 // Values are told apart by their bits, so that a NaN meets itself again. Each value compared and left counts as a
 // command run in place, so that looking costs no more than running.
 bool MetaRuleEvaluator::LeaveAsBefore(RuleId id) {
-    if (id >= effects_.size() || effects_[id].empty() || effects_[id].front().generation != generation_) return false;
+    const auto kept = effects_.find(id);
+    if (kept == effects_.end() || kept->second.empty() || kept->second.front().generation != generation_) return false;
     const size_t available = values_.size() - calls_.back().firstValue;
     uint64_t work = 1;
     const Effect* found = nullptr;
-    for (const Effect& effect : effects_[id]) {
+    for (const Effect& effect : kept->second) {
         if (effect.ranOut ? effect.available != available : effect.taken.size() > available) continue;
         size_t same = 0;
         while (same < effect.taken.size() && std::bit_cast<uint32_t>(values_[values_.size() - 1 - same]) ==
@@ -125,7 +126,6 @@ void MetaRuleEvaluator::Read(size_t lowest, bool ranOut) {
 void MetaRuleEvaluator::KeepEffect(RuleId id) {
     watch_.active = false;
     if (watch_.spoiled) return;
-    if (id >= effects_.size()) effects_.resize(id + 1);
     std::vector<Effect>& kept = effects_[id];
     if (!kept.empty() && kept.front().generation != generation_) kept.clear();
     if (kept.size() == kEffectsPerRule) return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "rules/meta/rule_collection.hpp"
@@ -94,8 +95,10 @@ private:
     uint64_t inPlaceCommandsRun_ = 0;
 
     Watch watch_;
-    std::vector<std::vector<Effect>> effects_;  // by rule id, valid while of the current generation
-    uint64_t generation_ = 0;                   // moves on whenever an outcome that a kept effect may read changes
+    // By rule id, valid while of the current generation; only for the few rules that reach below their values, so
+    // that a message of a large collection does not pay for a table of all its rules.
+    std::unordered_map<RuleId, std::vector<Effect>> effects_;
+    uint64_t generation_ = 0;  // moves on whenever an outcome that a kept effect may read changes
     bool effectsKept_ = false;
 
     // Without these, rules that each name the next one, or name it twice, would cost quadratic or exponential time.
