@@ -368,6 +368,20 @@ std::string DeepDashLinesEndingParts10MB(size_t scale) {
     return NinetyNineLevels() + TextPart(Repeat(Repeat("--x\r\n", 800) + "--97\r\n\r\n", scale * 2'500));
 }
 
+// Lines of a boundary of the nest with a blank before the closing dashes, which close no level, and parts of a line
+// each, behind 99 levels and at the top; beside them flat text as large.
+std::string DeepBlankDashLines8MB(size_t scale) {
+    return NinetyNineLevels() + TextPart(Repeat("--50 --\r\n", scale * 1'000'000));
+}
+std::string TinyParts(size_t scale) {
+    return "Content-Type: multipart/mixed; boundary=t\r\n\r\n--t\r\n" + Repeat("\r\nx\r\n--t\r\n", scale * 800'000);
+}
+std::string DeepTinyParts8MB(size_t scale) { return NinetyNineLevels() + TinyParts(scale); }
+std::string TinyParts8MB(size_t scale) { return MailAbout("a", {TinyParts(scale)}); }
+std::string Text8MB(size_t scale) {
+    return MailAbout("a", {TextPart(Repeat("Some words on a line of text.\r\n", scale * 260'000))});
+}
+
 std::string Header10MB(size_t scale) {
     return Repeat("Received: from [198.51.100.1]\r\n", scale * 330'000) + MailAbout("a");
 }
@@ -453,6 +467,16 @@ const std::string& ShorterDirectories() {
 const std::string& NamesSharingAHash() {
     static const std::string zip = test::ZipOfNamesSharingAHash(15);
     return zip;
+}
+
+// Each bzip2 stream decodes a whole block for its 150 bytes before it fails.
+const std::string& DamagedBzip2Blocks() {
+    static const std::string zip = test::ZipOfDamagedBzip2Blocks(10'000);
+    return zip;
+}
+std::string ZipDamagedBzip2Blocks(size_t scale) { return AsMail(DamagedBzip2Blocks(), scale); }
+std::string OrdinaryAsDamagedBzip2Blocks(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(DamagedBzip2Blocks()), scale);
 }
 
 // A thousand zips of shapes that once stood just under a bound of their own.
@@ -595,6 +619,18 @@ std::string DeepMessages5100(size_t scale) {
     return test::Multipart({mail}, "top");
 }
 
+// A line of 300,000 bytes at the bottom of the same nest, which every level of every message waits for.
+std::string LineInside5100Levels(size_t scale) {
+    std::string mail = TextPart(Repeat("x", scale * 300'000));
+    for (int message = 50; message >= 0; --message) {
+        for (int level = 99; level > 0; --level) {
+            mail = test::Multipart({mail}, "m" + std::to_string(message) + "l" + std::to_string(level));
+        }
+        if (message > 0) mail = "Content-Type: text/plain; name=m.eml\r\n\r\n" + mail;
+    }
+    return mail;
+}
+
 // 10 MB of text in the deepest of 51 attached messages, each a part of the one around it, which reads it once more.
 std::string TextInside51Messages10MB(size_t scale) {
     std::string mail = MailAbout("a", {TextPart(Repeat("Some words on a line of text.\r\n", scale * 320'000))});
@@ -694,6 +730,10 @@ HOSTILE(DeepText50MB);
 HOSTILE(DeepDashLines10MB);
 HOSTILE(DeepPlainLines10MB);
 HOSTILE(DeepDashLinesEndingParts10MB);
+HOSTILE(DeepBlankDashLines8MB);
+HOSTILE(DeepTinyParts8MB);
+HOSTILE(TinyParts8MB);
+HOSTILE(Text8MB);
 HOSTILE(Header10MB);
 HOSTILE(Nested10000);
 HOSTILE(Links100000);
@@ -723,6 +763,7 @@ HOSTILE(OneDirectoryAsUnderEntryWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
 HOSTILE(ProgramBehindMessages);
 HOSTILE(DeepMessages5100);
+HOSTILE(LineInside5100Levels);
 HOSTILE(TextInside51Messages10MB);
 HOSTILE(OverlappingLocalHeaders1000);
 HOSTILE(OrdinaryAsOverlappingLocalHeaders1000);
@@ -738,6 +779,8 @@ HOSTILE(ZipEmptyFiles29MB);
 HOSTILE(OrdinaryAsEmptyFiles29MB);
 HOSTILE(ZipBehindAZip);
 HOSTILE(OrdinaryAsZipBehindAZip);
+HOSTILE(ZipDamagedBzip2Blocks);
+HOSTILE(OrdinaryAsDamagedBzip2Blocks);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

@@ -12,7 +12,8 @@ constexpr kwb::Seconds kLongestWindow{300};
 
 }  // namespace
 
-CBackOff& CBackOff::Instance() { return kwb::KWBSingleton<CBackOff>::Instance(); }
+// A child that fork() made gets its own, as a thread of the parent may have held the lock.
+CBackOff& CBackOff::Instance() { return kwb::KWBForkSingleton<CBackOff>::Instance(); }
 
 void CBackOff::Report(uint32_t seconds) {
     if (seconds == 0) return;

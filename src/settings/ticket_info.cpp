@@ -70,6 +70,7 @@ constexpr size_t kIssuedLengths[] = {4, 8, 10, 11, 15, 16, 17, 18, 19, 21, 22, 2
 constexpr size_t kMarkerPosition = 2;
 constexpr size_t kIdleTickets = 100;
 
+// A child that fork() made gets its own, as a thread of the parent may have held the lock.
 struct TicketPool : kwb::CObjectPool<CTicketInfo> {
     TicketPool() : CObjectPool(kIdleTickets) {}
 };
@@ -108,7 +109,7 @@ std::optional<int64_t> TakeNumber(std::string_view& rest, const FieldSpec& spec)
 }  // namespace
 
 kwb::CSmartPtr<const CTicketInfo> CTicketInfo::Parse(std::string_view ticketText) {
-    kwb::CSmartPtr<CTicketInfo> ticket = kwb::KWBSingleton<TicketPool>::Instance().Acquire();
+    kwb::CSmartPtr<CTicketInfo> ticket = kwb::KWBForkSingleton<TicketPool>::Instance().Acquire();
     ticket->ticketText_ = ticketText;
     const size_t length = ticket->ScanFields(kwb::UpToNul(kwb::kStandardBase64.Decode(ticketText)));
     if (!std::ranges::binary_search(kIssuedLengths, length) || ticket->Number(kMarkerPosition) != kMarker) {

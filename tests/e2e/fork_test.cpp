@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <set>
 #include <thread>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "tests/e2e/support/av_fixture.hpp"
+#include "tests/support/descriptors.hpp"
+#include "tests/support/raw_server.hpp"
 
 namespace test {
 namespace {
@@ -29,15 +32,6 @@ std::set<std::pair<int, ino_t>> HandedOnByExec() {
         }
     }
     return handedOn;
-}
-
-int InotifyInstances() {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        count += std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:inotify";
-    }
-    return count;
 }
 
 // The exit code of a child, or -1 when it had not ended within the patience, and was killed.
@@ -143,6 +137,45 @@ TEST_F(Fork, AChildMakesUsesAndClosesEnginesWhateverTheParentsThreadsDo) {
     EXPECT_EQ(Scan(parent_, "<alpha>"), kAlpha);
     close(go[0]);
     close(go[1]);
+}
+
+// The list of public suffixes belongs to the process, and a thread downloads it under a lock of the process. Here the
+// parent's download hangs, and a child starts an engine of its own meanwhile; the child's own download is refused.
+TEST_F(Fork, AChildStartsWhileAThreadOfTheParentDownloadsTheSuffixList) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer lets no child of a process with threads start threads of its own";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the allocator of AddressSanitizer stays locked in a child when another thread held it at the fork";
+#endif
+    std::atomic<bool> first{true};
+    std::optional<RawServer> lists(std::in_place, [&](RawConnection& connection) {
+        if (!connection.Read()) return;
+        if (first.exchange(false)) return connection.WaitUntilClosed();
+        connection.Send(RawResponse("404 Not Found", ""));
+    });
+    CenterSends("X-WebSec-MozillaTLDEnabled", "1");
+    CenterSends("X-WebSec-MozillaURLList", "http://127.0.0.1:" + std::to_string(lists->Port()) + "/tld");
+    auto downloading = std::async(std::launch::async, [&] {
+        const Engine engine = Start();
+        ZSDKUrlCat_Close(ZSDKMain_ClassifyUrl(engine, "www.example.com"));
+    });
+    ASSERT_TRUE(Eventually([&] { return lists->ConnectionCount() == 1; }));
+
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            const Engine own = Start();
+            ZSDKUrlCat* const category = ZSDKMain_ClassifyUrl(own, "www.example.com");
+            if (!category) _exit(11);
+            ZSDKUrlCat_Close(category);
+        } catch (...) {
+            _exit(12);
+        }
+        _exit(0);
+    }
+    EXPECT_EQ(ExitCodeOf(child), 0);
+    lists.reset();
+    downloading.get();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "standins/downloads/download_server.hpp"
 #include "tests/e2e/support/killed_child.hpp"
 #include "tests/e2e/support/message_fixture.hpp"
+#include "tests/e2e/support/small_stack.hpp"
 #include "vornsdk/main.hpp"
 
 namespace test {
@@ -70,6 +71,23 @@ TEST_F(CenterRules, AllFourFamiliesScoreWhereverTheChunkBorderFalls) {
     for (size_t start = 4096 - 15; start <= 4096 + header.size(); ++start)
         EXPECT_EQ(Judge(engine, header + std::string(start - header.size(), '.') + "qz cheap pills\r\n"), kAllFourHit)
             << start;
+}
+
+// Rules of every family read text at the bottom of the deepest mail, behind all the levels of parts, on the smallest
+// stack.
+TEST_F(CenterRules, ScoreTheBottomOfTheDeepestMailOnASmallStack) {
+    const Engine engine = Synchronized(Start(kLocalView));
+    std::string mail = TextPart("qz cheap pills");
+    for (int message = 51; message >= 0; --message) {
+        for (int level = kDeepestParts; level > 0; --level) {
+            mail = Multipart({mail}, "m" + std::to_string(message) + "l" + std::to_string(level));
+        }
+        if (message > 0) mail = "Content-Type: text/plain; name=m.eml\r\n\r\n" + mail;
+    }
+    mail = "Subject: offer\r\n" + mail;
+    std::string verdict;
+    RunOnStackOf(kSmallestStack, [&] { verdict = Judge(engine, mail); });
+    EXPECT_EQ(verdict, kAllFourHit);
 }
 
 TEST_F(CenterRules, ListsAndInstanceHeadersThatOpenWithAnEmptyLineGiveTheVerdictOfIntactOnes) {

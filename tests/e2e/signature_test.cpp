@@ -1,10 +1,11 @@
-#include <pthread.h>
-
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "standins/downloads/zip_builder.hpp"
 #include "tests/e2e/support/message_fixture.hpp"
+#include "tests/e2e/support/small_stack.hpp"
+#include "tests/support/trace_reader.hpp"
 
 namespace test {
 namespace {
@@ -267,32 +268,6 @@ TEST_F(Signatures, StayBoundedOnHostileMail) {
     EXPECT_THAT(Parse(MailAbout("bomb", {bomb, TextPart("http://after.test/ ")})), HasSubstr("after.test"));
 }
 
-// What a host may give its threads, and the parts of the deepest mail. The sanitizers make every frame many times as
-// large, and would take minutes over 100 parts in each message: 32 still fill the levels that call each other
-// directly, and the stack that they take, in every one.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kSmallStack = 4 << 20;
-constexpr int kDeepestParts = 32;
-#else
-constexpr size_t kSmallStack = 256 << 10;
-constexpr int kDeepestParts = 100;
-#endif
-
-// Runs `work` on a thread of its own with a stack of `stackBytes`.
-void RunOnStackOf(size_t stackBytes, std::function<void()> work) {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, stackBytes);
-    pthread_t thread;
-    const auto run = [](void* work) -> void* {
-        (*static_cast<std::function<void()>*>(work))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
-
 // Messages attached one inside the other, the last with a program, each message `levels` multiparts deep.
 std::string AttachedInParts(int messages, int levels, int levelsOfTheLast) {
     std::string mail = FilePart("core.exe", "1");
@@ -322,8 +297,41 @@ TEST_F(Signatures, ReadAttachedMessagesAsDeepAsTheirPartsGoOnASmallStack) {
     for (const auto& c : cases) {
         const std::string mail = AttachedInParts(c.messages, c.levels, c.levelsOfTheLast);
         std::string names;
-        RunOnStackOf(kSmallStack, [&] { names = ValuesOf(SignatureOf(engine, Mail(engine, mail)), "x-name"); });
+        RunOnStackOf(kSmallestStack, [&] { names = ValuesOf(SignatureOf(engine, Mail(engine, mail)), "x-name"); });
         EXPECT_EQ(names, c.seen ? "core.exe|" : "") << c.messages << " messages, " << c.levelsOfTheLast << " levels";
+    }
+
+    // Embedded messages one inside the other as deep as their levels go, and a message of every kind of part, come
+    // out as on the stack of the test.
+    std::string embedded = RichMessage(MakeZip({{"inner.zip", MakeZip({{"a.exe", "MZ"}})}}));
+    for (int level = 0; level < kDeepestParts / 2; ++level) {
+        embedded = Multipart({"Content-Type: message/rfc822\r\n\r\n" + embedded}, "e" + std::to_string(level));
+    }
+    for (const std::string& mail : {RichMessage(MakeZip({{"a.exe", "MZ"}})), embedded}) {
+        std::string signature;
+        RunOnStackOf(kSmallestStack, [&] { signature = SignatureOf(engine, Mail(engine, mail)); });
+        EXPECT_EQ(signature, SignatureOf(engine, Mail(engine, mail)));
+    }
+}
+
+// A header too large for its part, at the bottom of the deepest mail, is traced on the smallest stack too, whether
+// somebody listens or not.
+TEST_F(Signatures, TraceFromTheBottomOfTheDeepestMailOnASmallStack) {
+    const Engine engine = Start();
+    std::string mail = AttachedInParts(51, kDeepestParts, kDeepestParts);
+    const size_t program = mail.find("Content-Disposition: attachment; filename=\"core.exe\"");
+    ASSERT_NE(program, mail.npos);
+    // Behind the fields that make the part a file, which are still read.
+    mail.insert(mail.find("\r\n", program) + 2, "X-Long: " + std::string(12'000, 'x') + "\r\n");
+    for (const bool listens : {false, true}) {
+        std::optional<TraceReader> trace;
+        if (listens) trace.emplace(Writer::SharedLibrary);
+        std::string names;
+        RunOnStackOf(kSmallestStack, [&] { names = ValuesOf(SignatureOf(engine, Mail(engine, mail)), "x-name"); });
+        EXPECT_EQ(names, "core.exe|") << listens;
+        if (trace) {
+            EXPECT_TRUE(trace->WaitFor("headers accumulated are too large"));
+        }
     }
 }
 

@@ -27,8 +27,8 @@ using testing::HasSubstr;
 // A rule is "name,action,priority,flag bits,score".
 class RulesInMessages : public testing::Test {
 protected:
-    void AddFixed(int32_t scanMode, const std::string& pattern, const std::string& rule) {
-        auto& set = fixed_.try_emplace(scanMode, std::make_shared<CFixRuleInstanceSettings>(0)).first->second;
+    void AddFixed(int32_t scanMode, const std::string& pattern, const std::string& rule, int32_t maxScan = 0) {
+        auto& set = fixed_.try_emplace(scanMode, std::make_shared<CFixRuleInstanceSettings>(maxScan)).first->second;
         set->ParseRule(pattern + ',' + rule);
     }
 
@@ -200,6 +200,36 @@ TEST_F(RulesInMessages, TheCentersRulesVouchForNonDeliveryReports) {
         Classify(MailAbout("Returned: hi", {TextPart("genuine"), TextPart("heavy")}), "ShortCircuitEnabled=1");
     EXPECT_THAT(settled->refId.Text(), testing::StartsWith("sc,"));
     EXPECT_TRUE(settled->signature->ndr->IsGenuine());
+}
+
+// A rule set that reads the first 51,200 bytes of a message reads the piece that crosses them whole. An attached
+// message is read in the pieces of its part: those of the host's chunks near the top, a line each deep in a nest.
+// Either way a word a few kilobytes behind the limit is not read, as in the message on its own, and one before it is.
+TEST_F(RulesInMessages, AnAttachedMessageIsReadInThePiecesOfItsPart) {
+    AddFixed(1, "phishing", "PHISH,3,0,0,1", 51'200);
+    const auto forward = [](size_t wordAt) {
+        std::string text;
+        while (text.size() < wordAt) text += "A line of the forwarded report.\r\n";
+        return "Subject: fw\r\n\r\n" + text + "phishing\r\n";
+    };
+    const auto attached = [](const std::string& mail, int depth) {
+        std::string part = "Content-Type: text/plain; name=fw.eml\r\n\r\n" + mail;
+        for (int level = 0; level < depth; ++level) part = test::Multipart({part}, "n" + std::to_string(level));
+        return MailAbout("see", {part});
+    };
+    const struct {
+        size_t wordAt;
+        const char* rules;
+    } cases[] = {{30'000, "PHISH,"}, {58'000, ""}};
+    for (const auto& c : cases) {
+        const std::string mail = forward(c.wordAt);
+        Classify(mail);
+        EXPECT_EQ(Sent("rules"), c.rules) << "on its own, " << c.wordAt;
+        for (const int depth : {0, 40}) {
+            Classify(attached(mail, depth));
+            EXPECT_EQ(Sent("rules"), c.rules) << depth << ", " << c.wordAt;
+        }
+    }
 }
 
 TEST_F(RulesInMessages, TheEnvelopeCannotForgeHeaders) {

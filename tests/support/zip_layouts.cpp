@@ -1,6 +1,9 @@
 #include "tests/support/zip_layouts.hpp"
 
+#include <bzlib.h>
 #include <zlib.h>
+
+#include <stdexcept>
 
 #include "kwb/base/little_endian.hpp"
 #include "standins/downloads/zip_builder.hpp"
@@ -204,6 +207,55 @@ std::string ZipOfEmptyRecords(size_t entries) {
     const Member member = Stored("a", "");
     const std::string zip = LocalHeader(member);
     return zip + DirectoryOf(DirectoryRecord(member, 0), entries, zip.size());
+}
+
+std::string ZipOfBzip2Entries(const std::vector<std::pair<std::string, std::string>>& entries,
+                              std::optional<size_t> spoilt) {
+    std::string zip;
+    std::string directory;
+    for (const auto& [name, content] : entries) {
+        std::string compressed(content.size() + content.size() / 100 + 600, '\0');
+        auto size = static_cast<unsigned int>(compressed.size());
+        if (BZ2_bzBuffToBuffCompress(compressed.data(), &size, const_cast<char*>(content.data()),
+                                     static_cast<unsigned int>(content.size()), 9, 0, 0) != BZ_OK) {
+            throw std::runtime_error("bzip2 cannot compress");
+        }
+        compressed.resize(size);
+        if (spoilt) compressed.at(*spoilt) = static_cast<char>(~compressed.at(*spoilt));
+        Member member = Stored(name, content);
+        member.data = std::move(compressed);
+        member.method = 12;
+        directory += DirectoryRecord(member, zip.size());
+        zip += LocalHeader(member);
+    }
+    return zip + directory + ZipEndRecord(entries.size(), directory.size(), zip.size());
+}
+
+std::string ZipOfDamagedBzip2Blocks(size_t entries) {
+    // A block holds up to 899,981 symbols, and 26 letters over and over give no runs to shorten it.
+    std::string content;
+    for (size_t i = 0; i < 899'981; ++i) content += static_cast<char>('a' + i % 26);
+    const std::string one = ZipOfBzip2Entries({{"a.exe", content}});
+    Member member = Stored("a.exe", "");
+    member.data = one.substr(30 + 5, kwb::ReadLittleEndian<uint32_t>(one, 18));
+    member.method = 12;
+    member.size = static_cast<uint32_t>(content.size());
+    member.crc = kwb::ReadLittleEndian<uint32_t>(one, 14);
+    // The block's start pointer, 24 bits behind its header, magic, checksum and one bit, is set to 900,000.
+    constexpr size_t kStartBit = 113;
+    for (size_t bit = 0; bit < 24; ++bit) {
+        const bool set = (900'000 >> (23 - bit)) & 1;
+        const size_t at = kStartBit + bit;
+        const char mask = static_cast<char>(0x80 >> (at % 8));
+        member.data[at / 8] = static_cast<char>(set ? member.data[at / 8] | mask : member.data[at / 8] & ~mask);
+    }
+    std::string zip;
+    std::string directory;
+    for (size_t i = 0; i < entries; ++i) {
+        directory += DirectoryRecord(member, zip.size());
+        zip += LocalHeader(member);
+    }
+    return zip + directory + ZipEndRecord(entries, directory.size(), zip.size());
 }
 
 }  // namespace test

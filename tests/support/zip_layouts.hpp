@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Archives of shapes that no writer makes, built from those of standin::MakeZip.
@@ -56,5 +58,14 @@ std::string ZipOfMiscountingEndRecords(size_t records);
 
 // `entries` directory records of an empty file, all pointing at one local header.
 std::string ZipOfEmptyRecords(size_t entries);
+
+// An archive of these entries, each compressed with bzip2 in blocks of 900 kB; where `spoilt` is given, the byte there
+// of each stream is turned over.
+std::string ZipOfBzip2Entries(const std::vector<std::pair<std::string, std::string>>& entries,
+                              std::optional<size_t> spoilt = std::nullopt);
+
+// `entries` entries of one bzip2 stream of a whole block whose start lies past the block's end, which a decoder
+// learns only once it has decoded the block.
+std::string ZipOfDamagedBzip2Blocks(size_t entries);
 
 }  // namespace test

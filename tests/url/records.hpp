@@ -9,6 +9,7 @@
 #include "kwb/base/trace.hpp"
 
 #include "standins/center/url_categories.hpp"
+#include "tests/support/host_log.hpp"
 #include "url/model/center_record.hpp"
 #include "wire/protocol_stream.hpp"
 
@@ -29,35 +30,6 @@ inline std::string CopiedPattern() {
     for (int i = 0; i < 40; ++i) pattern += R"((\d+\.){1,40})";
     return pattern;
 }
-
-// What reaches the host's log while it lives, from any thread.
-class HostLog {
-public:
-    HostLog() {
-        const std::lock_guard lock(Mutex());
-        Lines().clear();
-        kwb::KwbSetTraceCallback([](int32_t, const char* text) {
-            const std::lock_guard lock(Mutex());
-            Lines().emplace_back(text);
-        });
-    }
-    ~HostLog() { kwb::KwbSetTraceCallback(nullptr); }
-
-    size_t CountOf(std::string_view text) const {
-        const std::lock_guard lock(Mutex());
-        return std::ranges::count_if(Lines(), [&](const std::string& line) { return line.find(text) != line.npos; });
-    }
-
-private:
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-};
 
 inline VORNSDK::CWebSecUrlParser ParseUrl(std::string_view url) {
     static const VORNSDK::CEffectiveTldService suffixes("com\nuk\nco.uk\n");

@@ -55,6 +55,9 @@ void KWBArchiveScanner::DeliverEntry(KWBZipExtractor& extractor, std::span<char>
         delivered += count;
     }
     if (delivered == 0) OnEntryData("");
+    // An archive inside is read at the entry's end: each one's decoder goes first, so that however deep archives
+    // nest, they hold one at a time.
+    extractor.CloseEntry();
 }
 
 bool KWBArchiveScanner::OnEntryBegin(std::string_view name) { return client_.OnEntryBegin(name); }

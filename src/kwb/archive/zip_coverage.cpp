@@ -30,10 +30,12 @@ uint64_t DescriptorSize(const ZipDirectoryEntry& entry, FileWindow& file, uint64
 }
 
 // Whether the local header repeats the entry's record: its version, method, time and name, and its checksum and sizes
-// unless it leaves them to a data descriptor, or to a zip64 field.
+// unless it leaves them to a data descriptor, or to a zip64 field; and whether both read whole.
 bool Repeats(std::string_view header, const ZipDirectoryEntry& entry) {
     const size_t nameSize = ReadLittleEndian<uint16_t>(header, kLocalNameSizeAt);
-    if (ReadLittleEndian<uint16_t>(header, kLocalVersionNeededAt) > entry.versionNeeded ||
+    if (!entry.wholeExtraFields || header.size() < zip::kLocalSize + nameSize ||
+        !zip::ExtraFieldsAreWhole(header.substr(zip::kLocalSize + nameSize)) ||
+        ReadLittleEndian<uint16_t>(header, kLocalVersionNeededAt) > entry.versionNeeded ||
         ReadLittleEndian<uint16_t>(header, kLocalMethodAt) != entry.method ||
         ReadLittleEndian<uint32_t>(header, kLocalModifiedAt) != entry.modified ||
         header.substr(zip::kLocalSize, nameSize) != entry.rawName) {
@@ -103,12 +105,17 @@ void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
         inconsistent_ = true;
         return;
     }
-    const uint64_t headerEnd = start + zip::kLocalSize + ReadLittleEndian<uint16_t>(fixed, kLocalNameSizeAt) +
-                               ReadLittleEndian<uint16_t>(fixed, kLocalExtraSizeAt);
-    const std::string_view header =
-        file.Read(start, zip::kLocalSize + ReadLittleEndian<uint16_t>(fixed, kLocalNameSizeAt));
-    if (!Repeats(header, entry) || start >= place_.offset ||
-        headerEnd + std::min(entry.compressedSize, place_.offset) > place_.offset) {
+    const size_t extraSize = ReadLittleEndian<uint16_t>(fixed, kLocalExtraSizeAt);
+    const uint64_t headerEnd =
+        start + zip::kLocalSize + ReadLittleEndian<uint16_t>(fixed, kLocalNameSizeAt) + extraSize;
+    if (start >= place_.offset || headerEnd + std::min(entry.compressedSize, place_.offset) > place_.offset) {
+        inconsistent_ = true;
+    }
+    // The entries of an archive that a writer makes have local headers of their own, whose extra fields together are
+    // shorter than the archive; entries that share one would have its fields read again for each.
+    localExtraRead_ += extraSize;
+    if (localExtraRead_ > kLocalExtraReadsPerByte * file.FileSize()) inconsistent_ = true;
+    if (!inconsistent_ && !Repeats(file.Read(start, static_cast<size_t>(headerEnd - start)), entry)) {
         inconsistent_ = true;
     }
     uint64_t end = headerEnd;

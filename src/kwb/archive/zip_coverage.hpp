@@ -16,6 +16,10 @@ namespace kwb {
 // Entries that follow each other make one span; others keep 16 bytes each, a third of what a record takes at the least.
 class ZipCoverage {
 public:
+    // The extra fields of local headers are read up to this many times the archive's size, all entries together;
+    // past it, the archive counts as inconsistent.
+    static constexpr uint64_t kLocalExtraReadsPerByte = 1;
+
     explicit ZipCoverage(const ZipDirectoryPlace& place) : place_(place) {}
 
     // Reads the entry's local header to learn where its data ends. Data that would run into the directory ends at its
@@ -23,9 +27,9 @@ public:
     void Add(FileWindow& file, const ZipDirectoryEntry& entry);
 
     // Whether the file holds a local header or an end record outside the spans, the end record that names the
-    // directory and copies of it aside. Where an entry is inconsistent, a reader that weighs the end records of the tail
-    // against each other may take another, so there an end record inside an entry's data counts too. Reads the whole
-    // file once.
+    // directory and copies of it aside. Where an entry is inconsistent, a reader that weighs the end records of the
+    // tail against each other may take another, so there an end record inside an entry's data counts too. Reads the
+    // whole file once.
     bool FindsStrayRecord(const FileTail& file);
 
 private:
@@ -33,6 +37,7 @@ private:
     std::vector<std::pair<uint64_t, uint64_t>> spans_;
     // An entry's local header does not repeat what its record says, or its data runs into the directory.
     bool inconsistent_ = false;
+    uint64_t localExtraRead_ = 0;  // bytes of the extra fields of local headers
 };
 
 }  // namespace kwb

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "kwb/archive/zip_entry_data.hpp"
 #include "kwb/archive/zip_format.hpp"
 #include "kwb/base/exceptions.hpp"
 
@@ -62,6 +63,9 @@ public:
         if (code != BZ_OK && code != BZ_STREAM_END) throw KWBExcep("bzip2 error: compressed data is damaged");
         return code == BZ_STREAM_END;
     }
+
+    // A run of a few bits stands for up to a whole block of symbols, and the block is checked once all are decoded.
+    uint64_t CostOfFailure() const override { return ZipDataBudget::kDamagedBzip2Cost; }
 
 private:
     bz_stream stream_{};

@@ -1,6 +1,7 @@
 #include "kwb/archive/zip_directory.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "kwb/archive/zip_format.hpp"
 #include "kwb/archive/zip_names.hpp"
@@ -10,10 +11,17 @@ namespace kwb {
 namespace {
 
 // Where an end record holds its fields.
+constexpr size_t kEndDiskAt = 4;
+constexpr size_t kEndDirectoryDiskAt = 6;
+constexpr size_t kEndEntriesHereAt = 8;
+constexpr size_t kEndEntriesAt = 10;
 constexpr size_t kEndDirectorySizeAt = 12;
 constexpr size_t kEndDirectoryOffsetAt = 16;
 // A zip64 locator, and the record that it locates.
+constexpr size_t kLocatorDiskAt = 4;
 constexpr size_t kLocatorRecordAt = 8;
+constexpr size_t kZip64EntriesHereAt = 24;
+constexpr size_t kZip64EntriesAt = 32;
 constexpr size_t kZip64DirectorySizeAt = 40;
 constexpr size_t kZip64DirectoryOffsetAt = 48;
 // A directory record.
@@ -46,25 +54,46 @@ struct Named {
     uint64_t offset = 0;
     uint64_t size = 0;
     uint64_t end = 0;  // where the directory should end: at the zip64 record, or else at the end record
+    bool otherParts = false;
 };
 
+// A part of a split archive numbers itself and the part where its directory starts, and counts fewer entries in itself
+// than in all. A field that says 0xffff leaves its figure to a zip64 record. Where one stands, the part that its
+// locator names and its own counts of entries tell instead, as for the zip library of the systems that the engine
+// runs on.
+bool NamesOtherParts(std::string_view endRecord) {
+    const auto says = [&](size_t at) {
+        const uint16_t value = ReadLittleEndian<uint16_t>(endRecord, at);
+        return value == 0xffff ? std::nullopt : std::optional<uint16_t>(value);
+    };
+    const std::optional<uint16_t> here = says(kEndEntriesHereAt), all = says(kEndEntriesAt);
+    return says(kEndDiskAt).value_or(0) != 0 || says(kEndDirectoryDiskAt).value_or(0) != 0 ||
+           (here && all && here != all);
+}
+
 // A locator right before the end record leads to a zip64 record, whose figures then stand: where the locator says,
-// or right before the locator, for an archive behind other bytes.
-void TakeZip64Record(FileWindow& file, uint64_t endRecord, Named& named) {
-    if (endRecord < zip::kZip64LocatorSize) return;
+// or right before the locator, for an archive behind other bytes. Readers differ in which of the two places they look
+// at, so both are given, in the order in which this reader weighs them.
+std::vector<Named> Zip64Records(FileWindow& file, uint64_t endRecord) {
+    std::vector<Named> records;
+    if (endRecord < zip::kZip64LocatorSize) return records;
     const uint64_t locatorAt = endRecord - zip::kZip64LocatorSize;
     const std::string locator(file.Read(locatorAt, zip::kZip64LocatorSize));
-    if (locator.size() < zip::kZip64LocatorSize || !locator.starts_with(zip::kZip64LocatorSignature)) return;
+    if (locator.size() < zip::kZip64LocatorSize || !locator.starts_with(zip::kZip64LocatorSignature)) return records;
     const uint64_t stated = ReadLittleEndian<uint64_t>(locator, kLocatorRecordAt);
     for (const uint64_t at : {stated, locatorAt - std::min<uint64_t>(locatorAt, zip::kZip64EndSize)}) {
         const std::string_view record = file.Read(at, zip::kZip64EndSize);
         if (at >= locatorAt || record.size() < zip::kZip64EndSize || !record.starts_with(zip::kZip64EndSignature))
             continue;
-        named = {.offset = ReadLittleEndian<uint64_t>(record, kZip64DirectoryOffsetAt),
-                 .size = ReadLittleEndian<uint64_t>(record, kZip64DirectorySizeAt),
-                 .end = at};
-        return;
+        if (!records.empty() && records.front().end == at) continue;
+        records.push_back({.offset = ReadLittleEndian<uint64_t>(record, kZip64DirectoryOffsetAt),
+                           .size = ReadLittleEndian<uint64_t>(record, kZip64DirectorySizeAt),
+                           .end = at,
+                           .otherParts = ReadLittleEndian<uint32_t>(locator, kLocatorDiskAt) != 0 ||
+                                         ReadLittleEndian<uint64_t>(record, kZip64EntriesHereAt) !=
+                                             ReadLittleEndian<uint64_t>(record, kZip64EntriesAt)});
     }
+    return records;
 }
 
 bool StartsADirectory(FileWindow& file, uint64_t offset, uint64_t size, uint64_t end) {
@@ -72,29 +101,53 @@ bool StartsADirectory(FileWindow& file, uint64_t offset, uint64_t size, uint64_t
     return size == 0 || file.Read(offset, zip::kEntrySignature.size()) == zip::kEntrySignature;
 }
 
+// The directories that a record could name: right before it, and at the offset that it gives, in this order.
+std::vector<ZipDirectoryPlace> DirectoriesNamed(FileWindow& file, const Named& named, uint64_t endRecord) {
+    std::vector<ZipDirectoryPlace> places;
+    if (named.size <= named.end && StartsADirectory(file, named.end - named.size, named.size, named.end)) {
+        const uint64_t offset = named.end - named.size;
+        places.push_back({.offset = offset,
+                          .size = named.size,
+                          .shift = static_cast<int64_t>(offset - named.offset),
+                          .endRecord = endRecord});
+    }
+    if ((places.empty() || places.front().shift != 0) && StartsADirectory(file, named.offset, named.size, named.end)) {
+        places.push_back({.offset = named.offset, .size = named.size, .endRecord = endRecord});
+    }
+    return places;
+}
+
 }  // namespace
 
+// Where the directory ends at the record, that place stands, whatever offset the record gives: an archive behind other
+// bytes may count its offsets from its own start, and the offset may lead into the archive before it. Other readers
+// take the offset as it stands, the other zip64 record, or the end record's own figures beside a zip64 record: where
+// that leads to another directory of entries, the directory taken is not the only one.
 std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& tail) {
     const std::optional<uint64_t> endRecord = FindLastEndRecord(tail);
     if (!endRecord) return std::nullopt;
     FileWindow file(tail);
     const std::string record(file.Read(*endRecord, zip::kEndSize));
-    Named named{.offset = ReadLittleEndian<uint32_t>(record, kEndDirectoryOffsetAt),
-                .size = ReadLittleEndian<uint32_t>(record, kEndDirectorySizeAt),
-                .end = *endRecord};
-    TakeZip64Record(file, *endRecord, named);
-
-    // Where the directory ends at the record, that place stands, whatever offset the record gives: an archive behind
-    // other bytes may count its offsets from its own start, and the offset may lead into the archive before it.
-    if (named.size <= named.end && StartsADirectory(file, named.end - named.size, named.size, named.end)) {
-        const uint64_t offset = named.end - named.size;
-        return ZipDirectoryPlace{.offset = offset,
-                                 .size = named.size,
-                                 .shift = static_cast<int64_t>(offset - named.offset),
-                                 .endRecord = *endRecord};
+    std::vector<Named> records = Zip64Records(file, *endRecord);
+    // Beside a zip64 record, some readers still take the record's own figures wherever they are not the marks that
+    // send a reader to it.
+    const Named own{.offset = ReadLittleEndian<uint32_t>(record, kEndDirectoryOffsetAt),
+                    .size = ReadLittleEndian<uint32_t>(record, kEndDirectorySizeAt),
+                    .end = *endRecord};
+    // Where a zip64 record stands, it tells whether the archive is a part of a split one.
+    const bool otherParts = records.empty() ? NamesOtherParts(record) : records.front().otherParts;
+    if (records.empty() || (own.offset != zip::kUnknown32 && own.size != zip::kUnknown32)) records.push_back(own);
+    std::vector<ZipDirectoryPlace> places;
+    for (const Named& named : records) {
+        for (const ZipDirectoryPlace& place : DirectoriesNamed(file, named, *endRecord)) places.push_back(place);
     }
-    if (!StartsADirectory(file, named.offset, named.size, named.end)) return std::nullopt;
-    return ZipDirectoryPlace{.offset = named.offset, .size = named.size, .endRecord = *endRecord};
+    if (places.empty()) return std::nullopt;
+    ZipDirectoryPlace taken = places.front();
+    taken.namesOtherParts = otherParts;
+    taken.othersNamed = std::ranges::any_of(places, [&](const ZipDirectoryPlace& other) {
+        return other.size != 0 && (other.offset != taken.offset || other.size != taken.size);
+    });
+    return taken;
 }
 
 namespace {
@@ -149,6 +202,7 @@ std::optional<ZipDirectoryEntry> ZipDirectoryWalk::Next() {
     const std::string_view name = record.substr(zip::kEntrySize, nameSize);
     entry.rawName = name;
     const std::string_view extra = record.substr(zip::kEntrySize + nameSize, extraSize);
+    entry.wholeExtraFields = zip::ExtraFieldsAreWhole(extra);
     ApplyZip64Field(extra, entry);
     entry.localOffset = Shifted(entry.localOffset, place_.shift);
     entry.name = ZipEntryName(name, extra, entry.flags);

@@ -15,6 +15,13 @@ struct ZipDirectoryPlace {
     uint64_t size = 0;
     int64_t shift = 0;
     uint64_t endRecord = 0;  // where the end record that names it starts
+    // The archive is one part of an archive split into several files: the records name other parts, where its
+    // entries lie, and those are not here to be read.
+    bool namesOtherParts = false;
+    // Another reading of the end records names another directory of entries: at the offset that the record gives
+    // where this one lies right before it, through the other of two zip64 records, or through the end record's own
+    // figures beside a zip64 record.
+    bool othersNamed = false;
 };
 
 // The directory that the last end record of the archive's tail names: right before the record (or its zip64 record),
@@ -37,6 +44,7 @@ struct ZipDirectoryEntry {
     std::string rawName;
     uint16_t versionNeeded = 0;
     uint32_t modified = 0;  // time and date
+    bool wholeExtraFields = true;
 };
 
 // Reads the entries of a directory one after the other, holding one record at a time. For one thread at a time.

@@ -26,6 +26,9 @@ ZipEntryData::ZipEntryData(FileWindow& file, const ZipDirectoryEntry& entry, Zip
       expectedCrc_(entry.crc),
       expectedSize_(entry.size),
       inputLeft_(entry.compressedSize) {
+    // Once the budget is spent, no entry is read further, and each costs no more than its record: the trace tells of
+    // the first only.
+    if (budget_->spent) throw KWBExcep("the archive's data is read too often", Traced::No);
     if (entry.flags & zip::kEncryptedFlag) throw KWBExcep("no password provided");
     if (method_ != zip::kStored) {
         decoder_ = MakeZipDecoder(method_);
@@ -73,6 +76,11 @@ std::string_view ZipEntryData::TakeInput(size_t most) {
     return input;
 }
 
+void ZipEntryData::Charge(uint64_t cost) {
+    if (cost > budget_->left) budget_->spent = true;
+    budget_->left -= std::min(cost, budget_->left);
+}
+
 // The bytes before a fault are given first, as a reader that fills its buffer in steps would.
 size_t ZipEntryData::ReadStored(std::span<char> buffer) {
     size_t filled = 0;
@@ -95,13 +103,17 @@ size_t ZipEntryData::ReadDecoded(std::span<char> buffer) {
     size_t room = buffer.size();
     try {
         while (room > 0 && !ended_) {
-            if (input_.empty()) {
-                if (inputLeft_ == 0) throw KWBExcep("unexpected end of the compressed data");
-                input_ = TakeInput(kInputFetch);
-            }
+            if (input_.empty() && inputLeft_ > 0) input_ = TakeInput(kInputFetch);
+            // A decoder may have taken the whole of a short stream and still hold much of its content.
+            const size_t roomBefore = room;
+            const size_t inputBefore = input_.size();
             ended_ = decoder_->Decode(input_, output, room);
+            if (!ended_ && room == roomBefore && input_.size() == inputBefore && (inputLeft_ == 0 || !input_.empty())) {
+                throw KWBExcep("unexpected end of the compressed data");
+            }
         }
     } catch (const KWBExcep& fault) {
+        Charge(decoder_->CostOfFailure());
         if (room == buffer.size()) throw;
         fault_ = fault.what();
     }

@@ -15,6 +15,10 @@ namespace kwb {
 // What the entries of one archive may read of its compressed data, all together. Entries may share their data, and a
 // compressed stream may hold nothing but empty blocks; without it, a small archive could be read again and again.
 struct ZipDataBudget {
+    // A damaged bzip2 stream may have decoded a whole block of symbols for a few bytes before it fails, and counts as
+    // having read this much more.
+    static constexpr uint64_t kDamagedBzip2Cost = 900'000;
+
     uint64_t left = 0;
     bool spent = false;  // an entry wanted more than was left
 };
@@ -39,6 +43,7 @@ private:
     size_t ReadStored(std::span<char> buffer);
     size_t ReadDecoded(std::span<char> buffer);
     size_t Deliver(std::span<char> buffer, size_t count);
+    void Charge(uint64_t cost);
     void Finish();
 
     FileWindow* file_;

@@ -24,19 +24,21 @@ bool KWBZipExtractor::Open() {
 }
 
 void KWBZipExtractor::Write(std::string_view bytes) {
-    if (spool_.IsOpen() && !Attempt([&] { spool_.Write(bytes); })) spool_.Discard();
+    if (spool_.IsOpen() && !Attempt([&] { spool_.Write(bytes); })) LoseSpool();
+}
+
+// A spool that lacks what was written (a full disk) holds a part of the archive at most, and the rest may be anything.
+void KWBZipExtractor::LoseSpool() {
+    spool_.Discard();
+    spoolLost_ = true;
 }
 
 std::optional<std::string> KWBZipExtractor::FirstEntry() {
     data_.reset();
     current_.reset();
     // An archive with bytes missing could still look whole.
-    if (!failed_) {
-        Attempt([&] {
-            spool_.Flush();
-            reader_.emplace(spool_.Descriptor());
-        });
-    }
+    if (!failed_ && !Attempt([&] { spool_.Flush(); })) LoseSpool();
+    if (!failed_) Attempt([&] { reader_.emplace(spool_.Descriptor()); });
     return NextEntry();
 }
 
@@ -61,7 +63,7 @@ size_t KWBZipExtractor::Read(std::span<char> buffer) {
 }
 
 bool KWBZipExtractor::LeftSomethingOut() {
-    bool leftOut = false;
+    bool leftOut = spoolLost_;
     // A spool that cannot be read again may hold anything.
     if (reader_ && !Attempt([&] { leftOut = reader_->LeavesSomethingOut(); })) leftOut = true;
     return leftOut;

@@ -29,18 +29,21 @@ public:
     // The data of the entry last named, from its start and then onwards. They return 0 at its end.
     size_t ReadFirst(std::span<char> buffer);
     size_t Read(std::span<char> buffer);
+    // Ends the reading of the entry last named, wherever it stands, and gives back what its decoder holds.
+    void CloseEntry() { data_.reset(); }
 
     // Whether anything has gone wrong so far, a wrong checksum at the end of an entry included.
     bool HasFailed() const { return failed_; }
 
     // Once the entries are walked: whether the archive may hold entries that were not named, or data that was not
-    // read, for a reason of this reader's (see ZipReader::LeavesSomethingOut). An archive that could not be opened
-    // at all leaves nothing out.
+    // read, for a reason of this reader's (see ZipReader::LeavesSomethingOut), or because the temporary file could not
+    // take it whole. An archive that could not be opened at all leaves nothing out.
     bool LeftSomethingOut();
 
 private:
     template <class Step>
     bool Attempt(Step step);
+    void LoseSpool();
 
     TempNaming spoolNaming_;
     CFile spool_;
@@ -48,6 +51,7 @@ private:
     std::optional<ZipDirectoryEntry> current_;
     std::optional<ZipEntryData> data_;
     bool failed_ = false;
+    bool spoolLost_ = false;  // something written did not reach the temporary file
 };
 
 }  // namespace kwb

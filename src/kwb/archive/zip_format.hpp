@@ -49,4 +49,17 @@ inline std::optional<std::string_view> FindExtraField(std::string_view block, ui
     return std::nullopt;
 }
 
+// Whether a block of extra fields reads whole: each field within the block, and behind the last at most three bytes of
+// zeros, as tools that align stored data pad it. A zip reader may take a record whose block does not for damaged, and
+// look for another directory.
+inline bool ExtraFieldsAreWhole(std::string_view block) {
+    size_t at = 0;
+    while (block.size() - at >= 4) {
+        const size_t size = ReadLittleEndian<uint16_t>(block, at + 2);
+        if (block.size() - at - 4 < size) return false;
+        at += 4 + size;
+    }
+    return block.substr(at).find_first_not_of('\0') == std::string_view::npos;
+}
+
 }  // namespace kwb::zip

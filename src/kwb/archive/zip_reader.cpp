@@ -29,7 +29,8 @@ ZipReader::ZipReader(int descriptor)
       entries_(file_, kEntryFetch),
       budget_{.left = kDataReadsPerByte * file_.FileSize() + kDataReadAllowance} {
     if (place_) {
-        walk_.emplace(file_, *place_);
+        // Of a part of a split archive, the entries that it names lie in other parts, which are not here to be read.
+        if (!place_->namesOtherParts) walk_.emplace(file_, *place_);
     } else if (!HasOtherEndRecords(file_)) {
         throw KWBExcep("cannot open the archive: file is no zip archive");
     }
@@ -43,7 +44,7 @@ std::optional<ZipDirectoryEntry> ZipReader::NextEntry() {
 ZipEntryData ZipReader::OpenEntry(const ZipDirectoryEntry& entry) { return ZipEntryData(entries_, entry, budget_); }
 
 bool ZipReader::LeavesSomethingOut() {
-    if (!place_ || budget_.spent) return true;
+    if (!place_ || place_->namesOtherParts || place_->othersNamed || budget_.spent) return true;
     ZipDirectoryWalk walk(file_, *place_);
     ZipCoverage coverage(*place_);
     FileWindow headers(file_, kEntryFetch);

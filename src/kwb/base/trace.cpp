@@ -1,6 +1,9 @@
 #include "kwb/base/trace.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "kwb/base/singleton.hpp"
 #include "kwb/platform/process.hpp"
@@ -16,30 +19,72 @@ struct Tracer {
     std::atomic<TraceCallback> callback{nullptr};
 
     const std::string banner = "KwbTrace Init: Process: " + ExecutablePath();
-    std::mutex bannerMutex;
-    std::atomic<bool> bannerSent{false};
 
     // The banner waits for the first reader, and no other record overtakes it.
     void WriteTrace(const char* text) {
         if (!trace.HasReader()) return;
-        if (!bannerSent) {
-            const std::lock_guard lock(bannerMutex);
-            if (!bannerSent) bannerSent = trace.Write(banner);
+        BannerTurn& turn = KWBForkSingleton<BannerTurn>::Instance();
+        if (!turn.sent) {
+            const std::lock_guard lock(turn.mutex);
+            if (!turn.sent) turn.sent = trace.Write(banner);
         }
-        if (bannerSent) trace.Write(text);
+        if (turn.sent) trace.Write(text);
     }
+
+private:
+    // Each process, a child that fork() made too, opens its records with a banner of its own; and a thread of the
+    // parent may have held the lock.
+    struct BannerTurn {
+        std::mutex mutex;
+        std::atomic<bool> sent{false};
+    };
 };
 
 Tracer& TheTracer() { return KWBSingleton<Tracer>::Instance(); }
 
-// On the stack, so that running out of memory can be traced too.
-struct Line {
-    [[gnu::format(printf, 2, 0)]] Line(const char* format, va_list arguments) {
-        if (std::vsnprintf(text, sizeof text, format, arguments) < 0) text[0] = '\0';
+// Records are written from deep inside nests of parts, on host threads with small stacks: a record is formatted only
+// when somebody listens, in a frame of its own, and only a short one on the stack. A longer one goes to the heap, and
+// where the heap is out, its head is still traced.
+constexpr size_t kShortRecordBytes = 512;
+
+class Record {
+public:
+    [[gnu::format(printf, 2, 0)]] Record(const char* format, va_list arguments) {
+        va_list again;
+        va_copy(again, arguments);
+        const int length = std::vsnprintf(short_, sizeof short_, format, arguments);
+        if (length < 0) short_[0] = '\0';
+        if (length >= static_cast<int>(sizeof short_)) {
+            const size_t bytes = std::min(static_cast<size_t>(length), kMaxFormattedLength) + 1;
+            long_.reset(static_cast<char*>(std::malloc(bytes)));
+            if (long_) std::vsnprintf(long_.get(), bytes, format, again);
+        }
+        va_end(again);
     }
 
-    char text[kMaxFormattedLength + 1];
+    const char* Text() const { return long_ ? long_.get() : short_; }
+
+private:
+    struct Free {
+        void operator()(char* text) const { std::free(text); }
+    };
+
+    char short_[kShortRecordBytes];
+    std::unique_ptr<char, Free> long_;
 };
+
+[[gnu::noinline, gnu::format(printf, 1, 0)]] void WriteTrace(const char* format, va_list arguments) {
+    const Record record(format, arguments);
+    TheTracer().WriteTrace(record.Text());
+}
+
+[[gnu::noinline, gnu::format(printf, 4, 0)]] void WriteDiag(Tracer& tracer, TraceCallback callback, int32_t level,
+                                                            const char* format, va_list arguments) {
+    const Record record(format, arguments);
+    tracer.WriteTrace(record.Text());
+    tracer.diag.Write(record.Text());
+    if (callback) callback(level, record.Text());
+}
 
 }  // namespace
 
@@ -51,9 +96,8 @@ void KwbTrace(const char* format, ...) noexcept {
 
     va_list arguments;
     va_start(arguments, format);
-    const Line line(format, arguments);
+    WriteTrace(format, arguments);
     va_end(arguments);
-    TheTracer().WriteTrace(line.text);
 }
 
 void KwbTraceDiag(int32_t level, const char* format, ...) noexcept {
@@ -64,11 +108,8 @@ void KwbTraceDiag(int32_t level, const char* format, ...) noexcept {
 
     va_list arguments;
     va_start(arguments, format);
-    const Line line(format, arguments);
+    WriteDiag(tracer, callback, level, format, arguments);
     va_end(arguments);
-    tracer.WriteTrace(line.text);
-    tracer.diag.Write(line.text);
-    if (callback) callback(level, line.text);
 }
 
 void KwbTraceAssert(const char* expression, const char* file, int line) noexcept {

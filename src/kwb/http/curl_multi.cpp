@@ -16,9 +16,8 @@ constexpr int kLongestWaitMs = 1000;
 
 }  // namespace
 
-CurlMulti::CurlMulti(uint32_t maxConnections) : multi_(curl_multi_init()) {
+CurlMulti::CurlMulti(uint32_t maxConnections) : multi_(NewMultiHandle()) {
     if (!multi_) throw std::bad_alloc();
-    MarkWakeUpPair(multi_);
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, long{maxConnections});
 }
 

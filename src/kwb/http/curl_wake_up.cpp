@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
+#include "kwb/base/singleton.hpp"
 #include "kwb/platform/system_error.hpp"
 
 namespace kwb::http {
@@ -79,10 +81,7 @@ std::vector<Candidate> MeasuredAgain(std::vector<Candidate> candidates) {
     return candidates;
 }
 
-}  // namespace
-
-void MarkWakeUpPair(NativeCurlHandle multi) {
-    const CKeepErrno keepErrno;
+void MarkWakeUpPair(CURLM* multi) {
     const std::vector<Candidate> before = FindCandidates();
     if (before.empty() || curl_multi_wakeup(multi) != CURLM_OK) return;
     const std::vector<Candidate> woken = MeasuredAgain(before);
@@ -94,6 +93,21 @@ void MarkWakeUpPair(NativeCurlHandle multi) {
     if (!reading || !writing) return;
     fcntl(reading->descriptor, F_SETFD, FD_CLOEXEC);
     fcntl(writing->descriptor, F_SETFD, FD_CLOEXEC);
+}
+
+// A child that fork() made has its own, as a thread of the parent may have held it.
+struct OneSearchAtATime {
+    std::mutex mutex;
+};
+
+}  // namespace
+
+NativeCurlHandle NewMultiHandle() {
+    const std::lock_guard oneAtATime(KWBForkSingleton<OneSearchAtATime>::Instance().mutex);
+    const CKeepErrno keepErrno;
+    CURLM* const multi = curl_multi_init();
+    if (multi) MarkWakeUpPair(multi);
+    return multi;
 }
 
 }  // namespace kwb::http

@@ -17,6 +17,8 @@ constexpr std::string_view kSchemeName = "NTLM";
 constexpr auto kNoCredentials = static_cast<int32_t>(0x8009030E);
 constexpr auto kInvalidToken = static_cast<int32_t>(0x80090308);
 
+// One handshake of the process at a time; a child that fork() made has its own, as a thread of the parent may have
+// held it.
 struct HandshakeLock : KWBMutex {};
 
 [[noreturn]] void FailStep(const char* step, int32_t status) {
@@ -44,7 +46,7 @@ std::string ChallengeText(const KWBHttpResponse& answer) {
 }  // namespace
 
 NtlmHandshake::NtlmHandshake(const CProxySettings& proxy)
-    : proxy_(proxy), turn_(KWBSingleton<HandshakeLock>::Instance()) {}
+    : proxy_(proxy), turn_(KWBForkSingleton<HandshakeLock>::Instance()) {}
 
 std::string NtlmHandshake::NegotiateLines() const {
     // There is no logged-on account to fall back on.

@@ -1,5 +1,7 @@
 #include "kwb/io/big_buffer.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -40,7 +42,7 @@ std::string_view KWBBigBuffer::GetData() try {
     if (!IsSpilled()) return memory_;
     spillFile_.Flush();
     if (!spillFile_.IsUnreachable()) {
-        if (readBack_.size() != spilledSize_) readBack_ = ReadThroughDescriptor(spillFile_.Descriptor(), spilledSize_);
+        if (readBack_.size() != spilledSize_) readBack_ = ReadBack();
         return readBack_;
     }
     if (map_.Data().size() != spilledSize_) map_.Attach(spillFile_.Descriptor());
@@ -50,6 +52,16 @@ std::string_view KWBBigBuffer::GetData() try {
 } catch (const KWBFileMapExcep& failure) {
     KwbTrace("KWBBigBuffer: Error creating mmap (%s)", failure.what());
     throw KWBAppExcep(failure.what(), failure.Error());
+}
+
+// Since every write appends, what others cut or added while the file filled leaves it of another size than what was
+// written; either would stand among the content.
+std::string KWBBigBuffer::ReadBack() const {
+    std::string content = ReadThroughDescriptor(spillFile_.Descriptor(), spilledSize_);
+    struct stat status;
+    if (fstat(spillFile_.Descriptor(), &status) != 0) throw CFile::CException("fstat failed", errno);
+    if (static_cast<uint64_t>(status.st_size) != spilledSize_) throw CFile::CException("changed by others", EIO);
+    return content;
 }
 
 void KWBBigBuffer::Close() noexcept {
@@ -66,6 +78,10 @@ void KWBBigBuffer::Clear() noexcept {
 
 void KWBBigBuffer::CreateSpillFile() try {
     spillFile_.CreateUnnamedTemp(spillNaming_);
+    // Others may cut a file that they can reach while it still fills. Written at our own offset, what follows would
+    // then stand behind a hole of zeros of the size that was cut, and pass for the content; appended, it leaves the
+    // file shorter than what was written, which the reading back refuses.
+    if (!spillFile_.IsUnreachable()) spillFile_.AppendOnly();
 } catch (const CFile::CException& failure) {
     KwbTrace("KWBBigBuffer: Error creating file (%s)", failure.FullMessage().c_str());
     ThrowAsAppError(failure);

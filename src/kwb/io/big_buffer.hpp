@@ -42,6 +42,7 @@ public:
 private:
     void CreateSpillFile();
     void WriteToSpillFile(std::string_view bytes);
+    std::string ReadBack() const;
 
     size_t memoryLimit_;
     TempNaming spillNaming_;

@@ -224,6 +224,12 @@ void CFile::SyncToDisk() {
     if (fsync(Descriptor()) != 0) throw CException("fsync failed", errno);
 }
 
+void CFile::AppendOnly() {
+    const int descriptor = fileno(OpenStream(kWriteWhileClosed));
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags | O_APPEND) != 0) throw CException("fcntl failed", errno);
+}
+
 std::FILE* CFile::OpenStream(const char* messageWhenClosed) const {
     if (!stream_) throw CException(messageWhenClosed, EBADF);
     return stream_.get();

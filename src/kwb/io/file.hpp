@@ -115,6 +115,10 @@ public:
     // Flushes, and returns once what was written is on the disk: "fsync failed" otherwise.
     void SyncToDisk();
 
+    // From now on every write goes to the end of the file, wherever others have cut it meanwhile. For files that are
+    // only ever appended to. Throws "fcntl failed".
+    void AppendOnly();
+
     // Both replace the target in one step, and leave it as it was when they fail.
     static void Copy(std::string_view from, std::string_view to);
     static void Move(std::string_view from, std::string_view to);

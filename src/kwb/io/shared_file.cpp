@@ -45,7 +45,8 @@ std::optional<std::string> ReadUnchanged(std::string_view path, uint64_t maxSize
     return content;
 }
 
-// The contents that somebody still holds, found by their bytes.
+// The contents that somebody still holds, found by their bytes. A child that fork() made holds its own, as a thread of
+// the parent may have held the lock.
 class HeldContents {
 public:
     // The held content with the same bytes, or else `content`, held from now on.
@@ -71,7 +72,7 @@ private:
 std::shared_ptr<const std::string> ReadSharedFile(std::string_view path, uint64_t maxSize) {
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         if (std::optional<std::string> content = ReadUnchanged(path, maxSize)) {
-            return KWBSingleton<HeldContents>::Instance().Share(
+            return KWBForkSingleton<HeldContents>::Instance().Share(
                 std::make_shared<const std::string>(std::move(*content)));
         }
     }

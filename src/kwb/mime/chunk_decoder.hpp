@@ -18,6 +18,8 @@ public:
 
     // The result is valid until the next call, and as long as `chunk` is.
     std::string_view Decode(std::string_view chunk);
+    // Whether Decode gives back what it is given, wherever the chunks are cut.
+    bool PassesThrough() const { return encoding_ == Encoding::None; }
 
 private:
     enum class Encoding { None, Base64, QuotedPrintable };

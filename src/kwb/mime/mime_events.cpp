@@ -42,7 +42,27 @@ const char* Find(std::string_view text, std::string_view what) {
     return static_cast<const char*>(memmem(text.data(), text.size(), what.data(), what.size()));
 }
 
+// Room kept by all levels at work on this thread, which reads one message, with those attached to it, at a time.
+[[gnu::tls_model("initial-exec")]] thread_local size_t heldBytes = 0;
+
+bool IsOverHeldBytes() { return heldBytes > KWBBaseMimeEvents::kMaxHeldBytes; }
+
 }  // namespace
+
+KWBBaseMimeEvents::~KWBBaseMimeEvents() {
+    LeaveParts();
+    heldBytes -= chargedBytes_;
+}
+
+size_t KWBBaseMimeEvents::HeldBytes() { return heldBytes; }
+
+void KWBBaseMimeEvents::ChargeHeldBytes() {
+    size_t bytes = carries_[0].capacity() + carries_[1].capacity();
+    if (lines_) bytes += lines_[0].capacity() + lines_[1].capacity();
+    if (bytes == chargedBytes_) return;
+    heldBytes = heldBytes - chargedBytes_ + bytes;
+    chargedBytes_ = bytes;
+}
 
 void KWBBaseMimeEvents::Reset() {
     LeaveParts();
@@ -67,13 +87,12 @@ void KWBBaseMimeEvents::LeaveParts() {
     if (!carry_->empty() && carry_->size() <= kLongestLineKeptAside) carry_ = &carries_[carry_ == &carries_[0]];
     carry_->clear();
     inLongLine_ = false;
-    if (carry_->capacity() > kMaxIdleCarryBytes) carry_->shrink_to_fit();
+    if (carry_->capacity() > kMaxIdleCarryBytes || IsOverHeldBytes()) carry_->shrink_to_fit();
 }
 
 // A long line is cut in place, so its pieces are not kept.
 bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
     if (piece.data() == kCrLf.data() || piece.data() == kLf.data()) return true;
-    if (splittingLines_) return false;
     if (lines_ && (Inside(lines_[0], piece) || Inside(lines_[1], piece))) return true;
     return !inLongLine_ && carry_->size() <= kLongestLineKeptAside && Inside(*carry_, piece);
 }
@@ -96,7 +115,7 @@ bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
 }
 
 bool KWBBaseMimeEvents::CanHoldLines(size_t bytes) const {
-    if (splittingLines_ || (!linesHeld_ && linesBegunInCall_)) return false;
+    if (!linesHeld_ && (linesBegunInCall_ || IsOverHeldBytes())) return false;
     return (linesHeld_ ? lines_[linesIndex_].size() : 0) + bytes <= kMaxHeldLinesBytes;
 }
 
@@ -128,7 +147,8 @@ void KWBBaseMimeEvents::NoteLinesCheckedAt(uint64_t checkedAt) {
 
 void KWBBaseMimeEvents::FlushLines(bool runFollows) {
     if (!std::exchange(linesHeld_, false)) return;
-    OnPartData(lines_[linesIndex_], runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines, linesCheckedAt_);
+    OnPartData({lines_[linesIndex_], PieceRun::Cut::AtLineEnds},
+               runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines, linesCheckedAt_);
 }
 
 // Inside nested multiparts, every level but the outermost gets its part in pieces that are one line or less, or a
@@ -137,7 +157,7 @@ void KWBBaseMimeEvents::FlushLines(bool runFollows) {
 [[gnu::always_inline]] inline bool KWBBaseMimeEvents::TakePieceOfLine(std::string_view piece, PieceShape shape) {
     if (inLongLine_) return false;
     if (shape == PieceShape::NoLineFeed) {
-        if (carry_->size() + piece.size() > kMaxLineBytes) return false;
+        if (carry_->size() + piece.size() > kMaxLineBytes || IsOverHeldBytes()) return false;
         *carry_ += piece;
         return true;
     }
@@ -157,10 +177,14 @@ void KWBBaseMimeEvents::FlushLines(bool runFollows) {
     return true;
 }
 
-void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, uint64_t checkedAt) {
+void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, uint64_t checkedAt, PieceRun::Cut cut) {
     linesBegunInCall_ = false;
+    // The buffer of lines that were handed on before the last call is no longer read.
+    if (lines_ && !linesHeld_ && IsOverHeldBytes()) std::string().swap(lines_[linesIndex_ ^ 1]);
     checkedAt_ = checkedAt;
-    if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
+    const bool isLines = shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun;
+    cut_ = isLines ? PieceRun::Cut::AtLineEnds : cut;
+    if (isLines) {
         TakeLines(chunk, shape == PieceShape::LinesBeforeRun, checkedAt);
     } else if (std::exchange(lineOfRunTaken_, false)) {
         ReadRunBehindTakenLine(chunk, shape);
@@ -168,6 +192,7 @@ void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, ui
         Read(chunk, shape);
     }
     if (!lineOfRunTaken_) FlushLines(false);
+    ChargeHeldBytes();
 }
 
 // The lines stand for pieces that would each end the carried line and take the next into the carry. When the carry
@@ -175,7 +200,7 @@ void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, ui
 // on in front of the lines, and the last of them stays behind, unless the run that comes next ends it. They go on as
 // one piece when the part takes that in one step too.
 void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows, uint64_t checkedAt) {
-    if (!MayTakeLines(checkedAt) || lines.empty()) return SplitLines(lines);
+    if (!MayTakeLines(checkedAt) || lines.empty()) return ReadLines(lines, checkedAt);
     // The last text may be long, and every level looks for its start.
     const auto* lastLineFeed = static_cast<const char*>(memrchr(lines.data(), '\n', lines.size()));
     const auto lastFeed = static_cast<size_t>(lastLineFeed - lines.data());
@@ -188,8 +213,7 @@ void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows, uint6
         FlushLines(false);
         HandOn(heldLineEnd_, PieceShape::Unknown);
         HandOn(*carry_, PieceShape::NoLineFeed);
-        ForEachPiece(goingOn, PieceShape::Lines,
-                     [this](std::string_view piece, PieceShape shape) { HandOn(piece, shape); });
+        if (!goingOn.empty()) OnPartData({goingOn, PieceRun::Cut::AtLineEnds}, PieceShape::Lines, checkedAt);
     }
     DropCarry();
     if (runFollows) {
@@ -210,14 +234,10 @@ bool KWBBaseMimeEvents::MayTakeLines(uint64_t checkedAt) const {
     return Classify(*carry_) == LineKind::Content;
 }
 
-// Pieces read here do not outlive the next of them, so they are not kept.
-void KWBBaseMimeEvents::SplitLines(std::string_view lines) {
-    splittingLines_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{splittingLines_};
-    ForEachPiece(lines, PieceShape::Lines, [this](std::string_view piece, PieceShape shape) { Read(piece, shape); });
+// Lines that cannot be taken in one step are read as a chunk that stands for their pieces. What the look vouched for
+// holds of every text, as each follows a line end.
+void KWBBaseMimeEvents::ReadLines(std::string_view lines, uint64_t checkedAt) {
+    Read(lines, checkedAt != 0 ? PieceShape::NoOpenDelimiter : PieceShape::NoDashLine);
 }
 
 // Where AddPartLine would stand behind the first line of the run.
@@ -232,6 +252,12 @@ void KWBBaseMimeEvents::ReadRunBehindTakenLine(std::string_view run, PieceShape 
 }
 
 void KWBBaseMimeEvents::Read(std::string_view chunk, PieceShape shape) {
+    if (phase_ == Phase::Part && (inLongLine_ || IsOverHeldBytes()) && chunk.find('\n') == chunk.npos) {
+        if (!inLongLine_ && IsOverHeldBytes() && carry_->size() + chunk.size() > kLongestLineKeptAside) {
+            GiveUpWaitingForLine();
+        }
+        if (inLongLine_) return PassOnPieceOfLongLine(chunk);
+    }
     if (phase_ == Phase::Part && TakePieceOfLine(chunk, shape)) return;
     chunk_ = chunk;
     shape_ = shape;
@@ -242,10 +268,34 @@ void KWBBaseMimeEvents::Read(std::string_view chunk, PieceShape shape) {
         if (std::exchange(stopAfterHeaders_, false)) return;
     }
     if (phase_ == Phase::Body) {
-        OnBody(chunk.substr(position_), Offset());
+        OnBody({chunk.substr(position_), cut_}, Offset());
     } else {
         ScanMultipart();
     }
+}
+
+// Beyond the room that the levels of the thread may keep, a line that is no longer short is not waited for, and goes
+// on in pieces: what the carry holds of it now, and then each piece as it comes.
+void KWBBaseMimeEvents::GiveUpWaitingForLine() {
+    FlushLines(false);
+    ReportAfterHeldLineEnd(*carry_);
+    heldLineEnd_ = {};
+    carry_->clear();
+    inLongLine_ = true;
+}
+
+// A long line goes on as it comes, where it lies, so that no level below copies it: a CR held back that no LF
+// followed, then the piece, but for a CR at its end.
+void KWBBaseMimeEvents::PassOnPieceOfLongLine(std::string_view piece) {
+    FlushLines(false);
+    if (!carry_->empty()) HandOn(*carry_, PieceShape::NoLineFeed);
+    carry_->clear();
+    if (piece.ends_with('\r')) {
+        piece.remove_suffix(1);
+        carry_->push_back('\r');
+    }
+    if (!piece.empty()) HandOn(piece, PieceShape::NoLineFeed);
+    if (IsOverHeldBytes()) carry_->shrink_to_fit();
 }
 
 void KWBBaseMimeEvents::End() {
@@ -254,7 +304,15 @@ void KWBBaseMimeEvents::End() {
     if (phase_ == Phase::Part && !carry_->empty()) ReportUnfinishedLine();
     FlushLines(false);
     DropCarry();
+    ChargeHeldBytes();
     Finish();
+}
+
+// Where the chunk stands for its pieces, an offset counts, as in the call for the piece, from the start of the line end
+// that was read last: offsets are only asked for behind one.
+ptrdiff_t KWBBaseMimeEvents::Offset() const {
+    if (cut_ == PieceRun::Cut::Whole || position_ == 0) return static_cast<ptrdiff_t>(position_);
+    return position_ >= 2 && chunk_[position_ - 2] == '\r' ? 2 : 1;
 }
 
 // The next line with its line end. A line that the chunk does not finish waits in the carry, and is returned from
@@ -273,16 +331,25 @@ std::optional<std::string_view> KWBBaseMimeEvents::ReadLine() {
     return *carry_ += line;
 }
 
+// Beyond the room that the levels of the thread may keep, a line is waited for only while it may be a delimiter line,
+// or a header line that is still read.
 void KWBBaseMimeEvents::ShortenLongLine() {
-    inLongLine_ = inLongLine_ || carry_->size() > kMaxLineBytes;
+    const bool overHeldBytes = IsOverHeldBytes();
+    // A delimiter line is short: one that came in pieces is still waited for.
+    inLongLine_ =
+        inLongLine_ || carry_->size() > kMaxLineBytes || (overHeldBytes && carry_->size() > kLongestLineKeptAside);
     if (!inLongLine_) return;
-    if (phase_ != Phase::Part) return carry_->resize(std::min(carry_->size(), kMaxLineBytes));
-
-    // The last byte may be the CR of the line end.
-    FlushLines(false);
-    ReportAfterHeldLineEnd(std::string_view(*carry_).substr(0, carry_->size() - 1));
-    heldLineEnd_ = {};
-    carry_->erase(0, carry_->size() - 1);
+    if (phase_ != Phase::Part) {
+        carry_->resize(std::min(carry_->size(), overHeldBytes ? kMaxHeaderBytes : kMaxLineBytes));
+    } else {
+        // A CR at the end may begin the line end.
+        const size_t held = carry_->ends_with('\r') ? 1 : 0;
+        FlushLines(false);
+        ReportAfterHeldLineEnd(std::string_view(*carry_).substr(0, carry_->size() - held));
+        heldLineEnd_ = {};
+        carry_->erase(0, carry_->size() - held);
+    }
+    if (overHeldBytes) carry_->shrink_to_fit();
 }
 
 bool KWBBaseMimeEvents::FindRFC822Headers() {
@@ -422,7 +489,7 @@ void KWBBaseMimeEvents::ReportRun() {
     runTakenOnTrust_ = false;
     // A run that is reported begins with the line end of the last line held back.
     FlushLines(hasRun);
-    if (hasRun) OnPartData(*run, shape.shape, shape.checkedAt);
+    if (hasRun) OnPartData({*run, cut_}, shape.shape, shape.checkedAt);
 }
 
 // Lines that begin with two dashes are looked at once for all levels, rather than searched by each for its own

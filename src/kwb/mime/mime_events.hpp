@@ -10,6 +10,7 @@
 
 #include "kwb/mime/mime_entity.hpp"
 #include "kwb/mime/open_boundaries.hpp"
+#include "kwb/mime/piece_run.hpp"
 
 namespace kwb {
 
@@ -41,20 +42,30 @@ public:
     static constexpr size_t kMaxHeaderBytes = 10000;
     // A longer line is not waited for: it is no delimiter, and a part gets it in pieces.
     static constexpr size_t kMaxLineBytes = 256 * 1024;
+    // What all the levels at work on a thread keep of the lines that they wait for and of those that they hold back,
+    // together: those of a deep nest, and of the messages attached inside it. A level that would keep more hands on
+    // what it has of its line, which then delimits no part.
+    static constexpr size_t kMaxHeldBytes = 16 << 20;
 
     // With `stopAfterHeaders`, the first header that is completed ends that ProcessData call. The caller goes on by
     // feeding the rest of the chunk, from the offset given to OnHeaders.
     explicit KWBBaseMimeEvents(bool stopAfterHeaders = false) : stopAfterHeaders_(stopAfterHeaders) {}
-    virtual ~KWBBaseMimeEvents() { LeaveParts(); }
+    virtual ~KWBBaseMimeEvents();
 
     KWBBaseMimeEvents(const KWBBaseMimeEvents&) = delete;
     KWBBaseMimeEvents& operator=(const KWBBaseMimeEvents&) = delete;
 
     // For each entity: Begin, its chunks (of any size, even empty), End. A new object has already begun.
     void Begin() { Reset(); }
-    // `checkedAt` is the code of the look of OpenBoundaries at a piece of NoOpenDelimiter or Lines.
-    void ProcessData(std::string_view chunk, PieceShape shape = PieceShape::Unknown, uint64_t checkedAt = 0);
+    // `checkedAt` is the code of the look of OpenBoundaries at a piece of NoOpenDelimiter or Lines. A chunk cut at its
+    // line ends is read as the pieces it stands for, each in a call of its own, would be.
+    void ProcessData(std::string_view chunk, PieceShape shape = PieceShape::Unknown, uint64_t checkedAt = 0,
+                     PieceRun::Cut cut = PieceRun::Cut::Whole);
+    void ProcessData(PieceRun run) { ProcessData(run.bytes, PieceShape::Unknown, 0, run.cut); }
     void End();
+
+    // What the levels at work on this thread keep now; see kMaxHeldBytes.
+    static size_t HeldBytes();
 
     // Reads the parts of a multipart now, rather than a header, a body or what follows the closing delimiter.
     bool ReadsParts() const { return phase_ == Phase::Preamble || phase_ == Phase::Part; }
@@ -63,10 +74,6 @@ public:
     // a level that has to wait for its turn may then read the piece in place. Pieces of the chunk are not counted: they
     // last as long as the chunk does.
     bool Keeps(std::string_view piece) const;
-
-    // Calls `each(piece, shape)` for each of the pieces that `data` stands for.
-    template <class Each>
-    static void ForEachPiece(std::string_view data, PieceShape shape, Each each);
 
 protected:
     // Valid from OnHeaders on.
@@ -80,14 +87,14 @@ protected:
 
     virtual void OnHeaders(ptrdiff_t bodyOffset) = 0;
     // The body of an entity that is not multipart: one call for each chunk, even when no byte is left of it.
-    virtual void OnBody(std::string_view data, ptrdiff_t offset) = 0;
+    virtual void OnBody(PieceRun body, ptrdiff_t offset) = 0;
 
     // These two get the offset behind the delimiter line.
     virtual void OnFirstBoundary(ptrdiff_t offset) = 0;
     virtual void OnPartBegin(ptrdiff_t offset) = 0;
-    // A part's bytes, in pieces, without the line end that precedes the next delimiter line. A piece of Lines stands
-    // for several (see ForEachPiece).
-    virtual void OnPartData(std::string_view data, PieceShape shape, uint64_t checkedAt) = 0;
+    // A part's bytes, in pieces, without the line end that precedes the next delimiter line. A run of Lines is always
+    // cut at its line ends.
+    virtual void OnPartData(PieceRun data, PieceShape shape, uint64_t checkedAt) = 0;
     // These two get the offset of the delimiter line.
     virtual void OnPartEnd(ptrdiff_t offset) = 0;
     virtual void OnLastBoundary(ptrdiff_t offset) = 0;
@@ -101,10 +108,13 @@ private:
     enum class Phase { Headers, Body, Preamble, Part, Epilogue };
     enum class LineKind { Content, Delimiter, ClosingDelimiter };
 
-    ptrdiff_t Offset() const { return static_cast<ptrdiff_t>(position_); }
+    ptrdiff_t Offset() const;
     std::optional<std::string_view> ReadLine();
     void DropCarry();
     void ShortenLongLine();
+    void PassOnPieceOfLongLine(std::string_view piece);
+    void GiveUpWaitingForLine();
+    void ChargeHeldBytes();
 
     bool FindRFC822Headers();
     void CollectHeaderLine(std::string_view line);
@@ -116,7 +126,7 @@ private:
 
     bool MayTakeLines(uint64_t checkedAt) const;
     void TakeLines(std::string_view lines, bool runFollows, uint64_t checkedAt);
-    void SplitLines(std::string_view lines);
+    void ReadLines(std::string_view lines, uint64_t checkedAt);
     void ReadRunBehindTakenLine(std::string_view run, PieceShape shape);
     bool CanHoldLines(size_t bytes) const;
     bool HoldLine(std::string_view lineEnd, std::string_view text);
@@ -132,7 +142,7 @@ private:
     const char* FindDelimiterStart(std::string_view rest);
     void EndPart(LineKind delimiter, size_t lineLength);
     // Hands on a piece that no level has looked at for delimiters of other levels.
-    void HandOn(std::string_view data, PieceShape shape) { OnPartData(data, shape, 0); }
+    void HandOn(std::string_view data, PieceShape shape) { OnPartData({data, cut_}, shape, 0); }
     void ReportRun();
     struct RunShape {
         PieceShape shape = PieceShape::Unknown;
@@ -152,9 +162,10 @@ private:
     bool boundaryOpen_ = false;  // this level's boundary is among them
 
     std::string_view chunk_;
-    PieceShape shape_ = PieceShape::Unknown;  // of the chunk
-    uint64_t checkedAt_ = 0;                  // of the chunk, if it is of NoOpenDelimiter
-    size_t position_ = 0;                     // bytes of the chunk that have been read
+    PieceShape shape_ = PieceShape::Unknown;    // of the chunk
+    PieceRun::Cut cut_ = PieceRun::Cut::Whole;  // of the chunk, and so of all that is handed on from it
+    uint64_t checkedAt_ = 0;                    // of the chunk, if it is of NoOpenDelimiter
+    size_t position_ = 0;                       // bytes of the chunk that have been read
     // The carry is one of two, and a line handed on from it stays in the other until the next call; strings are not
     // swapped, as a short one lies inside the object.
     std::string carries_[2];
@@ -171,25 +182,9 @@ private:
     uint8_t linesIndex_ = 0;
     bool linesHeld_ = false;
     uint64_t linesCheckedAt_ = 0;  // when a text of them that begins with two dashes was looked at, if one does
+    size_t chargedBytes_ = 0;      // of the room that this level keeps, to the thread
     bool linesBegunInCall_ = false;
     bool lineOfRunTaken_ = false;  // the lines taken last ended with the first line of the run that comes now
-    bool splittingLines_ = false;  // the pieces of the lines are read one by one, in calls of this object's own
 };
-
-template <class Each>
-void KWBBaseMimeEvents::ForEachPiece(std::string_view data, PieceShape shape, Each each) {
-    if (shape != PieceShape::Lines && shape != PieceShape::LinesBeforeRun) return each(data, shape);
-    size_t at = 0;
-    while (at < data.size()) {
-        const size_t lineEnd = data[at] == '\r' ? 2 : 1;
-        each(data.substr(at, lineEnd), PieceShape::Unknown);
-        at += lineEnd;
-        // A text never ends with the CR of a CR LF.
-        size_t next = std::min(data.find('\n', at), data.size());
-        if (next < data.size() && next > at && data[next - 1] == '\r') --next;
-        each(data.substr(at, next - at), PieceShape::NoLineFeed);
-        at = next;
-    }
-}
 
 }  // namespace kwb

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "kwb/mime/mime_entity.hpp"
+#include "kwb/mime/piece_run.hpp"
 
 namespace kwb {
 
@@ -35,6 +36,11 @@ public:
     // The body of a leaf, as sent and with its transfer encoding undone. Either may be empty.
     virtual void OnBodyData(std::string_view data, ptrdiff_t position) = 0;
     virtual void OnDecodedData(std::string_view data) = 0;
+    // Several pieces of a body at once. Each goes to OnBodyData, unless a parser that reads them all alike takes the
+    // run.
+    virtual void OnBodyRun(PieceRun body, ptrdiff_t position) {
+        body.ForEachPiece([&](std::string_view piece) { OnBodyData(piece, position); });
+    }
 
     // For whoever feeds the message to call, before and after it.
     virtual void OnParseStart() {}

@@ -15,22 +15,36 @@ constexpr std::string_view kDashLineStart = "\n--";
 
 }  // namespace
 
-void OpenBoundaries::Open(std::string_view boundary) {
-    const std::string_view key = TrimRight(boundary);
-    const auto found = counts_.find(key);
-    if (found != counts_.end()) {
+namespace {
+
+void Count(CStaticHashMap<uint32_t>& counts, std::string_view key) {
+    const auto found = counts.find(key);
+    if (found != counts.end()) {
         ++found->second;
     } else {
-        counts_.emplace(std::string(key), 1);
+        counts.emplace(std::string(key), 1);
     }
+}
+
+void Uncount(CStaticHashMap<uint32_t>& counts, std::string_view key) {
+    const auto found = counts.find(key);
+    if (found != counts.end() && --found->second == 0) counts.erase(found);
+}
+
+}  // namespace
+
+void OpenBoundaries::Open(std::string_view boundary) {
+    const std::string_view key = TrimRight(boundary);
+    Count(counts_, key);
+    Count(exactCounts_, boundary);
     longest_ = std::max(longest_, key.size());
     ++version_;
     slots_.clear();
 }
 
 void OpenBoundaries::Close(std::string_view boundary) {
-    const auto found = counts_.find(TrimRight(boundary));
-    if (found != counts_.end() && --found->second == 0) counts_.erase(found);
+    Uncount(counts_, TrimRight(boundary));
+    Uncount(exactCounts_, boundary);
 }
 
 uint64_t OpenBoundaries::LookAt(std::string_view lines) {
@@ -133,9 +147,12 @@ OpenBoundaries::Keys OpenBoundaries::KeysDelimitedBy(std::string_view lineText) 
     Keys keys;
     const std::string_view behindDashes = TrimRight(lineText.substr(kDashes.size()));
     if (IsOpen(behindDashes)) keys.hashes[keys.count++] = HashOf(behindDashes);
+    // The blanks of a boundary come before the closing dashes, and must be those of an open one.
     if (behindDashes.ends_with(kDashes)) {
-        const std::string_view closed = TrimRight(behindDashes.substr(0, behindDashes.size() - kDashes.size()));
-        if (IsOpen(closed)) keys.hashes[keys.count++] = HashOf(closed);
+        const std::string_view closed = behindDashes.substr(0, behindDashes.size() - kDashes.size());
+        if (closed.size() <= longest_ + (closed.size() - TrimRight(closed).size()) && exactCounts_.contains(closed)) {
+            keys.hashes[keys.count++] = HashOf(TrimRight(closed));
+        }
     }
     return keys;
 }

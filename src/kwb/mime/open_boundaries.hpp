@@ -60,6 +60,7 @@ private:
 
     // By the boundary without its trailing blanks, which a delimiter line may add as well: so "x" and "x " share one.
     CStaticHashMap<uint32_t> counts_;
+    CStaticHashMap<uint32_t> exactCounts_;  // by the boundary as it is, for the blanks before closing dashes
     size_t longest_ = 0;
     uint64_t version_ = 0;
     std::vector<uint64_t> slots_;  // the keys that looks found lines of at this version, by their codes

@@ -48,12 +48,16 @@ void KWBRecursiveMimePartScanner::ReportBegin(ptrdiff_t bodyOffset) {
 }
 
 // The child is looked for when the step comes: it may be waiting to be opened.
-void KWBRecursiveMimePartScanner::OnBody(std::string_view data, ptrdiff_t offset) {
-    if (Entity().contentType.IsEmbeddedMessageType()) {
-        // The decoder writes each piece where it wrote the last, and a piece of Lines is read as several in one call.
-        walk_.Do(Action::FeedChild, *this, offset, embeddedDecoder_.Decode(data));
-    } else if (begun_) {
-        walk_.Do(Action::BodyData, *this, offset, data);
+void KWBRecursiveMimePartScanner::OnBody(PieceRun body, ptrdiff_t offset) {
+    if (!Entity().contentType.IsEmbeddedMessageType()) {
+        if (begun_) walk_.Do(Action::BodyData, *this, offset, body);
+    } else if (embeddedDecoder_.PassesThrough()) {
+        walk_.Do(Action::FeedChild, *this, offset, body);
+    } else {
+        // The decoder writes each piece where it wrote the last, and decodes each as it would in a call of its own.
+        body.ForEachPiece([&](std::string_view piece) {
+            walk_.Do(Action::FeedChild, *this, offset, {embeddedDecoder_.Decode(piece)});
+        });
     }
 }
 
@@ -64,7 +68,7 @@ void KWBRecursiveMimePartScanner::OnPartBegin(ptrdiff_t offset) {
     walk_.Do(Action::MultipartPartBegin, *this, offset);
 }
 
-void KWBRecursiveMimePartScanner::OnPartData(std::string_view data, PieceShape shape, uint64_t checkedAt) {
+void KWBRecursiveMimePartScanner::OnPartData(PieceRun data, PieceShape shape, uint64_t checkedAt) {
     walk_.Feed(*this, data, shape, checkedAt);
 }
 

@@ -26,16 +26,20 @@ public:
     KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level, bool stopAfterHeaders = false);
     ~KWBRecursiveMimePartScanner() override;
 
+    // For a root: ProcessData of a chunk, read as a step of the walk, so that a message read from inside another
+    // walk, deep in the stack, takes little more of it.
+    void ProcessRun(PieceRun chunk) { walk_.FeedRoot(*this, chunk); }
+
 private:
     friend class PartWalk;
 
     KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level, PartWalk& walk);
 
     void OnHeaders(ptrdiff_t bodyOffset) override;
-    void OnBody(std::string_view data, ptrdiff_t offset) override;
+    void OnBody(PieceRun body, ptrdiff_t offset) override;
     void OnFirstBoundary(ptrdiff_t offset) override;
     void OnPartBegin(ptrdiff_t offset) override;
-    void OnPartData(std::string_view data, PieceShape shape, uint64_t checkedAt) override;
+    void OnPartData(PieceRun data, PieceShape shape, uint64_t checkedAt) override;
     void OnPartEnd(ptrdiff_t offset) override;
     void OnLastBoundary(ptrdiff_t offset) override;
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }

@@ -16,8 +16,12 @@ bool Holds(std::string_view outer, std::string_view inner) {
 // Like the carry of a scanner, a level may not hold on to the room for a long line.
 constexpr size_t kMaxIdleBytes = 16384;
 
-// Scanners at work on this thread that were called directly, one inside the other, by any walk.
-thread_local int directLevels = 0;
+// Where the outermost walk at work on this thread began. The stack grows down from there.
+[[gnu::tls_model("initial-exec")]] thread_local const char* stackTop = nullptr;
+
+size_t StackTaken() { return static_cast<size_t>(stackTop - static_cast<const char*>(__builtin_frame_address(0))); }
+
+bool MayCallDeeper() { return StackTaken() < PartWalk::kDirectStackBytes; }
 
 }  // namespace
 
@@ -32,38 +36,50 @@ void PartWalk::Level::Clear() {
     next = 0;
 }
 
-void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, std::string_view data,
-                  bool kept) {
-    Submit(Step{.action = action, .scanner = &scanner, .offset = offset, .data = data}, kept);
+void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data, bool kept) {
+    Submit(Step{.action = action, .scanner = &scanner, .offset = offset, .data = data.bytes, .cut = data.cut}, kept);
 }
 
 // Most pieces go straight down: this spares them the making of a step that nobody has to wait for.
-void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape, uint64_t checkedAt) {
-    const bool kept = scanner.Keeps(data);
-    if (running_ && directLevels < kDirectLevels && levels_[asked_].steps.empty()) {
-        return FeedDirectly(scanner, data, Lasts(data, kept), shape, checkedAt);
+void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, PieceRun data, PieceShape shape, uint64_t checkedAt) {
+    const bool kept = scanner.Keeps(data.bytes);
+    if (running_ && levels_[asked_].steps.empty() && MayCallDeeper()) {
+        return FeedDirectly(scanner, data, Lasts(data.bytes, kept), shape, checkedAt);
     }
-    Submit(Step{.action = Action::FeedChild, .scanner = &scanner, .data = data, .shape = shape, .checkedAt = checkedAt},
+    Submit(Step{.action = Action::FeedChild,
+                .scanner = &scanner,
+                .data = data.bytes,
+                .shape = shape,
+                .cut = data.cut,
+                .checkedAt = checkedAt},
            kept);
 }
 
-void PartWalk::FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts,
-                            PieceShape shape, uint64_t checkedAt) {
-    CallChild(scanner, data, dataLasts,
-              [&](KWBRecursiveMimePartScanner& child) { child.ProcessData(data, shape, checkedAt); });
+void PartWalk::FeedDirectly(KWBRecursiveMimePartScanner& scanner, PieceRun data, bool dataLasts, PieceShape shape,
+                            uint64_t checkedAt) {
+    CallChild(scanner, data.bytes, dataLasts,
+              [&](KWBRecursiveMimePartScanner& child) { child.ProcessData(data.bytes, shape, checkedAt, data.cut); });
 }
 
 // The child reads `data` as the input of this call, one level deeper than its caller.
 template <class Call>
 void PartWalk::CallChild(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, Call call) {
-    if (!scanner.child_) return;
+    if (scanner.child_) CallWithInput(data, dataLasts, [&] { call(*scanner.child_); });
+}
+
+template <class Call>
+void PartWalk::CallWithInput(std::string_view data, bool dataLasts, Call call) {
     const std::string_view input = std::exchange(input_, data);
     const bool inputLasts = std::exchange(inputLasts_, dataLasts);
-    ++directLevels;
-    call(*scanner.child_);
-    --directLevels;
+    call();
     input_ = input;
     inputLasts_ = inputLasts;
+}
+
+// A root fed from inside another walk, as an attached message is, reads its chunk as a step of its own: once that
+// walk is deep in the stack, the steps that the chunk asks for are done after it, not inside it.
+void PartWalk::FeedRoot(KWBRecursiveMimePartScanner& root, PieceRun chunk) {
+    Submit(Step{.action = Action::FeedRoot, .scanner = &root, .data = chunk.bytes, .cut = chunk.cut}, /*kept=*/true);
 }
 
 void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel) {
@@ -75,11 +91,8 @@ void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, in
 // a long line would be copied once for each level of parts.
 void PartWalk::Submit(const Step& step, bool kept) {
     if (!running_) return RunFrom(step);
-    if (directLevels < kRunWaitingLevels && !levels_[asked_].steps.empty()) RunWaiting();
-    const bool nothingWaits = levels_[asked_].steps.empty();
-    if (nothingWaits && (!RunsAScanner(step.action) || directLevels < kDirectLevels)) {
-        return Execute(step, step.data, Lasts(step.data, kept));
-    }
+    if (!levels_[asked_].steps.empty() && StackTaken() < kRunWaitingStackBytes) RunWaiting();
+    if (levels_[asked_].steps.empty() && MayCallDeeper()) return Execute(step, step.data, Lasts(step.data, kept));
     Ask(step, kept);
 }
 
@@ -105,20 +118,27 @@ void PartWalk::RunFrom(const Step& first) {
     // Only a walk that an exception left leaves steps behind.
     struct Stop {
         PartWalk& walk;
-        int directOutside;
+        const char* topOutside;
         ~Stop() {
             if (walk.asked_ != 0 || !walk.levels_[0].steps.empty()) {
                 for (Level& level : walk.levels_) level.Clear();
             }
             walk.running_ = false;
             walk.asked_ = 0;
-            directLevels = directOutside;
+            stackTop = topOutside;
             walk.input_ = {};
             walk.inputLasts_ = false;
         }
-    } stop{*this, directLevels};
+    } stop{*this, stackTop};
+    if (!stackTop) stackTop = static_cast<const char*>(__builtin_frame_address(0));
     running_ = true;
-    Execute(first, first.data, /*dataLasts=*/true);
+    // A walk that begins deep in the stack, as that of a message attached far inside others does, does each of its
+    // steps from here, so that each such message takes the stack of only a few calls.
+    if (MayCallDeeper()) {
+        Execute(first, first.data, /*dataLasts=*/true);
+    } else {
+        Ask(first, /*kept=*/true);
+    }
     if (!levels_[0].steps.empty()) RunWaiting();
 }
 
@@ -146,11 +166,17 @@ void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) 
     KWBRecursiveMimePartScanner& scanner = *step.scanner;
     IMimeParser& parser = scanner.parser_;
     const MimeEntity& entity = scanner.Entity();
-    if (step.action == Action::FeedChild) return FeedDirectly(scanner, data, dataLasts, step.shape, step.checkedAt);
+    if (step.action == Action::FeedRoot) {
+        return CallWithInput(data, dataLasts, [&] { scanner.ProcessData(data, PieceShape::Unknown, 0, step.cut); });
+    }
+    if (step.action == Action::FeedChild) {
+        return FeedDirectly(scanner, {data, step.cut}, dataLasts, step.shape, step.checkedAt);
+    }
     if (step.action == Action::EndChild) {
         return CallChild(scanner, data, dataLasts, [](KWBRecursiveMimePartScanner& child) { child.End(); });
     }
     switch (step.action) {
+        case Action::FeedRoot:
         case Action::FeedChild:
         case Action::EndChild:
             break;
@@ -194,7 +220,7 @@ void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) 
             parser.OnEpilogue(entity, step.offset);
             break;
         case Action::BodyData:
-            parser.OnBodyData(data, step.offset);
+            parser.OnBodyRun({data, step.cut}, step.offset);
             break;
     }
 }

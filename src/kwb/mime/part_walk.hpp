@@ -18,19 +18,21 @@ enum class MimeRole { Message, Part };
 
 // Carries out what the scanners of one message ask of their children and of the parser, in the order that a call per
 // level would give, but with most levels held in a list on the heap. Parts may nest as deep as the scanner allows,
-// whatever stack the host's thread has: a few levels call each other directly, for speed, and the levels below them
-// wait in the list.
+// whatever stack the host's thread has: the levels near the top call each other directly, for speed, and the levels
+// below them wait in the list.
 //
-// A step waits while an earlier one does, and so does a step that would call one more level than kDirectLevels deep.
-// Anything else is done at once. Less than kRunWaitingLevels deep, what waits is done before the step that comes.
-// The levels are counted on the thread's stack, with those of the walks of the messages around this one: a message
-// attached to a part is read by a walk of its own, from inside a step of the walk outside.
+// A step waits while an earlier one does, and so does a step that would call one more level once the walks at work on
+// this thread take kDirectStackBytes of its stack. Anything else is done at once. While they take less than
+// kRunWaitingStackBytes, what waits is done before the step that comes. The stack is counted from where the outermost
+// walk began, with that of the walks of the messages around this one: a message attached to a part is read by a walk
+// of its own, from inside a step of the walk outside.
 class PartWalk {
 public:
-    static constexpr int kDirectLevels = 16;
-    static constexpr int kRunWaitingLevels = kDirectLevels / 2;
+    static constexpr size_t kDirectStackBytes = 8 << 10;
+    static constexpr size_t kRunWaitingStackBytes = kDirectStackBytes / 2;
 
     enum class Action {
+        FeedRoot,
         FeedChild,
         EndChild,
         DropChild,
@@ -51,11 +53,13 @@ public:
 
     // `data` need only live during the call, unless it is `kept`: then it stays as it is until the scanner is called
     // again, and is not copied.
-    void Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset = 0, std::string_view data = {},
+    void Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset = 0, PieceRun data = {},
             bool kept = false);
     void Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel);
+    // Hands the root scanner of the walk a chunk of its message.
+    void FeedRoot(KWBRecursiveMimePartScanner& root, PieceRun chunk);
     // Hands a piece of the scanner's part to its child, with what is known of the piece's lines.
-    void Feed(KWBRecursiveMimePartScanner& scanner, std::string_view data, PieceShape shape, uint64_t checkedAt);
+    void Feed(KWBRecursiveMimePartScanner& scanner, PieceRun data, PieceShape shape, uint64_t checkedAt);
 
     // Of all the scanners of the message.
     OpenBoundaries& Boundaries() { return boundaries_; }
@@ -65,12 +69,13 @@ private:
         Action action;
         KWBRecursiveMimePartScanner* scanner;
         ptrdiff_t offset = 0;
-        MimeRole childRole = MimeRole::Part;     // for OpenChild
-        int maxLevel = 0;                        // for OpenChild
-        std::string_view data;                   // for FeedChild and BodyData
-        PieceShape shape = PieceShape::Unknown;  // for FeedChild
-        uint64_t checkedAt = 0;                  // for FeedChild: what the shape knew, as a level below may open
-        std::optional<size_t> copiedAt;          // where the bytes of its level hold a copy of the data
+        MimeRole childRole = MimeRole::Part;       // for OpenChild
+        int maxLevel = 0;                          // for OpenChild
+        std::string_view data;                     // for FeedChild and BodyData
+        PieceShape shape = PieceShape::Unknown;    // for FeedChild
+        PieceRun::Cut cut = PieceRun::Cut::Whole;  // of the data
+        uint64_t checkedAt = 0;                    // for FeedChild: what the shape knew, as a level below may open
+        std::optional<size_t> copiedAt;            // where the bytes of its level hold a copy of the data
     };
 
     // Steps that wait, and how many of them have been done. Levels are cleared, not freed, so that a walk that has
@@ -85,17 +90,18 @@ private:
         void Clear();
     };
 
-    static bool RunsAScanner(Action action) { return action == Action::FeedChild || action == Action::EndChild; }
     void Submit(const Step& step, bool kept);
     bool Lasts(std::string_view data, bool kept) const;
     void Ask(Step step, bool kept);
     void RunFrom(const Step& step);
     void RunWaiting();
     void Execute(const Step& step, std::string_view data, bool dataLasts);
-    void FeedDirectly(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, PieceShape shape,
+    void FeedDirectly(KWBRecursiveMimePartScanner& scanner, PieceRun data, bool dataLasts, PieceShape shape,
                       uint64_t checkedAt);
     template <class Call>
     void CallChild(KWBRecursiveMimePartScanner& scanner, std::string_view data, bool dataLasts, Call call);
+    template <class Call>
+    void CallWithInput(std::string_view data, bool dataLasts, Call call);
 
     bool running_ = false;
     // Steps asked for now go to levels_[asked_]; those below it wait, the last of them the one whose step is being

@@ -1,13 +1,17 @@
 #include "kwb/platform/temp_folder.hpp"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kwb {
 namespace {
@@ -31,12 +35,41 @@ std::optional<mode_t> ModeOfOwnFolder(const std::string& path) {
 struct KeptFolders {
     std::mutex lock;
     std::map<std::string, mode_t> modes;
-    std::map<std::string, bool> privateFolders;  // whether each was found taken over when last checked
+    // Whether each was found taken over when last checked. None is ever removed, so that a check can look at the
+    // folders after it has let go of the lock.
+    std::map<std::string, std::atomic<bool>> privateFolders;
+    std::atomic<bool> anyPrivate = false;
 };
 
 KeptFolders& Kept() {
-    static KeptFolders* const folders = new KeptFolders;  // Never destroyed: engine threads may outlive exit().
+    static KeptFolders* const folders = [] {
+        auto* const made = new KeptFolders;  // Never destroyed: engine threads may outlive exit().
+        // Every file operation takes the lock for a moment, so a host that forks while its threads work would
+        // otherwise leave it held for ever in the child.
+        pthread_atfork([] { Kept().lock.lock(); }, [] { Kept().lock.unlock(); }, [] { Kept().lock.unlock(); });
+        return made;
+    }();
     return *folders;
+}
+
+// The folders named to KeepPrivate that hold `path`, each with whether it was found taken over when last checked.
+std::vector<std::pair<const std::string*, std::atomic<bool>*>> PrivateFoldersHolding(std::string_view path) {
+    KeptFolders& kept = Kept();
+    std::vector<std::pair<const std::string*, std::atomic<bool>*>> holding;
+    if (!kept.anyPrivate) return holding;
+    const std::lock_guard lock(kept.lock);
+    for (auto& [folder, takenOver] : kept.privateFolders) {
+        if (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/')
+            holding.emplace_back(&folder, &takenOver);
+    }
+    return holding;
+}
+
+// A folder made again here is this user's alone; one that somebody else made first is refused. One that cannot be
+// made at all is left for the operation itself to report.
+bool IsFitForUse(const std::string& folder) {
+    return IsPrivateFolder(folder) || (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) ||
+           IsPrivateFolder(folder);
 }
 
 }  // namespace
@@ -74,21 +107,18 @@ void KeepPrivate(const std::string& folder) {
     KeptFolders& kept = Kept();
     const std::lock_guard lock(kept.lock);
     kept.privateFolders.try_emplace(std::move(path), false);
+    kept.anyPrivate = true;
 }
 
 FolderCheck CheckPrivateFolders(std::string_view path) {
     const int error = errno;
-    KeptFolders& kept = Kept();
-    const std::lock_guard lock(kept.lock);
     FolderCheck check;
-    for (auto& [folder, takenOver] : kept.privateFolders) {
-        if (!path.starts_with(folder) || path.size() <= folder.size() || path[folder.size()] != '/') continue;
-        // A folder made again here is this user's alone; one that somebody else made first is refused. One that cannot
-        // be made at all is left for the operation itself to report.
-        const bool fit = IsPrivateFolder(folder) || (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) ||
-                         IsPrivateFolder(folder);
-        if (!fit) check = {.error = EACCES, .isNews = check.isNews || !takenOver};
-        takenOver = !fit;
+    // The folders are looked at without the lock, so that threads that work with files in one never wait for each
+    // other's system calls.
+    for (const auto& [folder, takenOver] : PrivateFoldersHolding(path)) {
+        const bool fit = IsFitForUse(*folder);
+        const bool wasTakenOver = takenOver->exchange(!fit);
+        if (!fit) check = {.error = EACCES, .isNews = check.isNews || !wasTakenOver};
     }
     errno = error;
     return check;

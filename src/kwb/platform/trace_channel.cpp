@@ -19,6 +19,10 @@ namespace {
 // Only where the private folder cannot be watched.
 constexpr int64_t kLookIntervalMs = 100;
 
+constexpr uint64_t kLookCount = 0xFFFF'FFFF;
+
+uint64_t LooksOfThisGeneration() { return ForkGeneration() << 32; }
+
 struct [[gnu::packed]] RecordHeader {
     uint8_t kind = 1;
     uint32_t processId = htole32(CurrentProcessId());
@@ -65,7 +69,10 @@ CFolderWatch& PrivateFolderWatch() {
 }  // namespace
 
 CTraceChannel::CTraceChannel(std::string_view name)
-    : folder_(PrivateFolderPath()), path_(folder_ + std::string(name)), watch_(PrivateFolderWatch()) {}
+    : folder_(PrivateFolderPath()),
+      path_(folder_ + std::string(name)),
+      watch_(PrivateFolderWatch()),
+      looks_(LooksOfThisGeneration()) {}
 
 CTraceChannel::~CTraceChannel() { CHandle(socket_.load()).Close(); }
 
@@ -74,16 +81,29 @@ CTraceChannel::~CTraceChannel() { CHandle(socket_.load()).Close(); }
 uint64_t CTraceChannel::CurrentReader() {
     if (const uint64_t reader = reader_) return reader;
     const int64_t now = NowNanoseconds();
-    if (now < nextLookNs_ && looking_ == 0) return reader_;
-    ++looking_;
+    if (now < nextLookNs_ && !IsLookUnderWay()) return reader_;
+    BeginLook();
     nextLookNs_ = now + std::chrono::nanoseconds(kNoticeTime).count();
     if (watch_.IsArmed()) {
         LookAfterNews();
     } else {
         LookNowAndThen();
     }
-    --looking_;
+    --looks_;
     return reader_;
+}
+
+bool CTraceChannel::IsLookUnderWay() const {
+    const uint64_t looks = looks_;
+    return (looks & kLookCount) != 0 && (looks & ~kLookCount) == LooksOfThisGeneration();
+}
+
+// The first look in a child forgets those that its parent's threads had under way.
+void CTraceChannel::BeginLook() {
+    const uint64_t generation = LooksOfThisGeneration();
+    uint64_t looks = looks_;
+    while (!looks_.compare_exchange_weak(looks, ((looks & ~kLookCount) == generation ? looks : generation) + 1)) {
+    }
 }
 
 // A record that meets news that another thread is still taking looks too: they may be of its reader. The news count

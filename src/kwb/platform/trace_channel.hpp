@@ -38,6 +38,8 @@ private:
     static constexpr uint64_t kNoReader = 0;
 
     uint64_t CurrentReader();
+    bool IsLookUnderWay() const;
+    void BeginLook();
     void LookAfterNews();
     void LookNowAndThen();
     void LookForReader();
@@ -51,7 +53,9 @@ private:
     static constexpr uint64_t kNoNewsSeen = UINT64_MAX;
     std::atomic<uint64_t> newsSeen_{kNoNewsSeen};
     std::atomic<int64_t> nextLookNs_{0};
-    std::atomic<int> looking_{0};
+    // Looks under way in the low half, and in the high half the fork generation that they began in: a look of a
+    // parent's thread is not under way in a child that fork() made, which would otherwise look at every record.
+    std::atomic<uint64_t> looks_;
     std::atomic<int64_t> nextLookMs_{0};
     std::atomic<int> socket_{-1};
 };

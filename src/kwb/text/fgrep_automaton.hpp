@@ -95,7 +95,9 @@ private:
     static constexpr Place kHasHit = 1u << 30;
     static constexpr Place kIndexMask = kHasHit - 1;
 
-    static constexpr size_t kBlockSize = 4096;
+    // The places of a block lie on the stack, which a search of text deep inside attached messages shares with every
+    // level of parts outside it: a block keeps that to 4 KiB.
+    static constexpr size_t kBlockSize = 1024;
 
     Place PlaceOf(uint32_t state) const;
     uint32_t StateAt(Place place) const { return (place & kIndexMask) / (place & kHasNoRow ? 1 : classCount_); }

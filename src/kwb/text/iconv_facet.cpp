@@ -53,7 +53,8 @@ void KeepModuleLoaded(const char* iconvName) {
         std::mutex mutex;
         std::map<std::string_view, CIconv> idleDescriptors;
     };
-    auto& [mutex, idleDescriptors] = KWBSingleton<Modules>::Instance();
+    // A child that fork() made keeps its own, as a thread of the parent may have held the lock.
+    auto& [mutex, idleDescriptors] = KWBForkSingleton<Modules>::Instance();
     const std::lock_guard lock(mutex);
     const auto idle = idleDescriptors.try_emplace(iconvName, iconvName).first;
     if (!idle->second.IsOpen()) idleDescriptors.erase(idle);

@@ -85,7 +85,9 @@ private:
     std::list<Orphan> orphans_;
 };
 
-COrphans& Orphans() { return KWBSingleton<COrphans>::Instance(); }
+// A child that fork() made has none of its parent's threads to join, and a thread of the parent may have held the
+// list.
+COrphans& Orphans() { return KWBForkSingleton<COrphans>::Instance(); }
 
 // When the library is unloaded, or the process ends, no thread that could not be joined by its own object may still be
 // running the library's code.

@@ -14,10 +14,6 @@ constexpr std::string_view kZip = "zip";
 constexpr std::string_view kClosedInnerZip = "zipin";
 constexpr std::string_view kUnreadableZip = "zipnr";
 
-// Deep inside nested multiparts a part comes in pieces of a line or less, and every level of an attached message
-// would take each piece apart again; so its parser reads chunks as large as a host's would be.
-constexpr size_t kNestedMessageChunkBytes = 64 << 10;
-
 // These are looked at even when the Center puts them in no group.
 bool IsContainer(std::string_view extension) {
     return kwb::EqualsNoCase(extension, kZip) || kwb::EqualsNoCase(extension, kClosedInnerZip) ||
@@ -56,9 +52,9 @@ bool AttachmentReader::Begin(FileName file) {
     return true;
 }
 
-void AttachmentReader::OnAttachmentData(std::string_view bytes) {
+void AttachmentReader::OnAttachmentData(kwb::PieceRun bytes) {
     if (!attachment_->started) Start(*attachment_);
-    if (attachment_->info.isArchive) scanner_->ScanBuffer(bytes);
+    if (attachment_->info.isArchive) scanner_->ScanBuffer(bytes.bytes);
     AddAttachmentData(*attachment_, bytes);
 }
 
@@ -96,7 +92,7 @@ bool AttachmentReader::OnEntryBegin(std::string_view name) {
 
 void AttachmentReader::OnEntryData(std::string_view bytes) {
     if (!entry_ || !entry_->IsRecorded()) context_.unrecordedBytes += bytes.size();
-    if (entry_) AddAttachmentData(*entry_, bytes);
+    if (entry_) AddAttachmentData(*entry_, {bytes});
 }
 
 bool AttachmentReader::OnEntryEnd() {
@@ -127,28 +123,15 @@ void AttachmentReader::Start(OpenFile& file) {
     }
 }
 
-void AttachmentReader::AddAttachmentData(OpenFile& file, std::string_view bytes) {
+void AttachmentReader::AddAttachmentData(OpenFile& file, kwb::PieceRun bytes) {
     if (file.nestedParser) FeedNestedParser(file, bytes);
-    if (file.digester) file.digester->Update(bytes);
-    if (!file.IsMessage()) file.info.size += static_cast<uint32_t>(bytes.size());
+    if (file.digester) file.digester->Update(bytes.bytes);
+    if (!file.IsMessage()) file.info.size += static_cast<uint32_t>(bytes.bytes.size());
 }
 
-void AttachmentReader::FeedNestedParser(OpenFile& file, std::string_view bytes) {
-    std::string& gathered = file.nestedInput;
-    if (gathered.size() + bytes.size() < kNestedMessageChunkBytes) {
-        gathered += bytes;
-        return;
-    }
-    kwb::KWBBaseMimeEvents& root = file.nestedParser->Root();
-    if (!gathered.empty()) {
-        root.ProcessData(gathered);
-        gathered.clear();
-    }
-    if (bytes.size() >= kNestedMessageChunkBytes) {
-        root.ProcessData(bytes);
-    } else {
-        gathered = bytes;
-    }
+// An attached message gets the pieces of its part as they come, and reads a run of them in one step.
+void AttachmentReader::FeedNestedParser(OpenFile& file, kwb::PieceRun bytes) {
+    file.nestedInput.Add(bytes, [&](kwb::PieceRun run) { file.nestedParser->Feed(run); });
 }
 
 void AttachmentReader::Close(std::optional<OpenFile>& file) {
@@ -156,7 +139,7 @@ void AttachmentReader::Close(std::optional<OpenFile>& file) {
     CMessageSignature& signature = context_.signature;
     signature.largestAttachmentSize = std::max(signature.largestAttachmentSize, file->info.size);
     if (file->nestedParser) {
-        file->nestedParser->Root().ProcessData(file->nestedInput);
+        file->nestedInput.Flush([&](kwb::PieceRun run) { file->nestedParser->Feed(run); });
         file->nestedParser->Root().End();
     }
     if (file->digester) file->info.digests = file->digester->Finish();

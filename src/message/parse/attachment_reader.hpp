@@ -8,6 +8,7 @@
 
 #include "kwb/archive/archive_scanner.hpp"
 #include "kwb/mime/mime_parser.hpp"
+#include "kwb/mime/piece_run_joiner.hpp"
 #include "message/parse/attachment_digester.hpp"
 #include "message/parse/file_name.hpp"
 #include "message/parse/parse_context.hpp"
@@ -40,7 +41,7 @@ public:
 
     // False for a file of no interest. Otherwise its decoded content follows, and then its end.
     bool Begin(FileName file);
-    void OnAttachmentData(std::string_view bytes);
+    void OnAttachmentData(kwb::PieceRun bytes);
     void OnAttachmentEnd();
 
     bool IsInArchiveEntry() const { return entry_.has_value(); }
@@ -53,7 +54,7 @@ private:
         std::optional<size_t> position;  // in the signature, unless that was full
         std::optional<AttachmentDigester> digester;
         std::unique_ptr<kwb::KWBMimeParser> nestedParser;
-        std::string nestedInput;  // gathered for the nested parser
+        kwb::PieceRunJoiner nestedInput;
 
         bool IsMessage() const { return info.extension == "eml"; }
         bool IsRecorded() const { return position.has_value(); }
@@ -67,8 +68,8 @@ private:
     // Whether Start() will give the file a place in the signature.
     bool GetsRecord(const OpenFile& file) const;
     void Start(OpenFile& file);
-    static void AddAttachmentData(OpenFile& file, std::string_view bytes);
-    static void FeedNestedParser(OpenFile& file, std::string_view bytes);
+    static void AddAttachmentData(OpenFile& file, kwb::PieceRun bytes);
+    static void FeedNestedParser(OpenFile& file, kwb::PieceRun bytes);
     void Close(std::optional<OpenFile>& file);
     int32_t GroupOf(std::string_view extension) const;
     bool WantsMoreEntries() const;

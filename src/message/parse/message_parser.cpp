@@ -72,10 +72,17 @@ void CMyMimeParser::OnBodyData(std::string_view data, ptrdiff_t position) {
     if (wanted || blankBody_) KWBMimeParser::OnBodyData(data, position);
 }
 
+// An attached message reads the pieces of a run as the run says, so its pieces need not be handed over one by one.
+void CMyMimeParser::OnBodyRun(kwb::PieceRun body, ptrdiff_t position) {
+    if (part_ != PartKind::Attachment || !DecodesAsIs()) return KWBMimeParser::OnBodyRun(body, position);
+    blankBody_ = blankBody_ && IsBlankText(body.bytes);
+    attachments_.OnAttachmentData(body);
+}
+
 void CMyMimeParser::OnDecodedData(std::string_view data) {
     blankBody_ = blankBody_ && IsBlankText(data);
     if (part_ == PartKind::Attachment) {
-        attachments_.OnAttachmentData(data);
+        attachments_.OnAttachmentData({data});
     } else if (part_ == PartKind::Image) {
         images_.OnImageData(data);
     } else if (part_ != PartKind::Other && !data.empty()) {

@@ -40,6 +40,7 @@ private:
     void OnMessageEnd() override { EndEntity(); }
     void OnPartEnd() override { EndEntity(); }
     void OnBodyData(std::string_view data, ptrdiff_t position) override;
+    void OnBodyRun(kwb::PieceRun body, ptrdiff_t position) override;
     void OnDecodedData(std::string_view data) override;
 
     void BeginEntity(const kwb::MimeEntity& entity);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kwb/base/ascii.hpp"
+#include "rules/meta/rule_collection.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -28,8 +29,12 @@ void EvalInstanceRules::ParseRule(const RecordFields& record) {
     std::optional<EvalRule> rule = ParseEvalRecord(record);
     if (!rule) return;
     // A pattern refused for its size holds nothing, but compiling it took the time to make what it was refused for.
-    const size_t compiled = rule->pattern ? rule->pattern->CompiledSize() : rule->refusedCompiledSize;
-    const uint64_t heldBytes = sizeof(EvalRule) + compiled + HeaderNameBytes(rule->headerNames);
+    const size_t compiled =
+        rule->pattern ? kBytesBesidesPattern + rule->pattern->CompiledSize() : rule->refusedCompiledSize;
+    const size_t texts = kNameCopies * rule->name.size() + rule->handlerName.size() + rule->firstArgument.size() +
+                         rule->secondArgument.size();
+    const uint64_t heldBytes = sizeof(EvalRule) + sizeof(secondengine::Rule) + kBytesBesidesRule + texts + compiled +
+                               HeaderNameBytes(rule->headerNames);
     Keep(std::move(*rule), heldBytes);
 }
 

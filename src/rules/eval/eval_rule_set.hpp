@@ -21,13 +21,22 @@
 
 namespace VORNSDK {
 
-// The rules of one eval set of the Center, each weighed with the names of the headers that it reads and its compiled
-// pattern with its machine code (a pattern refused for its size counts as what compiling it made). A short pattern
-// takes one or two kilobytes with its machine code and a rule a few hundred bytes, so that a set of 100,000 header
-// rules (11 MB) takes less than thirty times its size.
+// The rules of one eval set of the Center, each weighed with the names of the headers that it reads, its compiled
+// pattern with its machine code (a pattern refused for its size counts as what compiling it made), and its place among
+// the rules of all engines. A short pattern takes one or two kilobytes with its machine code and a rule a few hundred
+// bytes, so that a set of 100,000 header rules (11 MB) takes about thirty times its size.
 class EvalInstanceRules : public WeighedRules<EvalRule, 40> {
 public:
     using WeighedRules::WeighedRules;
+
+    // What a rule takes besides itself, its texts, its pattern and its header names: its entries among the names of
+    // its scan mode and of the rules of all engines, where it is held once more.
+    static constexpr size_t kBytesBesidesRule = 160;
+    // Its name is held in each of those places.
+    static constexpr size_t kNameCopies = 3;
+    // What a compiled pattern takes besides the code and machine code that PCRE2 reports: the object that holds it,
+    // and what the allocations of both add. Measured on sets of short header patterns.
+    static constexpr size_t kBytesBesidesPattern = 672;
 
     // Reads a record as CEvalRuleInstanceSettings::ParseRule does.
     void ParseRule(const RecordFields& record);

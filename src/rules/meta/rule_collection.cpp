@@ -6,6 +6,7 @@ void RuleCollection::AddRule(Rule rule) {
     if (rule.name.empty() || !ids_.emplace(rule.name, static_cast<RuleId>(rules_.size())).second) return;
     if (rule.commands) {
         rule.standsAlone = StandsAlone(*rule.commands);
+        if (!rule.standsAlone) MarkFeedsInPlace(*rule.commands);
         commandCount_ += rule.commands->size();
     }
     rules_.push_back(std::move(rule));
@@ -36,6 +37,25 @@ bool RuleCollection::StandsAlone(const MetaRuleCommandList& commands) const {
         }
     }
     return depth == 1;
+}
+
+// A rule marked already has its operands marked, so that each rule is marked once. The marks of rules that are
+// truncated stay on the rules they named, which only makes a message forget what it kept a little more often.
+void RuleCollection::MarkFeedsInPlace(const MetaRuleCommandList& commands) {
+    std::vector<RuleId> unmarked;
+    const auto markOperands = [&](const MetaRuleCommandList& list) {
+        for (const MetaRuleNode& node : list) {
+            if (node.kind != MetaRuleNode::Kind::Operand || rules_[node.operand].feedsInPlace) continue;
+            rules_[node.operand].feedsInPlace = true;
+            unmarked.push_back(node.operand);
+        }
+    };
+    markOperands(commands);
+    while (!unmarked.empty()) {
+        const Rule& rule = rules_[unmarked.back()];
+        unmarked.pop_back();
+        if (rule.commands) markOperands(*rule.commands);
+    }
 }
 
 std::optional<RuleId> RuleCollection::Find(std::string_view name) const {

@@ -32,6 +32,9 @@ struct Rule : RuleRecord {
     // one, whichever of the meta rules it names are still open: every well-formed expression. Its number does not
     // depend on the values beneath it, and so it may be computed once and kept.
     bool standsAlone = false;
+    // Set for every rule that a rule which does not stand alone names, directly or through others: what such a rule
+    // leaves in place may change with its outcome.
+    bool feedsInPlace = false;
 };
 
 // Every rule of every engine, by name.
@@ -54,6 +57,7 @@ public:
 
 private:
     bool StandsAlone(const MetaRuleCommandList& commands) const;
+    void MarkFeedsInPlace(const MetaRuleCommandList& commands);
 
     std::vector<Rule> rules_;
     kwb::CStaticHashMap<RuleId> ids_;

@@ -63,8 +63,28 @@ bool TakeDigestLine(std::string& text, int32_t scanMode) {
     return true;
 }
 
+// Whether the text begins with a header line, as every file of an earlier release did: a name of printable characters,
+// then a colon. Bytes that a bad sector or a stray writer put at the start decipher to noise, which does not.
+bool BeginsWithAHeader(std::string_view text) {
+    const size_t colon = text.find(':');
+    const auto isNameCharacter = [](char c) { return c > ' ' && c < '\x7F'; };
+    return colon != 0 && colon != text.npos && std::ranges::all_of(text.substr(0, colon), isNameCharacter);
+}
+
+// Whether what follows the digest line's name is still there, a colon, a blank, the digest and the line end, as when
+// only the name was overwritten.
+bool HoldsTheRestOfADigestLine(std::string_view text) {
+    constexpr size_t kValueAt = kDigestHeader.size() - 2;
+    if (text.size() < kDigestLineSize) return false;
+    const std::string_view rest = text.substr(kValueAt, kDigestLineSize - kValueAt);
+    return rest.starts_with(": ") && rest.ends_with(kLineEnd) &&
+           rest.substr(2, kDigestHexSize).find_first_not_of("0123456789ABCDEFabcdef") == rest.npos;
+}
+
+// A file of this release whose start was overwritten is damaged, not of an earlier release.
 bool IsFromAnEarlierRelease(std::string_view text) {
-    return !text.starts_with(kDigestHeader) && kwb::FindNoCase(text, kRecordHeader) != text.npos;
+    if (text.starts_with(kDigestHeader) || HoldsTheRestOfADigestLine(text) || !BeginsWithAHeader(text)) return false;
+    return kwb::FindNoCase(text, kRecordHeader) != text.npos;
 }
 
 std::optional<std::string> ReadIndexIfPossible(const std::string& path) try {

@@ -13,8 +13,9 @@ namespace VORNSDK {
 class CSettings;
 
 // Holds the one list of public suffixes that all engines of the process use: the built-in one, or the one that the
-// Center names. Thread-safe. A list that cannot be had leaves the one in use.
-class CWebSecTldServiceProvider : public kwb::KWBSingleton<CWebSecTldServiceProvider> {
+// Center names. Thread-safe. A list that cannot be had leaves the one in use. A child that fork() made has a provider
+// of its own, since a thread of the parent may have held the lock of a load, which waits for a download.
+class CWebSecTldServiceProvider : public kwb::KWBForkSingleton<CWebSecTldServiceProvider> {
 public:
     CWebSecTldServiceProvider();
 

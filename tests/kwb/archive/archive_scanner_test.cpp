@@ -1,11 +1,16 @@
 #include "kwb/archive/archive_scanner.hpp"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <optional>
 #include "kwb/archive/recursive_archive_scanner.hpp"
 #include "kwb/archive/simple_archive_scanner.hpp"
+
 #include "standins/downloads/zip_builder.hpp"
+#include "tests/support/full_disk.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/zip_layouts.hpp"
 
 namespace kwb {
 namespace {
@@ -23,6 +28,7 @@ protected:
     void OnEntryData(std::string_view bytes) override {
         contents.back() += bytes;
         emptyChunks += bytes.empty();
+        mostHeld = std::max(mostHeld, mallinfo2().uordblks);
     }
     bool OnEntryEnd() override {
         ++ends;
@@ -45,6 +51,7 @@ protected:
     Texts contents;
     int emptyChunks = 0;
     int ends = 0;
+    size_t mostHeld = 0;  // by malloc, while the client was given data
 };
 
 TEST_F(ArchiveScanner, KnowsAZipByItsNameAlone) {
@@ -149,6 +156,44 @@ TEST_F(ArchiveScanner, TellsWhatTheReaderLeftOutAtAnyDepth) {
         scanner.Scan();
         EXPECT_EQ(scanner.LeftSomethingOut(), c.leftOut) << c.shape;
     }
+}
+
+// A zip inside that its temporary file cannot take whole, on a full disk, is not read, and may have held anything.
+TEST_F(ArchiveScanner, TellsOfAZipInsideThatTheDiskCouldNotTake) {
+    const std::string inner = MakeZip({{"evil.exe", std::string(200'000, 'z'), false}});
+    const std::string zip = MakeZip({{"in.zip", inner}});
+    ASSERT_LT(zip.size(), 10'000u);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full disk" : "room enough");
+        names.clear();
+        KWBRecursiveArchiveScanner scanner(*this, Options(), {});
+        scanner.ScanFile("attachment.zip");
+        scanner.ScanBuffer(zip);
+        {
+            std::optional<test::FullDisk> disk;
+            if (full) disk.emplace(100'000);
+            scanner.Scan();
+        }
+        EXPECT_EQ(names, full ? Texts{} : Texts{"evil.exe"});
+        EXPECT_EQ(scanner.LeftSomethingOut(), full);
+    }
+}
+
+// Each zip inside fills a whole bzip2 block, its archive standing before the cut of the entry and its tail: the
+// decoder of an entry goes before the archive inside it is read, so that nested zips hold one at a time.
+TEST_F(ArchiveScanner, HoldsOneDecoderHoweverDeepTheZipsNest) {
+    std::string period;
+    for (char c = 'a'; c <= 'z'; ++c) period += c;
+    std::string filler;
+    while (filler.size() < 470'000) filler += period;
+    std::string zip = test::ZipOfBzip2Entries({{"evil.exe", "MZ evil"}});
+    for (int depth = 0; depth < 6; ++depth) zip = test::ZipOfBzip2Entries({{"in.zip", filler + zip + filler}});
+
+    const size_t before = mallinfo2().uordblks;
+    mostHeld = before;
+    Feed(KWBRecursiveArchiveScanner(*this, Options(), {}), zip, 64 << 10);
+    EXPECT_EQ(names, Texts{"evil.exe"});
+    EXPECT_LT(mostHeld - before, size_t{12} << 20);
 }
 
 TEST_F(ArchiveScanner, SimpleScannerReadsNamesHoweverTheBytesAreCut) {

@@ -244,6 +244,64 @@ std::string AsZip64(const std::string& zip, size_t stub) {
     return result + locator + end.substr(0, 8) + std::string(12, '\xff') + end.substr(20);
 }
 
+std::string Zip64EndRecord(size_t entries, size_t directorySize, size_t directoryOffset) {
+    std::string record = "PK\x06\x06";
+    AppendLittleEndian<uint64_t>(record, 44);
+    record.append(12, '\0');
+    for (const size_t field : {entries, entries, directorySize, directoryOffset}) {
+        AppendLittleEndian<uint64_t>(record, field);
+    }
+    return record;
+}
+
+// Two directories of one size, each holding one entry: `inner`'s, stored inside the entry of the other, which lies
+// right before the end record, while the record's offset names the inner one. libzip takes the offset as it stands.
+std::string ZipOfTwoDirectoriesOneRecordNames(const std::string& inner, const std::string& outerName) {
+    const std::string stub(64, 's');
+    const size_t innerAt = stub.size() + 30 + outerName.size();
+    const size_t innerDirectory = test::ZipDirectoryOffset(inner);
+    const std::string inside = inner.substr(0, innerDirectory) + RecordMovedTo(inner, innerAt);
+    const std::string outer = standin::MakeZip({{outerName, inside, false}});
+    const size_t shift = inside.size() - innerDirectory;
+    const std::string record = RecordMovedTo(outer, stub.size() - shift);
+    return stub + outer.substr(0, test::ZipDirectoryOffset(outer)) + record +
+           test::ZipEndRecord(1, record.size(), innerAt + innerDirectory);
+}
+
+// A zip64 archive whose locator names the record of its own directory, and a second record right before the locator,
+// where Python's zipfile looks, names a directory of the entry that the first entry holds stored.
+std::string ZipOfTwoZip64Records(const std::string& inner, const std::string& outerName) {
+    const size_t innerAt = 30 + outerName.size();
+    const std::string outer = standin::MakeZip({{outerName, inner.substr(0, test::ZipDirectoryOffset(inner)), false}});
+    const size_t directory = test::ZipDirectoryOffset(outer);
+    std::string zip = outer.substr(0, outer.size() - 22);
+    const size_t taken = zip.size();
+    zip += Zip64EndRecord(1, zip.size() - directory, directory);
+    const std::string innerRecord = RecordMovedTo(inner, innerAt);
+    const size_t innerDirectory = zip.size();
+    zip += innerRecord + Zip64EndRecord(1, innerRecord.size(), innerDirectory);
+    std::string locator = "PK\x06\x07" + std::string(4, '\0');
+    AppendLittleEndian<uint64_t>(locator, taken);
+    AppendLittleEndian<uint32_t>(locator, 1);
+    return zip + locator + "PK\x05\x06" + std::string(4, '\0') + std::string(12, '\xff') + std::string(2, '\0');
+}
+
+// A zip64 archive whose end record's own figures, which unzip takes where they are not the marks of zip64, name a
+// directory that its first entry holds stored.
+std::string ZipOfZip64RecordAndOwnFigures(const std::string& inner, const std::string& outerName) {
+    const size_t innerAt = 30 + outerName.size();
+    const size_t innerDirectory = test::ZipDirectoryOffset(inner);
+    const std::string innerRecord = RecordMovedTo(inner, innerAt);
+    const std::string outer = standin::MakeZip({{outerName, inner.substr(0, innerDirectory) + innerRecord, false}});
+    const size_t directory = test::ZipDirectoryOffset(outer);
+    std::string zip = outer.substr(0, outer.size() - 22);
+    const size_t record = zip.size();
+    zip += Zip64EndRecord(1, zip.size() - directory, directory) + "PK\x06\x07" + std::string(4, '\0');
+    AppendLittleEndian<uint64_t>(zip, record);
+    AppendLittleEndian<uint32_t>(zip, 1);
+    return zip + test::ZipEndRecord(1, innerRecord.size(), innerAt + innerDirectory);
+}
+
 // Where readers disagree, the reader lists the directory of the last end record, and says that it leaves something
 // out wherever another could list more.
 TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
@@ -283,6 +341,18 @@ TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
         {"a stub before the archive", "#!/bin/sh\nexit 0\n" + zip, {"readme.txt", "evil.exe"}, false},
         {"a stub that holds a local header", "PK\x03\x04 stub\n" + zip, {"readme.txt", "evil.exe"}, true},
         {"an end record that names nothing behind", zip + test::ZipEndRecord(1, 46, 1 << 30), {}, true},
+        {"a directory inside an entry, which the record's offset names",
+         ZipOfTwoDirectoriesOneRecordNames(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
+         {"note.txt"},
+         true},
+        {"a second zip64 record before the locator, of a directory inside an entry",
+         ZipOfTwoZip64Records(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
+         {"note.txt"},
+         true},
+        {"the end record's own figures beside a zip64 record, of a directory inside an entry",
+         ZipOfZip64RecordAndOwnFigures(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
+         {"note.txt"},
+         true},
         {"a directory cut short",
          test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {records[0], records[1].substr(0, 50)}),
          {"readme.txt"},
@@ -315,29 +385,57 @@ TEST(ZipReader, FindsAStrayLocalHeaderWhereverItLies) {
 }
 
 // An archive whose only entry holds, stored, a whole archive with the offsets of where it lies. Where the entry's local
-// header does not repeat its record, libzip takes the directory inside.
+// header does not repeat its record, or the extra fields of either do not read whole, libzip takes the directory
+// inside.
 TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
-    const size_t dataAt = 30 + 5;
     const std::string evil = standin::MakeZip({{"evil.exe", "MZ evil", false}});
     const size_t directory = test::ZipDirectoryOffset(evil);
-    const std::string record = RecordMovedTo(evil, dataAt);
-    const std::string inside =
-        evil.substr(0, directory) + record + test::ZipEndRecord(1, record.size(), dataAt + directory);
-    const std::string consistent = standin::MakeZip({{"a.txt", inside, false}});
-    std::string renamed = consistent;
+    const auto sizeField = [](const std::string& extra) {
+        std::string field;
+        AppendLittleEndian<uint16_t>(field, static_cast<uint16_t>(extra.size()));
+        return field;
+    };
+    const auto outer = [&](const std::string& localExtra, const std::string& recordExtra, size_t listed = 1) {
+        const size_t dataAt = 30 + 5 + localExtra.size();
+        const std::string record = RecordMovedTo(evil, dataAt);
+        const std::string inside =
+            evil.substr(0, directory) + record + test::ZipEndRecord(1, record.size(), dataAt + directory);
+        const std::string zip = standin::MakeZip({{"a.txt", inside, false}});
+        std::string entry = zip.substr(0, test::ZipDirectoryOffset(zip));
+        entry.replace(28, 2, sizeField(localExtra)).insert(35, localExtra);
+        std::string outerRecord = test::ZipDirectoryRecords(zip)[0];
+        outerRecord.replace(30, 2, sizeField(recordExtra)).insert(46 + 5, recordExtra);
+        return test::WithZipDirectory(entry, std::vector(listed, outerRecord));
+    };
+    const std::string field = std::string("\x99\x99\x02\x00", 4) + "ab";
+    const std::string cutField = std::string("\x99\x99\x10\x00", 4) + "ab";
+    const std::string manyFields = std::string("\x99\x99\xe4\x03", 4) + std::string(996, '\0');
+    std::string renamed = outer("", "");
     renamed.replace(30, 5, "b.txt");
 
     const test::TempFolder folder;
     const struct {
+        const char* shape;
         std::string zip;
         Names libzipLists;
         bool leftOut;
-    } cases[] = {{consistent, {"a.txt"}, false}, {renamed, {"evil.exe"}, true}};
+    } cases[] = {
+        {"consistent", outer("", ""), {"a.txt"}, false},
+        {"with whole fields and padding", outer(field + std::string(3, '\0'), field), {"a.txt"}, false},
+        {"another name in the local header", renamed, {"evil.exe"}, true},
+        {"a local field cut short", outer(cutField, ""), {"evil.exe"}, true},
+        {"a field of the record cut short", outer("", cutField), {"evil.exe"}, true},
+        {"padding that is not zeros", outer(field + "\x01", ""), {"evil.exe"}, true},
+        // Entries that share a local header would have its fields read again for each, up to the archive's size.
+        {"a local header of many fields, listed once", outer(manyFields, ""), {"a.txt"}, false},
+        {"a local header of many fields, listed twice", outer(manyFields, "", 2), {"a.txt", "a.txt"}, true},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
         const std::string path = folder.Write("test.zip", c.zip);
         ASSERT_EQ(ReadWithLibzip(path, false)->names, c.libzipLists);
         const Reading reading = ReadWithEngine(path, false);
-        EXPECT_EQ(reading.names, Names{"a.txt"});
+        EXPECT_EQ(reading.names, Names(c.libzipLists.size(), "a.txt"));
         EXPECT_EQ(reading.leftOut, c.leftOut);
     }
 }
@@ -391,6 +489,42 @@ TEST(ZipReader, FindsTheDirectoryOfAZip64Record) {
         EXPECT_EQ(reading.names, (Names{"readme.txt", "evil.exe"}));
         EXPECT_EQ(reading.data.back(), "MZ evil");
         EXPECT_FALSE(reading.leftOut);
+    }
+}
+
+// The last part of an archive that zip split into several files names the part that it is, and counts its own entries
+// apart from those of all parts. Its entries lie in other parts: nothing of it is listed, as libzip lists nothing, and
+// since others read the names of its directory, it is said to leave them out. Where a zip64 record stands, the part
+// that its locator names counts instead.
+TEST(ZipReader, ListsNothingOfAPartOfASplitArchive) {
+    const std::string zip = standin::MakeZip({{"readme.txt", "hello"}, {"evil.exe", "MZ evil"}});
+    const auto patched = [](std::string archive, size_t fromEnd, uint16_t value) {
+        std::string field;
+        AppendLittleEndian<uint16_t>(field, value);
+        return archive.replace(archive.size() - fromEnd, 2, field);
+    };
+    const struct {
+        const char* shape;
+        std::string archive;
+        bool part;
+    } cases[] = {
+        {"the third part", patched(patched(zip, 22 - 4, 2), 22 - 6, 2), true},
+        {"a directory that starts in another part", patched(zip, 22 - 6, 1), true},
+        {"fewer entries here than in all", patched(zip, 22 - 10, 5), true},
+        {"a part that a zip64 locator names", patched(AsZip64(zip, 0), 22 + 20 - 4, 3), true},
+        {"a part that only the record before a zip64 locator names",
+         patched(patched(AsZip64(zip, 0), 22 - 4, 2), 22 - 6, 2), false},
+    };
+    const test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const std::string path = folder.Write("part.zip", c.archive);
+        const std::optional<LibzipReading> libzip = ReadWithLibzip(path, false);
+        const Reading reading = ReadWithEngine(path);
+        EXPECT_TRUE(reading.opened);
+        EXPECT_EQ(reading.leftOut, c.part);
+        ASSERT_EQ(libzip.has_value(), !c.part);
+        EXPECT_EQ(reading.names, c.part ? Names{} : libzip->names);
     }
 }
 
@@ -473,6 +607,37 @@ TEST(ZipReader, BoundsTheDataThatEntriesReadTogether) {
     EXPECT_TRUE(reading.leftOut);
 }
 
+// A damaged bzip2 stream may have decoded a whole block for its few bytes: one in an archive is read as damaged, as
+// many as the budget allows of a row of them, and those behind get no data.
+TEST(ZipReader, CountsWhatADamagedBzip2StreamMayHaveCost) {
+    ASSERT_EQ(ZipDataBudget::kDamagedBzip2Cost, 900'000u);
+    const std::pair<std::string, std::string> entry{"a.exe", std::string(1000, 'a') + "MZ"};
+    const test::TempFolder folder;
+    for (const size_t entries : {1, 40}) {
+        const std::string zip = test::ZipOfBzip2Entries(std::vector(entries, entry), 20);
+        const CHandle file = OpenRegularFile(folder.Write("test.zip", zip));
+        ZipReader reader(file.Get());
+        std::map<std::string, size_t> failures;
+        uint64_t streamSize = 0;
+        while (const std::optional<ZipDirectoryEntry> listed = reader.NextEntry()) {
+            streamSize = listed->compressedSize;
+            try {
+                char buffer[2048];
+                ZipEntryData data = reader.OpenEntry(*listed);
+                while (data.Read(buffer) > 0) {
+                }
+            } catch (const KWBExcep& failure) {
+                ++failures[failure.what()];
+            }
+        }
+        const uint64_t budget = ZipReader::kDataReadsPerByte * zip.size() + ZipReader::kDataReadAllowance;
+        const size_t damaged = std::min<size_t>(entries, budget / (streamSize + ZipDataBudget::kDamagedBzip2Cost) + 1);
+        EXPECT_EQ(failures["bzip2 error: compressed data is damaged"], damaged) << entries;
+        EXPECT_EQ(failures["the archive's data is read too often"], entries - damaged) << entries;
+        EXPECT_EQ(reader.LeavesSomethingOut(), entries > 1) << entries;
+    }
+}
+
 // A host under an address-space limit reads an archive as any other, since nothing of it is mapped.
 TEST(ZipReader, ReadsUnderAnAddressSpaceLimit) {
     const test::TempFolder folder;
@@ -492,6 +657,21 @@ TEST(ZipReader, ReadsUnderAnAddressSpaceLimit) {
             std::_Exit(reading.names == Names{"big.bin", "evil.exe"} && reading.leftOut ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A short stream of repeated text is taken whole long before its content is given, in reads smaller than it.
+TEST(ZipReader, GivesTheWholeContentOfAStreamTakenBeforeItsEnd) {
+    std::vector<standin::ZipEntry> entries;
+    for (int lines = 100; lines < 3000; lines += 29) {
+        std::string content;
+        for (int line = 0; line < lines; ++line) content += "line " + std::to_string(lines % 97) + "\n";
+        entries.push_back({std::to_string(lines) + ".txt", content});
+    }
+    const test::TempFolder folder;
+    const Reading reading = ReadWithEngine(folder.Write("test.zip", standin::MakeZip(entries)));
+    ASSERT_EQ(reading.data.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(reading.data[i], entries[i].content) << entries[i].name;
+    EXPECT_FALSE(reading.leftOut);
 }
 
 TEST(ZipExtractor, TellsADamagedEntryFromACompleteOne) {

@@ -1,9 +1,14 @@
 #include <gmock/gmock.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/trace.hpp"
@@ -15,6 +20,7 @@
 #include "kwb/platform/file_lock.hpp"
 #include "kwb/platform/temp_folder.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/waiting.hpp"
 
 namespace kwb {
 namespace {
@@ -116,6 +122,30 @@ TEST_F(PrivateFolder, ThatIsGoneIsMadeAgainForItsOwnerAlone) {
     const CFileRemover removal(file.CreateTemp({.directory = folder_}));
     EXPECT_EQ(fs::status(folder_).permissions(), fs::perms::owner_all);
     EXPECT_TRUE(IsPrivateFolder(folder_));
+}
+
+// A host may fork while its threads work with files: each child must find the check free, whatever they were doing.
+TEST_F(PrivateFolder, IsCheckedInAChildOfForkWhateverTheParentsThreadsWereDoing) {
+    std::atomic<bool> stop = false;
+    std::vector<std::jthread> checking;
+    for (int n = 0; n < 4; ++n) {
+        checking.emplace_back([&] {
+            while (!stop) (void)CheckPrivateFolders(folder_ + "spill");
+        });
+    }
+    int hung = 0;
+    for (int child = 0; child < 200 && hung == 0; ++child) {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(CheckPrivateFolders(folder_ + "spill").error);
+        int status = 0;
+        if (!test::Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ++hung;
+        }
+    }
+    stop = true;
+    EXPECT_EQ(hung, 0);
 }
 
 TEST(DefaultTempFolder, IsKeptPrivate) {

@@ -32,6 +32,7 @@ void LineByLineMimeEvents::Reset() {
 }
 
 void LineByLineMimeEvents::ProcessData(std::string_view chunk) {
+    if (phase_ == Phase::Part && inLongLine_ && chunk.find('\n') == chunk.npos) return PassOnPieceOfLongLine(chunk);
     chunk_ = chunk;
     position_ = 0;
     if (phase_ == Phase::Headers) {
@@ -79,10 +80,23 @@ void LineByLineMimeEvents::ShortenLongLine() {
     if (!inLongLine_) return;
     if (phase_ != Phase::Part) return carry_.resize(std::min(carry_.size(), kMaxLineBytes));
 
-    // The last byte may be the CR of the line end.
-    ReportAfterHeldLineEnd(std::string_view(carry_).substr(0, carry_.size() - 1));
+    // A CR at the end may begin the line end.
+    const size_t held = carry_.ends_with('\r') ? 1 : 0;
+    ReportAfterHeldLineEnd(std::string_view(carry_).substr(0, carry_.size() - held));
     heldLineEnd_ = {};
-    carry_.erase(0, carry_.size() - 1);
+    carry_.erase(0, carry_.size() - held);
+}
+
+// Further pieces of a long line go on as they come: a CR held back that no LF followed, then the piece, but for a CR
+// at its end.
+void LineByLineMimeEvents::PassOnPieceOfLongLine(std::string_view piece) {
+    if (!carry_.empty()) OnPartData(carry_);
+    carry_.clear();
+    if (piece.ends_with('\r')) {
+        piece.remove_suffix(1);
+        carry_ = "\r";
+    }
+    if (!piece.empty()) OnPartData(piece);
 }
 
 bool LineByLineMimeEvents::FindRFC822Headers() {

@@ -57,6 +57,7 @@ private:
     std::optional<std::string_view> ReadLine();
     void DropCarry();
     void ShortenLongLine();
+    void PassOnPieceOfLongLine(std::string_view piece);
 
     bool FindRFC822Headers();
     void CollectHeaderLine(std::string_view line);

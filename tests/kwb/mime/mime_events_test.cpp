@@ -33,9 +33,11 @@ public:
 
 protected:
     void OnHeaders(ptrdiff_t offset) override { Note('H', offset); }
-    void OnBody(std::string_view data, ptrdiff_t offset) override {
-        Note('B', offset, data);
-        journal_.body.emplace_back(data);
+    // Empty pieces carry nothing that a reader could see, and a run of pieces leaves them out.
+    void NoteBody(std::string_view piece, ptrdiff_t offset) {
+        if (piece.empty()) return;
+        Note('B', offset, piece);
+        journal_.body.emplace_back(piece);
     }
     void OnFirstBoundary(ptrdiff_t offset) override { Note('^', offset); }
     void OnPartBegin(ptrdiff_t offset) override {
@@ -53,6 +55,7 @@ protected:
     }
 
     void Note(char event, ptrdiff_t offset, std::string_view data = {}) {
+        if (event == 'D' && data.empty()) return;
         const std::string entry =
             std::to_string(depth_) + event + std::to_string(offset) + "|" + std::string(data) + "|\n";
         if (event != 'D') journal_.log += entry;
@@ -78,17 +81,24 @@ public:
     Current(Journal& journal, size_t depth) : Level(journal, depth) { ShareBoundaries(journal.boundaries); }
 
 private:
-    void OnPartData(std::string_view data, PieceShape shape, uint64_t checkedAt) override {
-        ForEachPiece(data, shape, [this](std::string_view piece, PieceShape) { Note('D', 0, piece); });
+    // A piece of a run that stands for several came, when read line by line, in a call of its own.
+    void OnBody(PieceRun body, ptrdiff_t offset) override {
+        const bool several = body.cut == PieceRun::Cut::AtLineEnds;
+        body.ForEachPiece([&](std::string_view piece) { NoteBody(piece, several ? 0 : offset); });
+    }
+    void OnPartData(PieceRun data, PieceShape shape, uint64_t checkedAt) override {
+        data.ForEachPiece([this](std::string_view piece) { Note('D', 0, piece); });
         if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
-            journal_.longestLines = std::max(journal_.longestLines, data.size());
+            journal_.longestLines = std::max(journal_.longestLines, data.bytes.size());
         }
         // A bare line end is looked at as a whole, never searched; nor are lines looked at since the last multipart
         // opened.
         const bool stale = shape == PieceShape::NoOpenDelimiter && !journal_.boundaries.IsCurrent(checkedAt);
-        if ((shape == PieceShape::Unknown || stale) && data != "\n" && data != "\r\n") Searched(data);
+        if ((shape == PieceShape::Unknown || stale) && data.bytes != "\n" && data.bytes != "\r\n") {
+            Searched(data.bytes);
+        }
         HandedOn();
-        if (child_) child_->ProcessData(data, shape, checkedAt);
+        if (child_) child_->ProcessData(data.bytes, shape, checkedAt, data.cut);
     }
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
 };
@@ -98,6 +108,7 @@ public:
     using Level::Level;
 
 private:
+    void OnBody(std::string_view data, ptrdiff_t offset) override { NoteBody(data, offset); }
     void OnPartData(std::string_view data) override {
         Note('D', 0, data);
         if (child_) child_->ProcessData(data);
@@ -269,9 +280,38 @@ TEST(MimeEvents, LooksAtTheLinesOfADeepNestOfOneBoundaryAboutOnce) {
     ExpectSameAsLineByLine(message, {Blocks(message, 4096)});
 }
 
-// The part scanner, whose levels below the sixteenth wait on the heap, as the rules see a part.
+// Three nests of 99 levels, each waiting for a line of 300,000 bytes, would keep 74 MB: all levels together keep at
+// most 32 MiB, and levels that may not keep theirs hand on what they have, so that the innermost parts still get every
+// byte.
+TEST(MimeEvents, KeepsOfUnfinishedLinesAtMostSixteenMebibytesOverAllLevels) {
+    const std::string line(300'000, 'x');
+    const std::string message = Nest(99) + "\r\n" + line;
+    const size_t before = KWBBaseMimeEvents::HeldBytes();
+    std::vector<Journal> journals(3);
+    std::vector<std::unique_ptr<Current>> nests;
+    for (Journal& journal : journals) nests.push_back(std::make_unique<Current>(journal, 0));
+    for (const std::string_view block : Blocks(message, 4096)) {
+        for (const auto& nest : nests) nest->ProcessData(block);
+    }
+    const double heldMiB = static_cast<double>(KWBBaseMimeEvents::HeldBytes() - before) / (1 << 20);
+    EXPECT_GT(heldMiB, 12);
+    EXPECT_LT(heldMiB, 17);
+    for (size_t nest = 0; nest < nests.size(); ++nest) {
+        nests[nest]->End();
+        std::string body;
+        for (const std::string& piece : journals[nest].body) body += piece;
+        EXPECT_TRUE(body == line) << nest << ": " << body.size() << " bytes, " << journals[nest].body.size()
+                                  << " pieces";
+    }
+    nests.clear();
+    EXPECT_EQ(KWBBaseMimeEvents::HeldBytes(), before);
+}
+
+// The part scanner, whose deeper levels wait on the heap, as the rules see a part.
 struct BodyPieces final : KWBMimeParser {
-    void OnBodyData(std::string_view data, ptrdiff_t) override { pieces.emplace_back(data); }
+    void OnBodyData(std::string_view data, ptrdiff_t) override {
+        if (!data.empty()) pieces.emplace_back(data);
+    }
     void OnDecodedData(std::string_view) override {}
     std::vector<std::string> pieces;
 };
@@ -305,8 +345,8 @@ TEST(MimeEvents, GivesTheInnermostPartOfADeepNestThePiecesOfReadingLineByLine) {
 // more pieces than it costs the outermost one; the innermost part, read as rules see it, gets two pieces a line.
 TEST(MimeEvents, HandsMoreTextOfADeepNestOnInNoMorePiecesAtDepth) {
     constexpr size_t kLevels = 99;
-    for (const std::string_view line :
-         {"<p>Some words, and http://example.com/link</p>\r\n", "\r\n", "\n", "--x\r\n", "--b50--x\n"}) {
+    for (const std::string_view line : {"<p>Some words, and http://example.com/link</p>\r\n", "\r\n", "\n", "--x\r\n",
+                                        "--b50--x\n", "--b50 --\r\n"}) {
         std::string text;
         while (text.size() < 300'000) text += line;
         const auto piecesByDepth = [&](const std::string& body) {

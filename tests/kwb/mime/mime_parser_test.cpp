@@ -4,6 +4,7 @@
 
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/base64.hpp"
+#include "kwb/mime/piece_run_joiner.hpp"
 #include "tests/support/chunking.hpp"
 #include "tests/support/trace_reader.hpp"
 
@@ -60,6 +61,10 @@ std::string Repeat(std::string_view text, int count) {
 const std::string kMixed = "Content-Type: multipart/mixed; boundary=b\n\n";
 const std::string kAlternative = "Content-Type: multipart/alternative; boundary=Alt\n\n";
 const std::string kEmbedded = "Content-Type: message/rfc822\n\n";
+
+// Levels of parts whose frames take more than the stack that the levels calling each other directly may, and few enough
+// to hold an embedded message.
+constexpr int kBeyondDirectCalls = 48;
 
 TEST(MimeParser, ReportsTheStructure) {
     const struct {
@@ -176,8 +181,8 @@ Tree DeepMultipart(std::mt19937& random, int depth, int level, bool isMessage, i
 }
 
 TEST(MimeParser, KeepsTheOrderOfEventsInPartsNestedDeeperThanTheLevelsThatCallEachOther) {
-    constexpr int kDepth = 22;  // at most four levels each, to stay below the limit of parts
-    static_assert(kDepth > PartWalk::kDirectLevels && 4 * kDepth < KWBRecursiveMimePartScanner::kMaxPartLevel);
+    constexpr int kDepth = 24;  // at most four levels each, to stay below the limit of parts
+    static_assert(4 * kDepth < KWBRecursiveMimePartScanner::kMaxPartLevel);
     std::mt19937 random(7);
     for (int round = 0; round < 3; ++round) {
         int boundaries = 0;
@@ -192,7 +197,7 @@ TEST(MimeParser, KeepsTheOrderOfEventsInPartsNestedDeeperThanTheLevelsThatCallEa
 // Deeper than the levels that call each other directly, several times over, with lines that every level carries from
 // one chunk to the next.
 TEST(MimeParser, KeepsTheOrderOfEventsInALongChainOfParts) {
-    for (const int depth : {2 * PartWalk::kDirectLevels + 1, KWBRecursiveMimePartScanner::kMaxPartLevel - 1}) {
+    for (const int depth : {kBeyondDirectCalls, KWBRecursiveMimePartScanner::kMaxPartLevel - 1}) {
         std::string text = "\nab cd\nef";
         std::string events = "P()ab cd\nefP.";
         for (int level = depth; level > 0; --level) {
@@ -218,7 +223,7 @@ TEST(MimeParser, DecodesEachLineOfAMessageAttachedDeepInANest) {
     for (size_t at = 0; at < encoded.size(); at += 76) attached += encoded.substr(at, 76) + "\r\n";
     std::string text = attached;
     std::string events = "@M(plain)" + body + "M.";
-    for (int level = 2 * PartWalk::kDirectLevels; level > 0; --level) {
+    for (int level = kBeyondDirectCalls; level > 0; --level) {
         const std::string boundary = "b" + std::to_string(level);
         text = "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n" + text + "\n--" +
                boundary + "--\n";
@@ -229,6 +234,65 @@ TEST(MimeParser, DecodesEachLineOfAMessageAttachedDeepInANest) {
         test::Chunks chunks;
         for (size_t at = 0; at < text.size(); at += size) chunks.push_back(std::string_view(text).substr(at, size));
         ASSERT_EQ(Recorder().Parse(chunks).log, events) << size;
+    }
+}
+
+// Cuts a text into pieces: mostly a line end or a text each, as deep inside a nest, but also a text in two pieces, a
+// CR apart from its LF, or several lines in one.
+std::vector<std::string_view> RandomPieces(std::mt19937& random, std::string_view text) {
+    std::vector<std::string_view> pieces;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        if (end > at && text[end - 1] == '\r' && random() % 4) --end;  // the CR goes with the LF
+        if (end == at) end = at + (text.substr(at).starts_with("\r\n") ? 2 : 1);
+        switch (random() % 8) {
+            case 0:
+                end = at + 1 + random() % (end - at);
+                break;
+            case 1:
+                end = std::min(text.size(), at + random() % 200);
+                break;
+        }
+        pieces.push_back(text.substr(at, std::max(end, at + 1) - at));
+        at += pieces.back().size();
+    }
+    return pieces;
+}
+
+std::vector<std::string> WithoutEmpty(std::vector<std::string> pieces) {
+    std::erase(pieces, "");
+    return pieces;
+}
+
+// Pieces joined into runs that stand for them reach every part as they would one by one.
+TEST(MimeParser, ReadsRunsOfPiecesAsThePiecesOneByOne) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int level = 0, levels = 1 + random() % 6; level < levels; ++level) {
+            if (random() % 3 == 0) text += kEmbedded;
+            text += "Content-Type: multipart/mixed; boundary=b" + std::to_string(level % 3) + "\r\n\r\n--b" +
+                    std::to_string(level % 3) + "\r\n";
+        }
+        text += test::RandomText(random,
+                                 {"\r\n", "\n", "\r", "text", "--", "\r\n--b0\r\n", "\n--b1 \n", "\r\n--b2--\r\n",
+                                  "Content-Type: text/plain\r\n\r\n", "\n\n", kEmbedded},
+                                 60);
+        const std::vector<std::string_view> pieces = RandomPieces(random, text);
+        SCOPED_TRACE(testing::PrintToString(pieces));
+
+        Recorder oneByOne, inRuns;
+        oneByOne.Parse(pieces);
+        inRuns.Root().Begin();
+        PieceRunJoiner joiner;
+        const auto read = [&](PieceRun run) { inRuns.Root().ProcessData(run); };
+        for (const std::string_view piece : pieces) joiner.Add({piece}, read);
+        joiner.Flush(read);
+        inRuns.Root().End();
+
+        ASSERT_EQ(inRuns.log, oneByOne.log);
+        ASSERT_EQ(WithoutEmpty(inRuns.pieces), WithoutEmpty(oneByOne.pieces));
+        ASSERT_EQ(inRuns.positions, oneByOne.positions);
     }
 }
 

@@ -2,19 +2,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "kwb/platform/clock.hpp"
 #include "kwb/platform/temp_folder.hpp"
 #include "kwb/platform/unique_fd.hpp"
+#include "tests/support/descriptors.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/trace_reader.hpp"
 
@@ -22,6 +27,30 @@ namespace kwb {
 namespace {
 
 constexpr char kChannel[] = "Reopened_Test_Channel";
+
+// Holds the thread that checks for the socket at this path there, until it is let go.
+struct HeldCheck {
+    std::string path;
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+};
+std::atomic<HeldCheck*> theHeldCheck{nullptr};
+
+}  // namespace
+}  // namespace kwb
+
+// The channel checks for its reader's socket with access().
+extern "C" int access(const char* path, int mode) noexcept {
+    if (kwb::HeldCheck* const held = kwb::theHeldCheck; held && held->path == path) {
+        held->reached = true;
+        held->reached.notify_all();
+        held->released.wait(false);
+    }
+    return faccessat(AT_FDCWD, path, mode, 0);
+}
+
+namespace kwb {
+namespace {
 
 // What a reader may have to wait before the channel hears of it.
 void LetTheChannelNotice() { Clock::Advance(CTraceChannel::kNoticeTime); }
@@ -42,15 +71,6 @@ std::string ReceivedText(const CHandle& socket) {
         if (size <= 0) return text;
         text.append(record + 9, size - 10);
     }
-}
-
-int InotifyInstances() {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        count += std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:inotify";
-    }
-    return count;
 }
 
 // While it lives, the process can open no further descriptor.
@@ -168,7 +188,61 @@ TEST(TraceChannel, AChildThatNeverTracesTakesNoInotifyInstance) {
     CTraceChannel channel(kChannel);
     EXPECT_FALSE(channel.Write("before"));
     const pid_t child = fork();
-    if (child == 0) _exit(InotifyInstances());
+    if (child == 0) _exit(test::InotifyInstances());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The descriptor of this process's inotify instance, or -1.
+int InotifyDescriptor() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:inotify") {
+            return std::stoi(entry.path().filename());
+        }
+    }
+    return -1;
+}
+
+// In a child: how many of `records` took the news of a name that appeared just before each, which only a look does.
+int LooksAmong(CTraceChannel& channel, int records) {
+    const std::string name = PrivateFolderPath() + "Some_Other_Name";
+    channel.HasReader();
+    const int queue = InotifyDescriptor();
+    int looks = 0;
+    for (int record = 0; record < records; ++record) {
+        std::ofstream(name).put('x');
+        unlink(name.c_str());
+        channel.HasReader();
+        int waiting = 0;
+        looks += ioctl(queue, FIONREAD, &waiting) == 0 && waiting == 0;
+    }
+    return looks;
+}
+
+// A thread of the parent is in the middle of a look at the fork, and never ends it in the child.
+TEST(TraceChannel, AChildLooksOnceInNoticeTimeWhateverItsParentsThreadsWereDoing) {
+    CTraceChannel channel(kChannel);
+    HeldCheck held{.path = PrivateFolderPath() + kChannel};
+    theHeldCheck = &held;
+    LetTheChannelNotice();
+    std::thread looking([&] { channel.HasReader(); });
+    held.reached.wait(false);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        theHeldCheck = nullptr;
+        constexpr int kRecords = 200;
+        const auto start = std::chrono::steady_clock::now();
+        const int looks = LooksAmong(channel, kRecords);
+        const auto took = std::chrono::steady_clock::now() - start;
+        _exit(looks <= took / CTraceChannel::kNoticeTime + 2 ? 0 : 1);
+    }
+    held.released = true;
+    held.released.notify_all();
+    looking.join();
+    theHeldCheck = nullptr;
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -199,6 +199,22 @@ TEST(MetaRule, RulesThatReachBelowTheirOwnValuesCostLinearTimeHoweverTheyNest) {
     EXPECT_LE(hits.MetaCommandsRun(), inPlace + 4 * commands);
 }
 
+// A set of thousands of rules that each name one rule ending in an operator, listed after them: that rule takes the
+// value of A from every rule that names it, as it does in place, however many they are.
+TEST(MetaRule, ManyRulesNamingOneThatReachesBelowItsValuesAllGetTheirInPlaceOutcome) {
+    constexpr int kNamers = 3'000;
+    const auto engine = RegistryOf({BasicRule("A"), BasicRule("X")});
+    std::string any = "X";
+    for (int i = 1; i < 30; ++i) any += " || X";
+    ASSERT_TRUE(AddMeta(*engine, BasicRule("ANY"), "(" + any + " ||)"));
+    for (int i = 0; i < kNamers; ++i) ASSERT_TRUE(AddMeta(*engine, BasicRule("R" + std::to_string(i)), "(A && ANY)"));
+    CSecondEngineInstance hits(engine);
+    hits.AddMatch("A", kBoth);
+    // In place: A || (X || ... || X), and nothing left for "&&".
+    for (int i = 0; i < kNamers; ++i) ASSERT_TRUE(hits.EvaluateRule("R" + std::to_string(i))) << i;
+    EXPECT_LT(hits.MetaCommandsRun(), 4u * engine->Rules().CommandCount());
+}
+
 TEST(MetaRule, ANumberKeptForTheMessageFollowsTheOutcomesItWasComputedFrom) {
     const auto engine = RegistryOf({BasicRule("A")});
     AddMeta(*engine, BasicRule("SUM"), "(A + A)");
@@ -305,6 +321,42 @@ TEST(MetaRule, KeptNumbersGiveWhatComputingAfreshOnOneStackGives) {
             metas, [&](const std::string& m) { return engine->Rules()[*engine->Rules().Find(m)].standsAlone; });
     }
     EXPECT_GT(inPlace, 50);
+}
+
+// What a rule that reaches below its own values left is taken again only where the same values lie beneath it, as
+// many of them, and while the outcomes that it read stand: pairs of rules that name it alike, one after the other,
+// with a hit between some pairs.
+TEST(MetaRule, WhatARuleLeftInPlaceIsTakenAgainOnlyOnTheSameValues) {
+    const char* const inners[] = {"(X -)", "(X || ||)", "(!)", "(X ! A)"};
+    const char* const outers[] = {"(INNER)",     "(A + INNER)", "(B + INNER)", "(A + B + INNER)", "(A + A + A + INNER)",
+                                  "(2 + INNER)", "(INNER + A)", "(A > INNER)"};
+    for (const char* inner : inners) {
+        const auto engine = RegistryOf({BasicRule("A"), BasicRule("B"), BasicRule("X")});
+        ASSERT_TRUE(AddMeta(*engine, BasicRule("INNER"), inner)) << inner;
+        std::vector<std::string> names;
+        for (int round = 0; round < 3; ++round) {
+            for (const char* outer : outers) {
+                for (int twice = 0; twice < 2; ++twice) {
+                    names.push_back("O" + std::to_string(names.size()));
+                    ASSERT_TRUE(AddMeta(*engine, BasicRule(names.back()), outer)) << outer;
+                }
+            }
+        }
+        CSecondEngineInstance hits(engine);
+        PlainMetaRules plain(engine->Rules());
+        const auto hit = [&](const char* name) {
+            hits.AddMatch(name, kBoth);
+            plain.Hit(*engine->Rules().Find(name));
+        };
+        hit("A");
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (i == names.size() / 3) hit("X");
+            if (i == 2 * names.size() / 3) hit("B");
+            const secondengine::RuleId id = *engine->Rules().Find(names[i]);
+            ASSERT_EQ(hits.EvaluateRule(names[i]), plain.Evaluate(id))
+                << inner << " in " << outers[(i / 2) % std::size(outers)] << ", " << names[i];
+        }
+    }
 }
 
 // Each rule names the one registered before it, and they are evaluated from the last registered to the first, so that

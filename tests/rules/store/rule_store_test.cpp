@@ -16,6 +16,7 @@
 #include "rules/common/loading.hpp"
 #include "rules/compound/compound_rule_set.hpp"
 #include "rules/eval/eval_rule.hpp"
+#include "rules/eval/eval_rule_set.hpp"
 #include "rules/fixed/fix_rule_set.hpp"
 #include "rules/meta/rule_collection.hpp"
 #include "rules/scanner/data_file.hpp"
@@ -26,6 +27,7 @@
 #include "standins/downloads/download_server.hpp"
 #include "tests/support/center_link.hpp"
 #include "tests/support/full_disk.hpp"
+#include "tests/support/host_log.hpp"
 #include "tests/support/resident_memory.hpp"
 #include "tests/support/trace_reader.hpp"
 
@@ -148,34 +150,6 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-// What reaches the host's log callback.
-class HostLog {
-public:
-    HostLog() {
-        Lines().clear();
-        kwb::KwbSetTraceCallback([](int32_t, const char* text) {
-            const std::lock_guard lock(Mutex());
-            Lines().emplace_back(text);
-        });
-    }
-    ~HostLog() { kwb::KwbSetTraceCallback(nullptr); }
-
-    size_t CountStartingWith(const std::string& start) const {
-        const std::lock_guard lock(Mutex());
-        return std::ranges::count_if(Lines(), [&](const std::string& line) { return line.starts_with(start); });
-    }
-
-private:
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-};
-
 // Each record takes the 15 bytes of its line besides itself.
 constexpr size_t kLineBytes = std::string_view("x-prf-class: \r\n").size();
 
@@ -231,6 +205,40 @@ TEST_F(RuleStoreTest, LargeSetsOfOrdinaryRecordsAreKeptWithinAFewTimesTheirSize)
     }
 }
 
+// An eval set of short header patterns made to take nearly forty times its records is kept only where its rules,
+// with all that holds them, stay within that at the peak of its synchronisation.
+TEST_F(RuleStoreTest, AnEvalSetNearItsBudgetIsKeptOnlyWithinFortyTimesItsRecords) {
+    SKIP_WHERE_FREED_MEMORY_IS_KEPT();
+    constexpr size_t kRules = 100'000;
+    const struct {
+        int repeats;  // of the group of each pattern
+        bool kept;
+    } cases[] = {{100, true}, {160, false}};
+    for (const auto& c : cases) {
+        std::vector<std::string> records;
+        size_t recordBytes = 0;
+        for (size_t i = 0; i < kRules; ++i) {
+            records.push_back("REGEX_HEADER_HANDLER,(?:ab){" + std::to_string(c.repeats) + "}" +
+                              NumberedName('w', i, 8) + ",Subject," + NumberedName('E', i, 12) + ",3,2,0,1.5,z");
+            recordBytes += records.back().size() + kLineBytes;
+        }
+        sets.Publish(Family::Eval, "near", RecordSet(std::to_string(c.repeats), 0, records));
+        records = {};
+        test::ResetResidentPeak();
+        const double before = test::ResidentMegabytes();
+        const std::string names = Synchronize();
+        const double added = (test::PeakResidentMegabytes() - before) * (1 << 20);
+        EXPECT_EQ(Occurrences("," + names, ",E"), c.kept ? kRules : 0) << c.repeats;
+        if (Occurrences("," + names, ",E") > 0) {
+            EXPECT_LT(added, 40.0 * static_cast<double>(recordBytes)) << c.repeats;
+        }
+        sets.Withdraw(Family::Eval, "near");
+        sets.Publish(Family::Eval, "small",
+                     RecordSet(std::to_string(c.repeats), 0, {"REGEX_HEADER_HANDLER,x,Subject,S,1,0,0,1,z"}));
+        Synchronize();
+    }
+}
+
 // A set whose rules take more than 128 MiB and more than `perRecordByte` for each byte of its records is refused, and
 // is not fetched again while the Center lists it: the host hears of it once. `record` gives the record of a rule of a
 // name, with bytes of padding that no rule reads.
@@ -249,7 +257,7 @@ struct RefusedShape {
 
 void ExpectRefusedPastItsBudget(RuleStoreTest& fixture, const RefusedShape& c) {
     constexpr uint64_t kAllowance = uint64_t{128} << 20;
-    HostLog log;
+    test::HostLog log;
     const auto records = [&](char prefix, size_t rules, size_t padding, uint64_t& recordBytes) {
         std::vector<std::string> lines;
         recordBytes = 0;
@@ -294,6 +302,15 @@ void ExpectRefusedPastItsBudget(RuleStoreTest& fixture, const RefusedShape& c) {
     EXPECT_TRUE(registered("again" + std::to_string(c.overRules))) << c.shape;
 }
 
+// An eval rule is held with its texts, its compiled pattern and what that takes besides, and again among the rules of
+// all engines.
+size_t EvalRuleWeight(const std::string& record) {
+    const EvalRule rule = *ParseEvalRecord(record);
+    return sizeof(EvalRule) + sizeof(secondengine::Rule) + EvalInstanceRules::kBytesBesidesRule +
+           EvalInstanceRules::kNameCopies * rule.name.size() + rule.handlerName.size() + rule.firstArgument.size() +
+           rule.secondArgument.size() + EvalInstanceRules::kBytesBesidesPattern + rule.pattern->CompiledSize();
+}
+
 // A header pattern of this shape, a "within 500 words", compiles to about 115 kB: some thousand such rules fit in the
 // allowance whatever the size of their set. A pattern of a group repeated 300 times takes some 4 kB for its 11 bytes,
 // more than 40 times its record.
@@ -306,8 +323,8 @@ TEST_F(RuleStoreTest, AnEvalSetIsRefusedOnlyPast128MiBAndFortyTimesItsRecords) {
             return "REGEX_URI_HANDLER," + pattern + "," + name + ",1,0,0,1," + std::string(padding, 'p');
         };
     };
-    const size_t withinWeight = kwb::CPCRE(within).CompiledSize() + sizeof(EvalRule);
-    const size_t repeatedWeight = kwb::CPCRE(repeated).CompiledSize() + sizeof(EvalRule);
+    const size_t withinWeight = EvalRuleWeight(uriRule(within)(NumberedName('F', 0), 0));
+    const size_t repeatedWeight = EvalRuleWeight(uriRule(repeated)(NumberedName('F', 0), 0));
     const size_t repeatedRecord = uriRule(repeated)(NumberedName('F', 0), 0).size() + kLineBytes;
     // Forty bytes for each byte of a record: padded to just that, it fits.
     const size_t repeatedPadding = (repeatedWeight + 39) / 40 - repeatedRecord;
@@ -406,7 +423,7 @@ TEST_F(RuleStoreTest, TheLargestRuleFilesAreReadAndLongerOnesRefused) {
 // host hears of the others once, not at every synchronisation.
 TEST_F(RuleStoreTest, AListThatNamesTooManySetsKeepsTheFirstOnes) {
     constexpr size_t kMost = 4096;
-    HostLog log;
+    test::HostLog log;
     sets.Publish(Family::Fixed, "good", Fixed("1", "good"));
     sets.Publish(Family::Fixed, "new", Fixed("1", "new"));
     const auto list = [&](size_t named, const std::string& last) {
@@ -478,7 +495,7 @@ TEST_F(RuleStoreTest, AListEntryGivesItsKeyAndIdentifierUnescapedAndTrimmed) {
 // Each entry of a list whose name is refused is traced up to the tenth, and one more line counts the rest. The host
 // hears of them once for each count.
 TEST_F(RuleStoreTest, AListOfManyEntriesWithoutANameTakesAFewTraceLines) {
-    HostLog log;
+    test::HostLog log;
     const struct {
         standin::Op list;
         const char* logClass;
@@ -627,6 +644,23 @@ TEST_F(RuleStoreTest, ADataFileWithoutItsDigestIsReadOnceAndWrittenAgainWithIt) 
     EXPECT_EQ(Restart(), "e,");
     EXPECT_EQ(Synchronize(), "e,f,");
     EXPECT_EQ(sets.FetchCount(), fetched + 1);
+}
+
+// A bad sector or a stray writer took its digest line and its first record: what is left must not pass for a file of
+// an earlier release, nor be given a digest as though it were whole.
+TEST_F(RuleStoreTest, ADataFileWhoseStartIsOverwrittenIsDamagedNotOfAnEarlierRelease) {
+    sets.Publish(Family::Fixed, "k", RecordSet("1", 1, {"text,f1,1,0,0,1", "text,f2,1,0,0,1"}));
+    ASSERT_EQ(Synchronize(), "f1,f2,");
+    const size_t fetched = sets.FetchCount();
+    std::string bytes = link.folder.Read("drav_k1f.dat");
+    for (const size_t overwritten : {size_t{100}, size_t{4}}) {
+        std::string spoiled = bytes;
+        spoiled.replace(0, overwritten, overwritten, '\0');
+        link.folder.Write("drav_k1f.dat", spoiled);
+        EXPECT_EQ(Restart(), "") << overwritten;
+        EXPECT_EQ(Synchronize(), "f1,f2,") << overwritten;
+    }
+    EXPECT_EQ(sets.FetchCount(), fetched + 2);
 }
 
 TEST_F(RuleStoreTest, AnIndexThatGivesASetAnotherScanModeLoadsItNotAndItIsFetchedAgain) {
