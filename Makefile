@@ -24,11 +24,11 @@ demo:
 	@tools/run-demo build/release/examples/host
 
 test:
-	@tools/install-packages build standins test
+	@tools/install-packages build standins test bench
 	$(call run_tests,release)
 
 check:
-	@tools/install-packages build standins test format
+	@tools/install-packages build standins test bench format
 	@clang-format --dry-run --Werror $(SOURCES)
 	$(call run_tests,asan)
 	$(call run_tests,tsan)

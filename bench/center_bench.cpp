@@ -43,7 +43,8 @@ void ShortItems(benchmark::State& state, bool list) {
     for (auto _ : state) {
         state.counters["added_MB"] = test::ReplyFootprintMegabytes(answer, "", [&](VORNSDK::CSession& session) {
             if (list) {
-                benchmark::DoNotOptimize(VORNSDK::RuleFetcher(VORNSDK::kFixedFamily, session).GetRuleSetList());
+                VORNSDK::FetchMemory memory;
+                benchmark::DoNotOptimize(VORNSDK::RuleFetcher(VORNSDK::kFixedFamily, session, memory).GetRuleSetList());
             } else {
                 size_t kinds = 0;
                 for (const VORNSDK::CClassKey& item : session.GetAntiSpamCacheDelta("").items) kinds += item.kind;
@@ -68,8 +69,9 @@ std::string OneSetListAnswer(size_t bytes) {
 double SecondsToList(const std::string& answer) {
     double seconds = 0;
     test::ReplyFootprintMegabytes(answer, "", [&](VORNSDK::CSession& session) {
+        VORNSDK::FetchMemory memory;
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(VORNSDK::RuleFetcher(VORNSDK::kFixedFamily, session).GetRuleSetList());
+        benchmark::DoNotOptimize(VORNSDK::RuleFetcher(VORNSDK::kFixedFamily, session, memory).GetRuleSetList());
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
     return seconds;

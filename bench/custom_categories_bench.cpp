@@ -1,6 +1,10 @@
+#include <malloc.h>
+
 #include <ctime>
 
 #include "bench/support/yardstick.hpp"
+#include "tests/support/resident_memory.hpp"
+#include "tests/url/records.hpp"
 #include "url/custom/custom_cache.hpp"
 #include "url/custom/list_editor.hpp"
 #include "url/key/tld_provider.hpp"
@@ -134,6 +138,38 @@ void LinesForOneUrl(benchmark::State& state) {
     state.counters["x_many_urls"] = oneTicks / manyTicks;
 }
 BENCHMARK(LinesForOneUrl)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A list of host expressions of 520 bytes, each of its own and compiled to about 60 kB, near the most that a pattern
+// of its size takes: "kept" is how many of them the list keeps before it is read no further, and "added_MB" what they
+// add to the process. A list may spend 64 MiB and 16 KiB for each expression, so some 1,500 of them fit.
+void CopiedHostExpressions(benchmark::State& state) {
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < count; ++i)
+        lines.push_back("ieh\t" + test::CopiedPattern() + "x" + std::to_string(i) + "\t5");
+    size_t listBytes = 0;
+    for (const std::string& line : lines) listBytes += line.size() + 1;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = test::ResidentMegabytes();
+        const auto map = kwb::MakeRef<CustomUrlMap>(kManyLines);
+        const AnyId validator;
+        ListEditor editor(*map, {validator, ListSide::Local}, Tlds());
+        editor.StartList();
+        size_t kept = 0;
+        try {
+            for (const std::string& line : lines) {
+                if (editor.ProcessUrlLine(line)) return state.SkipWithError("an expression was refused");
+                ++kept;
+            }
+        } catch (const ListTooLarge&) {
+        }
+        state.counters["kept"] = static_cast<double>(kept);
+        state.counters["added_MB"] = test::ResidentMegabytes() - before;
+    }
+    state.counters["list_KB"] = static_cast<double>(listBytes) / 1000;
+}
+BENCHMARK(CopiedHostExpressions)->Arg(1'100)->Arg(2'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void CustomLookup(benchmark::State& state) {
     CStatsCollector stats;

@@ -13,6 +13,7 @@
 #include "rules/eval/eval_rule_instance.hpp"
 #include "rules/eval/eval_rule_set.hpp"
 #include "rules/fixed/fix_rule_instance.hpp"
+#include "rules/meta/meta_rule_compiler.hpp"
 #include "rules/scanner/data_file.hpp"
 #include "rules/scanner/instance.hpp"
 #include "rules/store/record_text.hpp"
@@ -129,6 +130,36 @@ void CompoundChain(benchmark::State& state) {
         state, "x_other_order", [&] { return TicksToRun(namesLater); }, [&] { return TicksToRun(namesEarlier); });
 }
 BENCHMARK(CompoundChain)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A chain of 4,000 meta rules, each the sum of the one before it and X, and as many rules above that name its top,
+// decided in turn from the bottom up, as one message does. A sum gives 0 or 1 once it is decided, so every open rule
+// above it that took its number is computed again: "commands_run" is what the message runs.
+void MetaSumChain(benchmark::State& state) {
+    constexpr int kRules = 4'000;
+    const auto name = [](char prefix, int i) { return prefix + std::to_string(i); };
+    const auto engine = std::make_shared<CSecondEngine>();
+    engine->AddBasicRule({{.name = "X"}, 0, 0, true, false});
+    secondengine::MissingNames missing;
+    const auto addMeta = [&](const std::string& rule, const std::string& expression) {
+        if (!engine->AddMetaRule({{.name = rule}, 0, 0, true, false}, expression, missing))
+            state.SkipWithError("a meta rule did not compile");
+    };
+    addMeta(name('M', 0), "(X)");
+    for (int i = 1; i < kRules; ++i) addMeta(name('M', i), "(" + name('M', i - 1) + " + X)");
+    for (int i = 0; i < kRules; ++i) addMeta(name('T', i), "(" + name('M', kRules - 1) + " && X)");
+    double commands = 0;
+    for (auto _ : state) {
+        CSecondEngineInstance hits(engine);
+        hits.AddMatch("X", {.score = true, .localScore = true});
+        for (int i = 0; i < kRules; ++i) {
+            hits.EvaluateRule(name('T', i));
+            hits.EvaluateRule(name('M', i));
+        }
+        commands = static_cast<double>(hits.MetaCommandsRun());
+    }
+    state.counters["commands_run"] = commands;
+}
+BENCHMARK(MetaSumChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 16,000 records of a data file, each line ending in ';' so that every record runs on into all that follow, beside the
 // same records without it. "x_plain" is what the first costs as a multiple of the second, and should stay below 2.

@@ -122,6 +122,63 @@ void EngineWithRules(benchmark::State& state) {
 }
 BENCHMARK(EngineWithRules)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A rule name or a word of `length` letters that ends in the number `n`.
+std::string Numbered(char prefix, size_t n, size_t length) {
+    const std::string number = std::to_string(n);
+    return prefix + std::string(length - 1 - number.size(), '0') + number;
+}
+
+// A large rule set of the Center, of ordinary records, fetched by an engine that has logged in. "added_per_record_byte"
+// is what its synchronisation adds to the process at the peak, for each byte of its records (each line included), and
+// "rules_kept" how many of its rules then score. Targets: all kept, within 24 (fixed strings), 40 (eval rules) or 16
+// (compound rules) times the records, or 128 MiB.
+void CenterRuleSet(benchmark::State& state, standin::RuleSets::Family family, int scanMode, size_t rules,
+                   std::string (*record)(size_t n)) {
+    std::vector<std::string> records;
+    double recordBytes = 0;
+    for (size_t n = 0; n < rules; ++n) {
+        records.push_back(record(n));
+        recordBytes += static_cast<double>(records.back().size() + std::string_view("x-prf-class: \r\n").size());
+    }
+    const test::TempFolder folder;
+    standin::Center center({.logRequests = false});
+    const test::Engine engine(ZSDKMain_Create((center.Config() + ";TempDir=" + folder.Path() +
+                                               ";LocalViewEnabled=1;RPDEnabled=0;QVIPRepRBLEnabled=0;"
+                                               "BackgroundConnection=0")
+                                                  .c_str()));
+    ZSDKMain_SynchronizePatterns(engine);
+    center.Service<standin::RuleSets>().Publish(family, "big", standin::RecordSet("1", scanMode, records));
+    records = {};
+    for (auto _ : state) {
+        const double before = TrimmedMegabytes();
+        test::ResetResidentPeak();
+        ZSDKMain_SynchronizePatterns(engine);
+        state.counters["added_per_record_byte"] = (test::PeakResidentMegabytes() - before) * (1 << 20) / recordBytes;
+    }
+    const std::string names = test::Take(ZSDKMain_GetRulesList(engine));
+    const auto kept = std::ranges::count(names, ',');
+    if (static_cast<size_t>(kept) != rules) state.SkipWithError("the engine holds too few of the rules");
+    state.counters["rules_kept"] = static_cast<double>(kept);
+    state.counters["records_MB"] = recordBytes / 1e6;
+}
+BENCHMARK_CAPTURE(CenterRuleSet, fixed_strings, standin::RuleSets::Family::Fixed, 1, 600'000,
+                  [](size_t n) {
+                      return "offer " + Numbered('w', n, 16) + " now," + Numbered('F', n, 12) + ",4,2,0,1";
+                  })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CenterRuleSet, eval_header_rules, standin::RuleSets::Family::Eval, 0, 100'000,
+                  [](size_t n) {
+                      return "REGEX_HEADER_HANDLER,(?i)\\b" + Numbered('w', n, 12) + "\\s+(?:offer|deal)\\b,Subject," +
+                             Numbered('E', n, 12) + ",3,2,0,1.5,z";
+                  })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CenterRuleSet, compound_rules, standin::RuleSets::Family::Compound, 1, 300'000,
+                  [](size_t n) { return "(1.5 + 2 > 3)," + Numbered('C', n, 14) + ",3,2,0,1"; })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 void ClassifyCorpus(benchmark::State& state, const Gateway& gateway) {
     const std::deque<test::MemoryStream> streams(bench::Corpus().begin(), bench::Corpus().end());
     for (auto _ : state) {

@@ -111,6 +111,22 @@ TEST(Merge, RemovesTheFirstChildOfAKeyThatIsLeft) {
     EXPECT_EQ(Members(*Merge(update.content, *held)), "a.k=11, a.k=12, a.k=13, |");
 }
 
+// Each removal is charged the list and the children that remain, but a family no more than its children and 64 KiB
+// besides, however many the Center removes.
+TEST(Merge, ChargesRemovalsAtMost64KiBBeyondTheChildrenLeft) {
+    standin::UrlFamily held{.key = "k"};
+    standin::UrlFamily update{.key = "k", .isUpdate = true};
+    for (int i = 0; i < 300; ++i) {
+        held.children.push_back({"c" + std::to_string(i), 80, "", {1}});
+        if (i > 0) update.children.push_back({"c" + std::to_string(i), 80, "", {}, UrlChange::Delete});
+    }
+    const ParentRef merged = Merge(test::Receive(update).content, *Parent(held));
+    const ParentRef left = Parent({.key = "k", .children = {{"c0", 80, "", {1}}}});
+    EXPECT_EQ(Members(*merged), "c0.k=1, |");
+    // The two differ by a few bytes of their own besides.
+    EXPECT_NEAR(static_cast<double>(merged->GetMemorySize()), static_cast<double>(left->GetMemorySize() + 65536), 64);
+}
+
 // A family loaded from the cache file holds its children's keys whole; the Center names them below the parent.
 TEST(Merge, TellsChildrenApartByTheirKeysHoweverTheyAreHeld) {
     CUrlCatChildren::Builder loaded("example.com/blog");
