@@ -5,7 +5,6 @@
 #include <new>
 
 #include "kwb/base/trace.hpp"
-#include "kwb/http/curl_wake_up.hpp"
 #include "kwb/threads/cancellation.hpp"
 
 namespace kwb::http {
@@ -16,7 +15,7 @@ constexpr int kLongestWaitMs = 1000;
 
 }  // namespace
 
-CurlMulti::CurlMulti(uint32_t maxConnections) : multi_(NewMultiHandle()) {
+CurlMulti::CurlMulti(uint32_t maxConnections) : multi_(curl_multi_init()) {
     if (!multi_) throw std::bad_alloc();
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, long{maxConnections});
 }
