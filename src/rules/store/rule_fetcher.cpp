@@ -10,6 +10,7 @@
 #include "kwb/text/escaped_token_list.hpp"
 #include "kwb/text/header_iterator.hpp"
 #include "kwb/threads/cancellation.hpp"
+#include "rules/scanner/compress.hpp"
 #include "rules/scanner/data_file.hpp"
 #include "rules/scanner/instance_settings.hpp"
 
@@ -237,6 +238,8 @@ void RuleFetcher::FetchScannerInstance(const std::string& name, const std::strin
     if (!IsSafeIndexName(writtenName)) return TraceFailure(key, kUnsafeName);
     rules::ragel::WriteRuleDataFile(files_.DataPath(writtenName), headers, reply.data);
     held_.try_emplace(writtenName);
+} catch (const rules::ragel::TablesTooLarge&) {
+    RefuseForItsSize(name);
 } catch (const std::exception& error) {
     TraceFailure(key, error.what());
 }

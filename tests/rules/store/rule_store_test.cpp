@@ -410,6 +410,11 @@ TEST_F(RuleStoreTest, ARefusalOfASetReachesTheHostsLogOnce) {
          {"1", Fixed("1", "").headers, standin::Gzip(std::string(kMaxRuleDataSize + 1, '\n'))},
          "CCompoundRuleInstances::DownLoadRuleInstance() - Instance over1 expands to more than 67108864 bytes: the "
          "instance is refused"},
+        // The first table gives its count: 17 Mi numbers of 4 bytes.
+        {Family::Scanner,
+         {"1", Scanner("1", "").headers, standin::Gzip(std::string("\x01\x10\0\0\0\0\0\x04", 8))},
+         "rules::ragel::Instances::DownLoadRuleInstance() - Instance over1 expands to more than 67108864 bytes: the "
+         "instance is refused"},
         {Family::Eval,
          RecordSet(
              "1", 1,
