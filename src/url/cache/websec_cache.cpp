@@ -37,8 +37,8 @@ void CWebSecCache::Insert(const ParentRef& parent) {
     Store(parent);
 }
 
-// The host's log callback may call into the engine, so it hears of a family left out once the lock is free; and once a
-// family, not again at each refresh of one that was left out.
+// The host's log callback may call into the engine, so it hears of a family left out, or of rules left out for the size
+// of their patterns, once the lock is free; and once a family, not again at each refresh.
 ParentRef CWebSecCache::Insert(const CenterRecord& record) {
     const std::string& key = record.content.parent->GetKey();
     bool isNewlyLeftOut = false;
