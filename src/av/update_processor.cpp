@@ -47,7 +47,7 @@ void CAVEnginePostDownloadProcessor::ProcessNotDownloaded(int32_t status) {
 }
 
 bool CAVEnginePostDownloadProcessor::BringUpTo(const std::string& targetId) {
-    lockDeadline_ = kwb::Clock::Now() + kInstallationLockPatience;
+    lockWaitLeft_ = kInstallationLockPatience;
     RecoverFromDeadInstaller();
     const bool fullUpdateDue = IsFullUpdateDue(targetId);
     if (targetId == currentVersion_ && !fullUpdateDue) {
@@ -108,9 +108,15 @@ std::optional<bool> CAVEnginePostDownloadProcessor::FindsInstalled(const std::st
     return false;
 }
 
-kwb::CProcessLock CAVEnginePostDownloadProcessor::LockFolder() const {
-    const auto left = std::chrono::duration_cast<kwb::Milliseconds>(lockDeadline_ - kwb::Clock::Now());
-    return LockInstallation(folder_, std::max(left, kNoWait));
+// Only the waiting counts against the patience: a long download between two looks at the folder takes none of it.
+// The time is taken off once the lock is made, which cannot be moved out of a local.
+kwb::CProcessLock CAVEnginePostDownloadProcessor::LockFolder() {
+    struct TakeOffWhatWasWaited {
+        ~TakeOffWhatWasWaited() { left = std::max(left - kwb::Clock::Since(start), kNoWait); }
+        kwb::Milliseconds& left;
+        const kwb::Clock::TimePoint start = kwb::Clock::Now();
+    } const counter{lockWaitLeft_};
+    return LockInstallation(folder_, lockWaitLeft_);
 }
 
 void CAVEnginePostDownloadProcessor::TraceLockHeldElsewhere(const char* step) const {

@@ -47,8 +47,8 @@ private:
     bool BringUpTo(const std::string& targetId);
     void RecoverFromDeadInstaller();
     std::optional<bool> FindsInstalled(const std::string& targetId);
-    // Waits only until the cycle's time for the lock has run out.
-    kwb::CProcessLock LockFolder() const;
+    // Waits only while the cycle has time left for the lock: kInstallationLockPatience of waiting in all.
+    kwb::CProcessLock LockFolder();
     void TraceLockHeldElsewhere(const char* step) const;
     bool IsInstalledAlready(const std::string& targetId);
     std::string VersionInFolder() const;
@@ -81,7 +81,7 @@ private:
 
     std::string currentVersion_;
     kwb::Clock::TimePoint lastFullUpdate_ = kwb::Clock::Now();
-    kwb::Clock::TimePoint lockDeadline_;
+    kwb::Milliseconds lockWaitLeft_{0};  // of this cycle's patience for the installation lock
     bool hasUpdated_ = false;
     std::atomic<bool> lastCycleSucceeded_{false};
 };

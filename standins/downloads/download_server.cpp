@@ -44,6 +44,11 @@ void DownloadServer::AnswerOnce(const std::string& path, HttpResponse response) 
     scripted_[path].push_back(std::move(response));
 }
 
+void DownloadServer::BeforeAnswering(const std::string& path, std::function<void()> action) {
+    const std::lock_guard lock(mutex_);
+    actions_[path] = std::move(action);
+}
+
 std::vector<HttpRequest> DownloadServer::Requests() const {
     const std::lock_guard lock(mutex_);
     return requests_;
@@ -56,6 +61,15 @@ std::vector<HttpRequest> DownloadServer::Requests(std::string_view path) const {
 }
 
 HttpResponse DownloadServer::Answer(const HttpRequest& request) {
+    std::function<void()> action;
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = actions_.find(PathOf(request)); found != actions_.end()) {
+            action = std::move(found->second);
+            actions_.erase(found);
+        }
+    }
+    if (action) action();
     const std::lock_guard lock(mutex_);
     requests_.push_back(request);
     const std::string path = PathOf(request);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,6 +29,8 @@ public:
 
     // Answers the next request for the path with this, whatever is published. Several are used up in order.
     void AnswerOnce(const std::string& path, HttpResponse response);
+    // Runs `action` once, when the next request for the path has come and before it is answered.
+    void BeforeAnswering(const std::string& path, std::function<void()> action);
 
     // Every request so far, or those for one path, in the order of their arrival.
     std::vector<HttpRequest> Requests() const;
@@ -44,6 +47,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, File> files_;
     std::map<std::string, std::deque<HttpResponse>> scripted_;
+    std::map<std::string, std::function<void()>> actions_;
     std::vector<HttpRequest> requests_;
     int versions_ = 0;
     LoopbackServer server_;

@@ -160,5 +160,25 @@ TEST_F(AVEngineTest, AnUpdateWaitsForTheInstallationLockOnlyForAWhile) {
     EXPECT_EQ(engine->GetDefFileVersion(0), "101");
 }
 
+// A download that takes longer than the patience leaves the install all of it: another engine that holds the lock
+// for a moment when the archive has come costs this check nothing.
+TEST_F(AVEngineTest, ALongDownloadLeavesTheInstallItsWholeWaitForTheLock) {
+    ASSERT_EQ(Start(), std::nullopt);
+    publisher.Publish(standin::FullAVArchive("101", ""));
+    std::promise<std::unique_ptr<InstallerThatHoldsOn>> holding;
+    server.BeforeAnswering(AVPublisher::FullFile("101"), [&] {
+        kwb::Clock::Advance(kInstallationLockPatience + 1s);
+        holding.set_value(std::make_unique<InstallerThatHoldsOn>(folder.Path()));
+    });
+    test::TraceReader trace;
+    auto updated = std::async(std::launch::async, [&] { return engine->UpdateDefFile(); });
+    auto holder = holding.get_future();
+    const bool installing = trace.WaitFor("HandleFile()] start");
+    if (holder.wait_for(test::kPatience) == std::future_status::ready) holder.get().reset();
+    ASSERT_TRUE(installing);
+    EXPECT_TRUE(updated.get());
+    EXPECT_EQ(engine->GetDefFileVersion(0), "101");
+}
+
 }  // namespace
 }  // namespace VORNSDK

@@ -16,12 +16,14 @@ void CFgrepCompiler::Compile(std::string_view text) {
         longest_ = std::max(longest_, lines[index].size());
     }
     automaton_ = nullptr;
+    refused_.reset();
     if (shortest == 0) return;
     try {
         automaton_ = std::make_shared<const FgrepAutomaton>(lines);
     } catch (const FgrepAutomaton::TooLarge& error) {
         KwbTrace("CFgrepCompiler::Compile() - %zu patterns need %zu states, more than %zu: the set is refused",
                  lines.size(), error.stateCount, FgrepAutomaton::kMaxStates);
+        refused_ = Refusal{.patterns = lines.size(), .states = error.stateCount};
     }
 }
 

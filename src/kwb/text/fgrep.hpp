@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,13 @@ public:
     // The length of the longest pattern that was ever compiled.
     size_t Longest() const { return longest_; }
 
+    // What the last set refused for its size would have needed: its patterns and its states. None once a set compiles.
+    struct Refusal {
+        size_t patterns = 0;
+        size_t states = 0;
+    };
+    const std::optional<Refusal>& Refused() const { return refused_; }
+
     // Whether any pattern occurs in `text`.
     bool Contains(std::string_view text) const;
 
@@ -39,6 +47,7 @@ private:
     std::string patternText_;
     size_t longest_ = 0;
     std::shared_ptr<const FgrepAutomaton> automaton_;
+    std::optional<Refusal> refused_;
 };
 
 // Searches buffers with the patterns of a compiler, which must outlive it.

@@ -31,6 +31,7 @@ void EvalInstanceRules::ParseRule(const RecordFields& record) {
     // A pattern refused for its size holds nothing, but compiling it took the time to make what it was refused for.
     const size_t compiled =
         rule->pattern ? kBytesBesidesPattern + rule->pattern->CompiledSize() : rule->refusedCompiledSize;
+    if (rule->refusedCompiledSize > 0) ++patternsTooLarge_;
     const size_t texts = kNameCopies * rule->name.size() + rule->handlerName.size() + rule->firstArgument.size() +
                          rule->secondArgument.size();
     const uint64_t heldBytes = sizeof(EvalRule) + sizeof(secondengine::Rule) + kBytesBesidesRule + texts + compiled +

@@ -40,6 +40,12 @@ public:
 
     // Reads a record as CEvalRuleInstanceSettings::ParseRule does.
     void ParseRule(const RecordFields& record);
+
+    // The rules kept without their pattern, which compiled past kwb::CPCRE::kMaxCompiledSize: they never hit.
+    size_t PatternsTooLarge() const { return patternsTooLarge_; }
+
+private:
+    size_t patternsTooLarge_ = 0;
 };
 
 // The eval rules of one scan mode, with the lists they consult. Filled and completed on one thread, then shared

@@ -63,8 +63,7 @@ CCompress::Shape CCompress::ReadShape() {
 }
 
 void CCompress::Admit(uint64_t expandedSize) {
-    if (expandedSize > kMaxRuleDataSize - expandedSize_)
-        throw std::runtime_error("CCompress::DumpTables() - table too large");
+    if (expandedSize > kMaxRuleDataSize - expandedSize_) throw TablesTooLarge();
     expandedSize_ += expandedSize;
 }
 

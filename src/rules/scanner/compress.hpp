@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,14 @@ namespace VORNSDK::rules::ragel {
 // The data file keeps its tables aligned: this many bytes of 0xFF, 1 to 4, follow a run of `size` single bytes.
 constexpr size_t PaddingAfter(size_t size) { return 4 - size % 4; }
 
+// Tables that would expand past kMaxRuleDataSize.
+class TablesTooLarge : public std::runtime_error {
+public:
+    TablesTooLarge() : std::runtime_error("CCompress::DumpTables() - table too large") {}
+};
+
 // Expands the Center's compressed tables piece by piece, up to kMaxRuleDataSize in all. A file that is no gzip data is
-// read as it stands. Every failure is a std::runtime_error.
+// read as it stands. Every failure is a std::runtime_error, and TablesTooLarge past that size.
 class CCompress {
 public:
     // Reads from the present position of `descriptor`, which stays the caller's.

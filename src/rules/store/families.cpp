@@ -1,10 +1,12 @@
 #include "rules/store/families.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "kwb/base/trace.hpp"
 #include "kwb/io/file.hpp"
+#include "kwb/text/fgrep_automaton.hpp"
 #include "rules/common/scan_modes.hpp"
 #include "rules/store/local_folder.hpp"
 
@@ -37,8 +39,18 @@ CFixRuleInstances::CFixRuleInstances(const CPtr<CSettings>& settings) : MergedRu
         sets_[scanMode] = std::make_shared<CFixRuleInstanceSettings>(settings->Ext().rules.*limit);
 }
 
+// The patterns of all sets of a scan mode make one automaton, so the host hears of a scan mode refused.
 void CFixRuleInstances::Compile() {
-    for (const auto& [scanMode, set] : sets_) set->CompileOwnText();
+    for (const auto& [scanMode, set] : sets_) {
+        set->CompileOwnText();
+        const auto& refused = set->Patterns().Refused();
+        if (!refused) continue;
+        TellHost("scan mode " + std::to_string(scanMode),
+                 kwb::FormatString("%s::Compile() - The %zu fixed strings of scan mode %d need %zu states, more than "
+                                   "%zu: none of them hits",
+                                   kTraits.logClass, refused->patterns, scanMode, refused->states,
+                                   kwb::FgrepAutomaton::kMaxStates));
+    }
 }
 
 // The Center's limits are not known yet when an engine starts.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "kwb/base/format.hpp"
+#include "kwb/text/pcre.hpp"
 #include "rules/compound/compound_rule_set.hpp"
 #include "rules/eval/eval_rule_set.hpp"
 #include "rules/fixed/fix_rule_set.hpp"
@@ -57,8 +60,17 @@ private:
             RefuseForItsRules(line.name, rules->HeldBytes(), rules->RulesRead(), rules->MaxHeldBytes());
             return false;
         }
+        if constexpr (requires { rules->PatternsTooLarge(); }) TellOfPatternsTooLarge(line.name, *rules);
         set->second->AddInstance(std::move(*rules));
         return true;
+    }
+
+    void TellOfPatternsTooLarge(const std::string& name, const InstanceRules& rules) {
+        if (rules.PatternsTooLarge() == 0) return;
+        TellHost(name, kwb::FormatString("%s::LoadInstances() - Instance %s has %zu rules whose patterns compile to "
+                                         "more than %zu bytes: those rules never hit",
+                                         Traits().logClass, name.c_str(), rules.PatternsTooLarge(),
+                                         kwb::CPCRE::kMaxCompiledSize));
     }
 
     void LoadLocalViewRules(const std::string& path, RuleReport& report) override {

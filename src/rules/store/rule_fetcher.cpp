@@ -10,6 +10,7 @@
 #include "kwb/text/escaped_token_list.hpp"
 #include "kwb/text/header_iterator.hpp"
 #include "kwb/threads/cancellation.hpp"
+#include "rules/scanner/compress.hpp"
 #include "rules/scanner/data_file.hpp"
 #include "rules/scanner/instance_settings.hpp"
 
@@ -151,17 +152,22 @@ std::optional<RuleFetcher::Listing> RuleFetcher::ParseKeys(std::string_view keys
 // Once for a list, and again only when it changes, since the Center sends it at every synchronisation.
 void RuleFetcher::TellHostOfWhatWasLeftOut(size_t refused, size_t leftOut) {
     if (refused > 0 && refused != memory_.refusedEntries) {
-        kwb::KwbTraceDiag(kwb::kDiagError, "%s::GetRuleSetList() - %zu entries of the list with an %s were left out",
-                          traits_.logClass, refused, kUnsafeName);
+        TellHost(kwb::FormatString("%s::GetRuleSetList() - %zu entries of the list with an %s were left out",
+                                   traits_.logClass, refused, kUnsafeName));
     }
     memory_.refusedEntries = refused;
     if (leftOut > 0 && !memory_.listCut) {
-        kwb::KwbTraceDiag(kwb::kDiagError,
-                          "%s::GetRuleSetList() - The Center lists more than %zu rule sets: %zu entries after them "
-                          "were left out",
-                          traits_.logClass, kMaxListedRuleSets, leftOut);
+        TellHost(
+            kwb::FormatString("%s::GetRuleSetList() - The Center lists more than %zu rule sets: %zu entries after "
+                              "them were left out",
+                              traits_.logClass, kMaxListedRuleSets, leftOut));
     }
     memory_.listCut = leftOut > 0;
+}
+
+void RuleFetcher::TellHost(std::string line) {
+    kwb::KwbTrace("%s", line.c_str());
+    memory_.notices.push_back({.line = std::move(line)});
 }
 
 // A set that the Center lists again after it was withdrawn is fetched again.
@@ -172,10 +178,10 @@ void RuleFetcher::ForgetUnlistedRefusals(const Listing& listing) {
 void RuleFetcher::Fetch(const std::string& name, const std::string& key) {
     if (traits_.IsScanner()) return FetchScannerInstance(name, key);
     kwb::KwbTrace("%s::DownloadRuleInstance() - Instance %s", traits_.logClass, files_.GetDataFileName(name).c_str());
-    if (!DownLoadRuleInstance(key)) TraceFailure(key, "");
+    if (!DownLoadRuleInstance(name, key)) TraceFailure(key, "");
 }
 
-bool RuleFetcher::DownLoadRuleInstance(const std::string& key) {
+bool RuleFetcher::DownLoadRuleInstance(const std::string& listedName, const std::string& key) {
     const RuleInstanceReply reply = RequestInstance(key);
     if (reply.data.empty()) return RefuseReply("Table size is 0");
     if (reply.headers.empty()) return RefuseReply("Headers are empty");
@@ -187,12 +193,31 @@ bool RuleFetcher::DownLoadRuleInstance(const std::string& key) {
 
     const std::string name = IndexName(key, dataId.GetValue());
     const int32_t mode = kwb::ParseInt32(scanMode.GetValue());
-    if (!IsSafeIndexName(name) || !WriteDataFile(name, mode, reply.data)) return false;
-    held_[name] = mode;
-    return true;
+    if (!IsSafeIndexName(name)) return false;
+    switch (WriteDataFile(name, mode, reply.data)) {
+        case RuleFiles::Written::Yes:
+            held_[name] = mode;
+            return true;
+        case RuleFiles::Written::Damaged:
+            return false;
+        case RuleFiles::Written::TooLarge:
+            RefuseForItsSize(listedName);
+            return false;
+    }
+    return false;
 }
 
-bool RuleFetcher::WriteDataFile(const std::string& name, int32_t scanMode, std::string_view gzip) const try {
+// The Center would send the same again, so the set is not fetched again while it lists it.
+void RuleFetcher::RefuseForItsSize(const std::string& listedName) {
+    memory_.refused.insert(listedName);
+    TellHost(
+        kwb::FormatString("%s::DownLoadRuleInstance() - Instance %s expands to more than %zu bytes: the instance "
+                          "is refused",
+                          traits_.logClass, listedName.c_str(), kMaxRuleDataSize));
+}
+
+RuleFiles::Written RuleFetcher::WriteDataFile(const std::string& name, int32_t scanMode, std::string_view gzip) const
+    try {
     return files_.WriteRecords(name, scanMode, gzip);
 } catch (const kwb::CFile::CException& error) {
     kwb::KwbTrace("%s::DownLoadRuleInstance() - %s for file %s  err=%d", traits_.logClass, error.what(),
@@ -213,6 +238,8 @@ void RuleFetcher::FetchScannerInstance(const std::string& name, const std::strin
     if (!IsSafeIndexName(writtenName)) return TraceFailure(key, kUnsafeName);
     rules::ragel::WriteRuleDataFile(files_.DataPath(writtenName), headers, reply.data);
     held_.try_emplace(writtenName);
+} catch (const rules::ragel::TablesTooLarge&) {
+    RefuseForItsSize(name);
 } catch (const std::exception& error) {
     TraceFailure(key, error.what());
 }

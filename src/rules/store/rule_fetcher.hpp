@@ -4,8 +4,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "center/session.hpp"
+#include "rules/store/host_notices.hpp"
 #include "rules/store/rule_files.hpp"
 
 namespace VORNSDK {
@@ -18,6 +20,8 @@ struct FetchMemory {
     bool listCut = false;
     // Entries of the last list whose name was refused, of which the host was told.
     size_t refusedEntries = 0;
+    // What the host is to hear, once the synchronisation's locks are released.
+    std::vector<HostNotice> notices;
 };
 
 // Brings one rule engine's files in step with the Center. The caller holds the synchronisation lock.
@@ -54,10 +58,11 @@ private:
 
     // Each adds the instance to `held_`, under the name of its data file.
     void Fetch(const std::string& name, const std::string& key);
-    bool DownLoadRuleInstance(const std::string& key);
+    bool DownLoadRuleInstance(const std::string& listedName, const std::string& key);
+    void RefuseForItsSize(const std::string& listedName);
     void FetchScannerInstance(const std::string& name, const std::string& key);
     // A file that cannot be written ends the synchronisation; the trace says which file and why.
-    bool WriteDataFile(const std::string& name, int32_t scanMode, std::string_view gzip) const;
+    RuleFiles::Written WriteDataFile(const std::string& name, int32_t scanMode, std::string_view gzip) const;
 
     RuleInstanceReply RequestInstance(const std::string& key);
     // Always false.
@@ -65,6 +70,7 @@ private:
     void TraceFailure(const std::string& key, const char* reason) const;
     void TraceUntracedRefusals(size_t refused) const;
     void TellHostOfWhatWasLeftOut(size_t refused, size_t leftOut);
+    void TellHost(std::string line);
 
     const FamilyTraits& traits_;
     CSession& session_;

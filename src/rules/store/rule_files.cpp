@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <zlib.h>
+
 #include "kwb/archive/gzip.hpp"
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/digest.hpp"
@@ -165,11 +167,12 @@ kwb::CRC4 RuleFiles::MakeCipher() const {
     return kwb::CRC4(kwb::KWBMD5::ComputeBytes(config_.secrets.*traits_.passPhrase));
 }
 
-bool RuleFiles::WriteRecords(std::string_view name, int32_t scanMode, std::string_view gzip) const {
+RuleFiles::Written RuleFiles::WriteRecords(std::string_view name, int32_t scanMode, std::string_view gzip) const {
     kwb::KWBBigBuffer plain(kInflateMemoryLimit, {.directory = config_.folders.temp, .prefix = traits_.spillPrefix});
-    if (kwb::KWBZipUtils::UncompressToBuffer(plain, gzip, kMaxRuleDataSize) != 0) return false;
+    if (const int result = kwb::KWBZipUtils::UncompressToBuffer(plain, gzip, kMaxRuleDataSize); result != Z_OK)
+        return result == Z_MEM_ERROR ? Written::TooLarge : Written::Damaged;
     WriteEnciphered(name, scanMode, plain.GetData());
-    return true;
+    return Written::Yes;
 }
 
 std::string RuleFiles::ReadRecords(std::string_view name, int32_t scanMode) const {

@@ -48,9 +48,11 @@ public:
     // Makes the index list `held`, and deletes the data files of all else that it named. Throws CFile::CException.
     void SyncIndexFile(const HeldInstances& held) const;
 
-    // For the enciphered families. Both throw when the disk fails. False, and nothing is written, when `gzip` is
-    // damaged or holds more than kMaxRuleDataSize.
-    bool WriteRecords(std::string_view name, int32_t scanMode, std::string_view gzip) const;
+    enum class Written { Yes, Damaged, TooLarge };
+    // For the enciphered families. Both throw when the disk fails. Nothing is written when `gzip` is damaged or holds
+    // more than kMaxRuleDataSize; zlib's own want of memory, which is its only other way to fail, counts as the
+    // latter.
+    Written WriteRecords(std::string_view name, int32_t scanMode, std::string_view gzip) const;
     // The records as the Center sent them. A file of an earlier release, which has no digest, is written again with
     // one. Throws CFile::CException "damaged file" for a file that is not whole, or that came with another scan mode.
     // The caller holds LockIndex.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "kwb/base/format.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/io/file.hpp"
 #include "kwb/io/file_system.hpp"
@@ -78,22 +79,24 @@ bool CRuleInstances::ReadRecords(const IndexLine& line, RecordText::FieldBytes f
 // once.
 void CRuleInstances::RefuseForItsFields(const std::string& name, uint64_t fieldBytes, size_t textSize) {
     refused_.insert(name);
-    kwb::KwbTraceDiag(
-        kwb::kDiagError,
-        "%s::LoadInstances() - Instance %s reads %llu bytes of fields from %zu bytes of records, more than "
-        "%llu for each: the instance is refused",
-        traits_.logClass, name.c_str(), static_cast<unsigned long long>(fieldBytes), textSize,
-        static_cast<unsigned long long>(RecordText::kMaxFieldBytesPerTextByte));
+    TellHost(name, kwb::FormatString("%s::LoadInstances() - Instance %s reads %llu bytes of fields from %zu bytes of "
+                                     "records, more than %llu for each: the instance is refused",
+                                     traits_.logClass, name.c_str(), static_cast<unsigned long long>(fieldBytes),
+                                     textSize, static_cast<unsigned long long>(RecordText::kMaxFieldBytesPerTextByte)));
 }
 
 void CRuleInstances::RefuseForItsRules(const std::string& name, uint64_t heldBytes, size_t rulesRead,
                                        uint64_t maxHeldBytes) {
     refused_.insert(name);
-    kwb::KwbTraceDiag(kwb::kDiagError,
-                      "%s::LoadInstances() - Instance %s needs %llu bytes for its first %zu rules, more than %llu: the "
-                      "instance is refused",
-                      traits_.logClass, name.c_str(), static_cast<unsigned long long>(heldBytes), rulesRead,
-                      static_cast<unsigned long long>(maxHeldBytes));
+    TellHost(name, kwb::FormatString("%s::LoadInstances() - Instance %s needs %llu bytes for its first %zu rules, more "
+                                     "than %llu: the instance is refused",
+                                     traits_.logClass, name.c_str(), static_cast<unsigned long long>(heldBytes),
+                                     rulesRead, static_cast<unsigned long long>(maxHeldBytes)));
+}
+
+void CRuleInstances::TellHost(std::string_view subject, std::string line) {
+    kwb::KwbTrace("%s", line.c_str());
+    notices_.push_back({.key = std::string(traits_.logClass) + ' ' + std::string(subject), .line = std::move(line)});
 }
 
 void CRuleInstances::LoadLocalViewRuleFiles(const std::string& folder, RuleReport& report) {

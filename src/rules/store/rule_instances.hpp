@@ -11,6 +11,7 @@
 
 #include "rules/common/record_fields.hpp"
 #include "rules/common/rule_report.hpp"
+#include "rules/store/host_notices.hpp"
 #include "rules/store/record_text.hpp"
 #include "rules/store/rule_files.hpp"
 
@@ -34,6 +35,8 @@ public:
     // The instances of the index refused for what their rules would take. They stay refused as long as the Center
     // lists them under the same name.
     const std::set<std::string>& Refused() const { return refused_; }
+    // What the host is to hear of the refusals met while loading, once the caller's locks are released.
+    const std::vector<HostNotice>& Notices() const { return notices_; }
 
     // Whether the index named instances in force that did not load. Their files are gone by now, and the Center has
     // them.
@@ -56,6 +59,10 @@ protected:
     // hears of it.
     void RefuseForItsRules(const std::string& name, uint64_t heldBytes, size_t rulesRead, uint64_t maxHeldBytes);
 
+    // Keeps a line for the host's log about `subject`, a set or a scan mode, and traces it.
+    void TellHost(std::string_view subject, std::string line);
+
+    const FamilyTraits& Traits() const { return traits_; }
     const CSettings& Settings() const { return *settings_; }
     const RuleFiles& Files() const { return files_; }
 
@@ -79,6 +86,7 @@ private:
     const RuleFiles files_;
     HeldInstances held_;
     std::set<std::string> refused_;
+    std::vector<HostNotice> notices_;
     bool lostInstances_ = false;
     std::optional<std::string> inputs_;  // as they were before LoadEverything
 };

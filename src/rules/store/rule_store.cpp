@@ -1,5 +1,7 @@
 #include "rules/store/rule_store.hpp"
 
+#include <utility>
+
 #include "kwb/base/exceptions.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/io/path.hpp"
@@ -36,18 +38,28 @@ RuleStore::RuleStore(const CPtr<CSettings>& settings) {
 }
 
 void RuleStore::ReloadRules(const CPtr<CSettings>& settings) {
-    const kwb::CSyncObjectGuard oneUpdateAtATime(updateLock_);
-    downloads_.FollowLocalRuleFiles(*settings);
-    const RuleEngines engines = RuleEngines::SetUpRuleEngines(settings);
-    refetchDue_ = engines.LostInstances();
-    Publish(engines);
+    {
+        const kwb::CSyncObjectGuard oneUpdateAtATime(updateLock_);
+        downloads_.FollowLocalRuleFiles(*settings);
+        const RuleEngines engines = RuleEngines::SetUpRuleEngines(settings);
+        refetchDue_ = engines.LostInstances();
+        Publish(engines);
+    }
+    notices_.Flush();
 }
 
 void RuleStore::SynchronizeRules(CSession& session) {
     const CPtr<CSettings>& settings = session.GetSettings();
     if (!settings->IsProactivePatternsEnabled() && !settings->IsLocalViewCustomRulesEnabled()) return;
+    {
+        const kwb::CSyncObjectGuard oneUpdateAtATime(updateLock_);
+        SynchronizeUnderLock(session);
+    }
+    notices_.Flush();
+}
 
-    const kwb::CSyncObjectGuard oneUpdateAtATime(updateLock_);
+void RuleStore::SynchronizeUnderLock(CSession& session) {
+    const CPtr<CSettings>& settings = session.GetSettings();
     RuleEngines engines = published_;
     try {
         downloads_.FollowLocalRuleFiles(*settings);
@@ -60,6 +72,7 @@ void RuleStore::SynchronizeRules(CSession& session) {
         kwb::RethrowIfCancellation();
         kwb::KwbTrace("CMain::SynchronizeRules() - Got exception");
     }
+    for (auto& [family, memory] : fetchMemory_) notices_.Add(std::exchange(memory.notices, {}));
     if (engines != published_) Publish(engines);
 }
 
@@ -91,6 +104,7 @@ void RuleStore::Publish(const RuleEngines& engines) {
         snapshot.compound = PublishedSets(engines.compound->Sets());
     });
     published_ = engines;
+    published_.ForEach([&](const auto& collection) { notices_.Add(collection->Notices()); });
 }
 
 void RuleStore::SetFetchRules(const CSettings& settings) {

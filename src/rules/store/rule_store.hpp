@@ -8,6 +8,7 @@
 
 #include "kwb/base/sharded_ref.hpp"
 #include "kwb/threads/mutex.hpp"
+#include "rules/store/host_notices.hpp"
 #include "rules/store/rule_downloads.hpp"
 #include "rules/store/rule_engines.hpp"
 #include "rules/store/rule_fetcher.hpp"
@@ -47,6 +48,7 @@ public:
 private:
     // False when the Center was busy for a family.
     bool SynchronizeWithCenter(RuleEngines& engines, CSession& session);
+    void SynchronizeUnderLock(CSession& session);
     void Publish(const RuleEngines& engines);
     void ChangeSnapshot(const std::function<void(RuleSnapshot&)>& change);
 
@@ -55,6 +57,7 @@ private:
     RuleEngines published_;
     std::map<RuleFamily, FetchMemory> fetchMemory_;
     std::atomic<bool> refetchDue_{false};
+    HostNotices notices_;  // given to the log once updateLock_ is released
 
     // A login sets the fetch rules, and must not have to wait for an update that may be waiting for it.
     std::mutex snapshotMutex_;

@@ -37,15 +37,19 @@ void CWebSecCache::Insert(const ParentRef& parent) {
     Store(parent);
 }
 
-// The host's log callback may call into the engine, so it hears of a family left out once the lock is free; and once a
-// family, not again at each refresh of one that was left out.
+// The host's log callback may call into the engine, so it hears of a family left out, or of rules left out for the size
+// of their patterns, once the lock is free; and once a family, not again at each refresh.
 ParentRef CWebSecCache::Insert(const CenterRecord& record) {
+    const std::string& key = record.content.parent->GetKey();
     bool isNewlyLeftOut = false;
+    bool hasNewlyRulesTooLarge = false;
     ParentRef parent;
     {
         const std::lock_guard lock(changeMutex_);
         parent = Admit(record, isNewlyLeftOut);
+        hasNewlyRulesTooLarge = record.rulesTooLarge > 0 && toldRulesTooLarge_.insert(key).second;
     }
+    if (hasNewlyRulesTooLarge) TellRulesTooLarge("CWebSecCache::Insert()", key, record.rulesTooLarge);
     if (isNewlyLeftOut) TellFamilyLeftOut("CWebSecCache::Insert()", parent->GetKey());
     return parent;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +74,8 @@ private:
 
     std::mutex saveMutex_;
     std::mutex changeMutex_;  // Also guards the totals, and the flags of the entries.
+    std::set<std::string>
+        toldRulesTooLarge_;  // families whose rules were left out for their size, of which the log heard
     int64_t count_ = 0;
     int64_t memory_ = 0;
     int64_t ruleBytes_ = 0;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kwb/base/trace.hpp"
+#include "kwb/text/pcre.hpp"
 #include "wire/primitives.hpp"
 #include "wire/resolver_string.hpp"
 
@@ -126,17 +127,19 @@ UrlRule ReadRule(QVStream& stream) {
 
 // The cache charges rules their list alone, but no more are compiled once they take the bound of one family.
 void ReadRules(QVStream& stream, int32_t count, FamilyMembers& members, std::vector<UpdateOperation>& operations,
-               FamilyReading& reading) {
+               FamilyReading& reading, int32_t& tooLarge) {
     auto rules = std::make_shared<CPCRERuleInstance>();
     for (; count > 0; --count) {
         const UpdateOperation operation = ReadOperation(stream);
         const UrlRule rule = ReadRule(stream);
         if (!reading.Keeps()) continue;
-        if (auto act = CPCRERuleAct::Load(rule)) {
+        bool isTooLarge = false;
+        if (auto act = CPCRERuleAct::Load(rule, &isTooLarge)) {
             reading.ChargeCompiledRule(act->GetMemorySize());
             rules->AddRuleAct(std::move(act));
             operations.push_back(operation);
         }
+        tooLarge += isTooLarge;
         if (!reading.Keeps()) {
             rules.reset();
             std::vector<UpdateOperation>().swap(operations);
@@ -173,7 +176,8 @@ CenterRecord ReadCenterRecord(QVStream& stream, uint64_t budget) {
     if (childCount > 0 || !record.isFullEntry) {
         ReadChildren(stream, childCount, key, members, content.childOperations, reading);
     }
-    if (ruleCount > 0 || !record.isFullEntry) ReadRules(stream, ruleCount, members, content.ruleOperations, reading);
+    if (ruleCount > 0 || !record.isFullEntry)
+        ReadRules(stream, ruleCount, members, content.ruleOperations, reading, record.rulesTooLarge);
     if (reading.IsPastBudget()) {
         // Charged as the whole family would be, with the lists of the members that it is not given.
         members.extraSize += lists;
@@ -199,6 +203,13 @@ void TellFamilyLeftOut(const char* caller, const std::string& key) {
                       "categories",
                       caller, key.c_str(), kMaxFamilyRules, static_cast<unsigned long long>(kMaxFamilyRuleBytes),
                       static_cast<unsigned long long>(kMaxFamilySize));
+}
+
+void TellRulesTooLarge(const char* caller, const std::string& key, int32_t count) {
+    kwb::KwbTraceDiag(kwb::kDiagError,
+                      "%s - %d rules of the family of %s have patterns that compile to more than %zu bytes: they are "
+                      "left out",
+                      caller, count, key.c_str(), kwb::CPCRE::kMaxCompiledSize);
 }
 
 }  // namespace VORNSDK

@@ -11,6 +11,8 @@ struct CenterRecord {
     // A full record that passed the budget of the cache that it was read for. Its parent has no children or rules, but
     // is charged what they would have been charged, so that the cache refuses it as any family too large for it.
     bool isTooLarge = false;
+    // Rules left out because their pattern compiled past kwb::CPCRE::kMaxCompiledSize.
+    int32_t rulesTooLarge = 0;
     CUrlParentUpdates content{};
 };
 
@@ -40,5 +42,7 @@ ParentRef LeaveMembersOut(const CUrlCatParent& family);
 // Tells the host's log that the family of `key` was kept as its parent alone; `caller` is for the log. The log
 // callback may call into the engine, so no lock of the engine may be held.
 void TellFamilyLeftOut(const char* caller, const std::string& key);
+// Tells the host's log, likewise, that `count` rules of the family of `key` were left out for their patterns' size.
+void TellRulesTooLarge(const char* caller, const std::string& key, int32_t count);
 
 }  // namespace VORNSDK

@@ -34,9 +34,10 @@ CPCRERuleAct::CPCRERuleAct(UrlRule rule) : rule_(std::move(rule)) {
     compiled_ = rule_.pattern.empty() ? kwb::MakeRef<kwb::CPCRE>() : kwb::MakeRef<kwb::CPCRE>(rule_.pattern);
 }
 
-kwb::CRefCount<const CPCRERuleAct> CPCRERuleAct::Load(const UrlRule& rule) try {
+kwb::CRefCount<const CPCRERuleAct> CPCRERuleAct::Load(const UrlRule& rule, bool* isTooLarge) try {
     return kwb::MakeRef<CPCRERuleAct>(rule);
-} catch (const kwb::CPCREException&) {
+} catch (const kwb::CPCREException& error) {
+    if (isTooLarge) *isTooLarge = error.CompiledSize() > 0;
     kwb::KwbTrace("CPCRERuleInstance::LoadRule() dropped: %s", rule.pattern.c_str());
     return nullptr;
 }

@@ -31,8 +31,9 @@ public:
     // Throws kwb::CPCREException for an unknown type or a bad pattern.
     explicit CPCRERuleAct(UrlRule rule);
 
-    // Empty, and traced, for a rule that the constructor refuses.
-    static kwb::CRefCount<const CPCRERuleAct> Load(const UrlRule& rule);
+    // Empty, and traced, for a rule that the constructor refuses; then `isTooLarge`, where given, tells whether its
+    // pattern compiled past kwb::CPCRE::kMaxCompiledSize.
+    static kwb::CRefCount<const CPCRERuleAct> Load(const UrlRule& rule, bool* isTooLarge = nullptr);
 
     UrlRuleType GetType() const { return rule_.type; }
     const std::string& GetPattern() const { return rule_.pattern; }

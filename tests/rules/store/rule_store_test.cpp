@@ -12,6 +12,7 @@
 #include "kwb/base/digest.hpp"
 #include "kwb/base/rc4.hpp"
 #include "kwb/base/trace.hpp"
+#include "kwb/text/fgrep_automaton.hpp"
 #include "kwb/text/pcre.hpp"
 #include "rules/common/loading.hpp"
 #include "rules/compound/compound_rule_set.hpp"
@@ -393,13 +394,60 @@ TEST_F(RuleStoreTest, AFixedSetOfTheShortestRecordsIsKept) {
     EXPECT_THAT(Synchronize(), testing::HasSubstr("," + NumberedName('F', rules - 1) + ","));
 }
 
+// Each of these refusals is heard in the host's log once, however often the store synchronises or rebuilds: a set that
+// expands past the largest rule data, a pattern of an eval set that compiles past the ceiling of patterns, and fixed
+// strings that need more states than an automaton may have.
+TEST_F(RuleStoreTest, ARefusalOfASetReachesTheHostsLogOnce) {
+    SKIP_WHERE_MEMORY_IS_SHADOWED();
+    std::string tooLarge = "(*UTF)(*UCP)(\\w+)";
+    for (int i = 0; i < 2000; ++i) tooLarge += "\\w+?\\W*?(?:x)";
+    const struct {
+        Family family;
+        standin::RuleSet set;
+        std::string line;
+    } cases[] = {
+        {Family::Compound,
+         {"1", Fixed("1", "").headers, standin::Gzip(std::string(kMaxRuleDataSize + 1, '\n'))},
+         "CCompoundRuleInstances::DownLoadRuleInstance() - Instance over1 expands to more than 67108864 bytes: the "
+         "instance is refused"},
+        // The first table gives its count: 17 Mi numbers of 4 bytes.
+        {Family::Scanner,
+         {"1", Scanner("1", "").headers, standin::Gzip(std::string("\x01\x10\0\0\0\0\0\x04", 8))},
+         "rules::ragel::Instances::DownLoadRuleInstance() - Instance over1 expands to more than 67108864 bytes: the "
+         "instance is refused"},
+        {Family::Eval,
+         RecordSet(
+             "1", 1,
+             {"REGEX_URI_HANDLER," + tooLarge + ",large,1,0,0,1,", "REGEX_URI_HANDLER,ordinary,ordinary,1,0,0,1,"}),
+         "CEvalRuleInstances::LoadInstances() - Instance over1 has 1 rules whose patterns compile to more than "
+         "1048576 bytes: those rules never hit"},
+        {Family::Fixed, RecordSet("1", 1, {std::string(kwb::FgrepAutomaton::kMaxStates, 'q') + ",long,1,0,0,1"}),
+         "CFixRuleInstances::Compile() - The 2 fixed strings of scan mode 1 need 16777221 states, more than 16777216: "
+         "none of them hits"},
+    };
+    sets.Publish(Family::Fixed, "kept", Fixed("1", "text"));
+    for (const auto& c : cases) {
+        test::HostLog log;
+        sets.Publish(c.family, "over", c.set);
+        Synchronize();
+        const size_t fetched = sets.FetchCount();
+        Synchronize();
+        store.ReloadRules(link.settings);
+        Synchronize();
+        EXPECT_EQ(sets.FetchCount(), fetched) << c.line;
+        EXPECT_EQ(log.CountOf(c.line), 1u) << c.line;
+        sets.Withdraw(c.family, "over");
+        Synchronize();
+    }
+}
+
 // A data file holds the records of the largest set behind the 84 bytes of their digest line; an index, two lines of
 // the longest name for each of the 4,096 sets that a list may name. Both are read at that size, and refused a byte
 // later before they are read.
 TEST_F(RuleStoreTest, TheLargestRuleFilesAreReadAndLongerOnesRefused) {
     constexpr size_t kLargestRecords = size_t{64} << 20;
     const RuleFiles files(kFixedFamily, *link.settings);
-    ASSERT_TRUE(files.WriteRecords("big", 1, standin::Gzip(std::string(kLargestRecords, 'r'))));
+    ASSERT_EQ(files.WriteRecords("big", 1, standin::Gzip(std::string(kLargestRecords, 'r'))), RuleFiles::Written::Yes);
     const std::string dataPath = files.DataPath("big");
     ASSERT_EQ(std::filesystem::file_size(dataPath), kLargestRecords + 84);
     EXPECT_EQ(files.ReadRecords("big", 1).size(), kLargestRecords);

@@ -147,6 +147,24 @@ TEST_F(UrlEngine, AFamilyOfManyChildrenAnswersItsUrlsFromOneAnswer) {
     EXPECT_EQ(Asked(), "a.com@0 ");
 }
 
+// A rule whose pattern compiles past the ceiling of patterns is left out, and the others of its family still apply. The
+// host's log hears of it once, not at each refresh of the family.
+TEST_F(UrlEngine, ARuleWhosePatternCompilesTooLargeIsToldToTheHostOnce) {
+    std::string tooLarge = "(*UTF)(*UCP)(\\w+)";
+    for (int i = 0; i < 2000; ++i) tooLarge += "\\w+?\\W*?(?:x)";
+    known.Set({.key = "a.com",
+               .categories = {5},
+               .rules = {{UrlPattern::kCategory, tooLarge, {9}}, {UrlPattern::kCategory, "/p", {2}}},
+               .version = 7});
+    const test::HostLog log;
+    Start("WebSecZeroLatencyMode=0");
+    ExpectTenUrls("2,");
+    kwb::Clock::Advance(61min);
+    ExpectTenUrls("2,");
+    EXPECT_EQ(Asked(), "a.com@0 a.com@7 ");
+    EXPECT_EQ(log.CountOf("1 rules of the family of a.com have patterns that compile to more than 1048576 bytes"), 1U);
+}
+
 // A family past the bounds of one answers from the cache with its own categories. The host's log hears of it once,
 // and a refresh asks for the whole family again.
 TEST_F(UrlEngine, AFamilyPastTheBoundsOfOneAnswersItsUrlsFromItsOwnCategories) {
