@@ -38,6 +38,7 @@ void OpenBoundaries::Open(std::string_view boundary) {
     Count(counts_, key);
     Count(exactCounts_, boundary);
     longest_ = std::max(longest_, key.size());
+    ++open_;
     ++version_;
     slots_.clear();
 }
@@ -45,6 +46,7 @@ void OpenBoundaries::Open(std::string_view boundary) {
 void OpenBoundaries::Close(std::string_view boundary) {
     Uncount(counts_, TrimRight(boundary));
     Uncount(exactCounts_, boundary);
+    --open_;
 }
 
 uint64_t OpenBoundaries::LookAt(std::string_view lines) {

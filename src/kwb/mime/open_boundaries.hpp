@@ -21,6 +21,8 @@ class OpenBoundaries {
 public:
     void Open(std::string_view boundary);
     void Close(std::string_view boundary);
+    // How many multiparts read their parts now. They nest, so those open inside one are the ones opened after it.
+    size_t OpenCount() const { return open_; }
 
     // The code of a look at lines that follow line feeds: 0 where lines of more than one boundary may delimit parts.
     uint64_t LookAt(std::string_view lines);
@@ -62,6 +64,7 @@ private:
     CStaticHashMap<uint32_t> counts_;
     CStaticHashMap<uint32_t> exactCounts_;  // by the boundary as it is, for the blanks before closing dashes
     size_t longest_ = 0;
+    size_t open_ = 0;
     uint64_t version_ = 0;
     std::vector<uint64_t> slots_;  // the keys that looks found lines of at this version, by their codes
     // Where the last look found lines of two keys, if the bytes are still there. The levels between the one that looked
