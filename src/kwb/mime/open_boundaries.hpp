@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,7 @@ private:
         int count = 0;
     };
     Keys KeysDelimitedBy(std::string_view lineText) const;
+    Keys LookUpKeys(std::string_view lineText) const;
     bool IsOpen(std::string_view key) const;
     static uint64_t HashOf(std::string_view key);
     static bool AddKeys(const Keys& keys, uint64_t& only);
@@ -73,6 +75,11 @@ private:
     uintptr_t lastTwoKeys_[2] = {};
     uintptr_t lastOfOneKey_ = 0;  // where the last look found the first line of the one key it found
     uint64_t bytesLookedAt_ = 0;
+    // The keys of the last short line asked about, until a boundary opens or closes: the levels of a nest ask about the
+    // same line one after another, and a multipart of many parts about the same delimiter.
+    mutable std::string lastLineText_;
+    mutable Keys lastKeys_;
+    mutable bool lastKeysValid_ = false;
 };
 
 }  // namespace kwb
