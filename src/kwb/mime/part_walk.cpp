@@ -36,8 +36,13 @@ void PartWalk::Level::Clear() {
     next = 0;
 }
 
+// As Submit, with the step that nobody has to wait for, which most are, done first.
 void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data, bool kept) {
-    Submit(Step{.action = action, .scanner = &scanner, .offset = offset, .data = data.bytes, .cut = data.cut}, kept);
+    const Step step{.action = action, .scanner = &scanner, .offset = offset, .data = data.bytes, .cut = data.cut};
+    if (running_ && levels_[asked_].steps.empty() && MayCallDeeper()) {
+        return Execute(step, step.data, Lasts(step.data, kept));
+    }
+    Submit(step, kept);
 }
 
 // Most pieces go straight down: this spares them the making of a step that nobody has to wait for.
