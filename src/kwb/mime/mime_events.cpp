@@ -378,6 +378,7 @@ void KWBBaseMimeEvents::CompleteHeaders() {
     entity_.contentType = ParseContentType(entity_.headers, chunk_);
     phase_ = entity_.contentType.IsMultipart() ? Phase::Preamble : Phase::Body;
     if (phase_ == Phase::Preamble && boundaries_) {
+        openOutside_ = boundaries_->OpenCount();
         boundaries_->Open(entity_.contentType.boundary);
         boundaryOpen_ = true;
     }
@@ -499,6 +500,8 @@ KWBBaseMimeEvents::RunShape KWBBaseMimeEvents::ShapeOfRun(std::string_view run) 
         return runTakenOnTrust_ ? RunShape{PieceShape::NoOpenDelimiter, checkedAt_} : RunShape{PieceShape::NoDashLine};
     }
     if (!boundaries_ || !PartsAreMultipart()) return {};
+    // With no multipart open below the part's own, a look would cost what the part's search does, and spare no other.
+    if (boundaries_->OpenCount() <= openOutside_ + 2) return {};
     const uint64_t look = boundaries_->LookAt(run);
     if (look == 0) return {};
     return {PieceShape::NoOpenDelimiter, look};

@@ -160,6 +160,7 @@ private:
     std::string delimiterStart_;  // LF, two dashes and the boundary
     OpenBoundaries* boundaries_ = nullptr;
     bool boundaryOpen_ = false;  // this level's boundary is among them
+    size_t openOutside_ = 0;     // of them when it opened, the levels outside this one
 
     std::string_view chunk_;
     PieceShape shape_ = PieceShape::Unknown;    // of the chunk

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kDashes = "--";
 constexpr std::string_view kDashLineStart = "\n--";
+// Longer lines are not remembered, as they are rare and would take room of their own.
+constexpr size_t kLongestRememberedLine = 128;
 
 }  // namespace
 
@@ -38,13 +40,17 @@ void OpenBoundaries::Open(std::string_view boundary) {
     Count(counts_, key);
     Count(exactCounts_, boundary);
     longest_ = std::max(longest_, key.size());
+    ++open_;
     ++version_;
+    lastKeysValid_ = false;
     slots_.clear();
 }
 
 void OpenBoundaries::Close(std::string_view boundary) {
     Uncount(counts_, TrimRight(boundary));
     Uncount(exactCounts_, boundary);
+    --open_;
+    lastKeysValid_ = false;
 }
 
 uint64_t OpenBoundaries::LookAt(std::string_view lines) {
@@ -141,9 +147,20 @@ std::string_view OpenBoundaries::LineText(const char* text, const char* lineEnd,
     return {text, static_cast<size_t>(textEnd - text)};
 }
 
+OpenBoundaries::Keys OpenBoundaries::KeysDelimitedBy(std::string_view lineText) const {
+    if (lastKeysValid_ && lineText == lastLineText_) return lastKeys_;
+    const Keys keys = LookUpKeys(lineText);
+    if (lineText.size() <= kLongestRememberedLine) {
+        lastLineText_.assign(lineText);
+        lastKeys_ = keys;
+        lastKeysValid_ = true;
+    }
+    return keys;
+}
+
 // A delimiter line is two dashes, the boundary, perhaps two more dashes, and blanks; so the line without its trailing
 // blanks is the boundary as kept here, or that and two dashes.
-OpenBoundaries::Keys OpenBoundaries::KeysDelimitedBy(std::string_view lineText) const {
+OpenBoundaries::Keys OpenBoundaries::LookUpKeys(std::string_view lineText) const {
     Keys keys;
     const std::string_view behindDashes = TrimRight(lineText.substr(kDashes.size()));
     if (IsOpen(behindDashes)) keys.hashes[keys.count++] = HashOf(behindDashes);

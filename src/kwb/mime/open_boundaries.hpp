@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,8 @@ class OpenBoundaries {
 public:
     void Open(std::string_view boundary);
     void Close(std::string_view boundary);
+    // How many multiparts read their parts now. They nest, so those open inside one are the ones opened after it.
+    size_t OpenCount() const { return open_; }
 
     // The code of a look at lines that follow line feeds: 0 where lines of more than one boundary may delimit parts.
     uint64_t LookAt(std::string_view lines);
@@ -48,6 +51,7 @@ private:
         int count = 0;
     };
     Keys KeysDelimitedBy(std::string_view lineText) const;
+    Keys LookUpKeys(std::string_view lineText) const;
     bool IsOpen(std::string_view key) const;
     static uint64_t HashOf(std::string_view key);
     static bool AddKeys(const Keys& keys, uint64_t& only);
@@ -62,6 +66,7 @@ private:
     CStaticHashMap<uint32_t> counts_;
     CStaticHashMap<uint32_t> exactCounts_;  // by the boundary as it is, for the blanks before closing dashes
     size_t longest_ = 0;
+    size_t open_ = 0;
     uint64_t version_ = 0;
     std::vector<uint64_t> slots_;  // the keys that looks found lines of at this version, by their codes
     // Where the last look found lines of two keys, if the bytes are still there. The levels between the one that looked
@@ -70,6 +75,11 @@ private:
     uintptr_t lastTwoKeys_[2] = {};
     uintptr_t lastOfOneKey_ = 0;  // where the last look found the first line of the one key it found
     uint64_t bytesLookedAt_ = 0;
+    // The keys of the last short line asked about, until a boundary opens or closes: the levels of a nest ask about the
+    // same line one after another, and a multipart of many parts about the same delimiter.
+    mutable std::string lastLineText_;
+    mutable Keys lastKeys_;
+    mutable bool lastKeysValid_ = false;
 };
 
 }  // namespace kwb

@@ -36,16 +36,23 @@ void PartWalk::Level::Clear() {
     next = 0;
 }
 
+// As Submit, with the step that nobody has to wait for, which most are, done first.
 void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data, bool kept) {
-    Submit(Step{.action = action, .scanner = &scanner, .offset = offset, .data = data.bytes, .cut = data.cut}, kept);
+    const Step step{.action = action, .scanner = &scanner, .offset = offset, .data = data.bytes, .cut = data.cut};
+    if (running_ && levels_[asked_].steps.empty() && MayCallDeeper()) {
+        return Execute(step, step.data, Lasts(step.data, kept));
+    }
+    Submit(step, kept);
 }
 
 // Most pieces go straight down: this spares them the making of a step that nobody has to wait for.
 void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, PieceRun data, PieceShape shape, uint64_t checkedAt) {
-    const bool kept = scanner.Keeps(data.bytes);
     if (running_ && levels_[asked_].steps.empty() && MayCallDeeper()) {
-        return FeedDirectly(scanner, data, Lasts(data.bytes, kept), shape, checkedAt);
+        // Most pieces lie in the input, which spares asking the scanner.
+        const bool dataLasts = Lasts(data.bytes, /*kept=*/false) || scanner.Keeps(data.bytes);
+        return FeedDirectly(scanner, data, dataLasts, shape, checkedAt);
     }
+    const bool kept = scanner.Keeps(data.bytes);
     Submit(Step{.action = Action::FeedChild,
                 .scanner = &scanner,
                 .data = data.bytes,
@@ -91,8 +98,10 @@ void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, in
 // a long line would be copied once for each level of parts.
 void PartWalk::Submit(const Step& step, bool kept) {
     if (!running_) return RunFrom(step);
-    if (!levels_[asked_].steps.empty() && StackTaken() < kRunWaitingStackBytes) RunWaiting();
-    if (levels_[asked_].steps.empty() && MayCallDeeper()) return Execute(step, step.data, Lasts(step.data, kept));
+    // RunWaiting leaves the level asked for where it is, and empty.
+    const std::vector<Step>& waiting = levels_[asked_].steps;
+    if (!waiting.empty() && StackTaken() < kRunWaitingStackBytes) RunWaiting();
+    if (waiting.empty() && MayCallDeeper()) return Execute(step, step.data, Lasts(step.data, kept));
     Ask(step, kept);
 }
 

@@ -280,6 +280,18 @@ TEST(MimeEvents, LooksAtTheLinesOfADeepNestOfOneBoundaryAboutOnce) {
     ExpectSameAsLineByLine(message, {Blocks(message, 4096)});
 }
 
+// A look spares the searches of the levels below the one that looks, so none is made where only the multipart of the
+// part would search: tiny parts inside one other multipart cost what they would on their own.
+TEST(MimeEvents, LooksAtNoLinesWhereOnlyTheMultipartOfThePartReadsThem) {
+    std::string parts;
+    for (int part = 0; part < 2000; ++part) parts += "\r\nx\r\n--t\r\n";
+    const std::string message = Nest(1) + "Content-Type: multipart/mixed; boundary=t\r\n\r\n--t\r\n" + parts;
+
+    const Journal journal = Read<Current>(Blocks(message, 4096));
+    EXPECT_EQ(journal.boundaries.BytesLookedAt(), 0u);
+    ExpectSameAsLineByLine(message, {Blocks(message, 4096), Blocks(message, 7)});
+}
+
 // Three nests of 99 levels, each waiting for a line of 300,000 bytes, would keep 74 MB: all levels together keep at
 // most 32 MiB, and levels that may not keep theirs hand on what they have, so that the innermost parts still get every
 // byte.
