@@ -10,7 +10,7 @@
 
 #include "kwb/mime/mime_entity.hpp"
 #include "kwb/mime/open_boundaries.hpp"
-#include "kwb/mime/piece_run.hpp"
+#include "kwb/mime/run_of_pieces.hpp"
 
 namespace kwb {
 

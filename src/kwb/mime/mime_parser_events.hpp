@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "kwb/mime/mime_entity.hpp"
-#include "kwb/mime/piece_run.hpp"
+#include "kwb/mime/run_of_pieces.hpp"
 
 namespace kwb {
 

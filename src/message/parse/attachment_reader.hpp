@@ -8,7 +8,7 @@
 
 #include "kwb/archive/archive_scanner.hpp"
 #include "kwb/mime/mime_parser.hpp"
-#include "kwb/mime/piece_run_joiner.hpp"
+#include "kwb/mime/run_of_pieces_joiner.hpp"
 #include "message/parse/attachment_digester.hpp"
 #include "message/parse/file_name.hpp"
 #include "message/parse/parse_context.hpp"

@@ -4,7 +4,7 @@
 
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/base64.hpp"
-#include "kwb/mime/piece_run_joiner.hpp"
+#include "kwb/mime/run_of_pieces_joiner.hpp"
 #include "tests/support/chunking.hpp"
 #include "tests/support/trace_reader.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "kwb/mime/piece_run.hpp"
+#include "kwb/mime/run_of_pieces.hpp"
 
 namespace kwb {
 

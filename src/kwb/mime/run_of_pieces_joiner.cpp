@@ -1,4 +1,4 @@
-#include "kwb/mime/piece_run_joiner.hpp"
+#include "kwb/mime/run_of_pieces_joiner.hpp"
 
 namespace kwb {
 namespace {
