@@ -68,6 +68,13 @@ FileWindow::Window& FileWindow::Fetch(uint64_t offset, size_t count) {
     Window* taken = std::ranges::find_if(windows_, onwardsOf);
     const bool onwards = taken != std::end(windows_);
     if (!onwards) taken = &*std::ranges::min_element(windows_, {}, &Window::lastUse);
+    // Records that follow each other may skip what lies between them, as data that is not read; a window passed over
+    // so counts as used, up to the file's size in all.
+    if (onwards && offset >= taken->start + taken->bytes.size()) {
+        const uint64_t passed = std::min<uint64_t>(taken->bytes.size(), passing_);
+        passing_ -= passed;
+        credit_ += passed;
+    }
     // The first read of all may be a record that others follow; a jump to another place seldom is.
     const size_t wanted = onwards || reads_ == 1 ? fetch_ : kJumpFetch;
     const size_t beyond = static_cast<size_t>(std::min<uint64_t>(wanted > count ? wanted - count : 0, credit_));

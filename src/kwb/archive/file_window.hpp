@@ -29,9 +29,9 @@ private:
 
 // Reads a file at given offsets, keeping the bytes of the last few reads, so that records that follow each other cost
 // one system call for many, and so do records that take turns between a few places; what the tail holds costs none. A
-// read fetches more than it needs only on credit that reads earn by finding their bytes already kept: records read in
-// an order of a sender's choosing cost about their own bytes, and all reads together fetch no more than they are
-// given and `fetch` besides. For one thread at a time.
+// read fetches more than it needs only on credit that reads earn by finding their bytes already kept, or by going on
+// past a window: records read in an order of a sender's choosing cost about their own bytes, and all reads together
+// fetch no more than they are given, the file's size, and `fetch` besides. For one thread at a time.
 class FileWindow {
 public:
     // A read at or just behind the bytes of a window fetches up to `fetch` on credit, one elsewhere up to this much.
@@ -40,7 +40,7 @@ public:
     static constexpr size_t kWindows = 4;
 
     explicit FileWindow(const FileTail& file, size_t fetch = kDefaultFetch)
-        : file_(file), fetch_(fetch), credit_(fetch) {}
+        : file_(file), fetch_(fetch), credit_(fetch), passing_(file.FileSize()) {}
 
     // The bytes at `offset`, fewer than `count` where the file ends. Throws KWBExcep when the file cannot be read.
     // The view lasts until the next call.
@@ -59,7 +59,8 @@ private:
 
     const FileTail& file_;
     size_t fetch_;
-    uint64_t credit_;  // of bytes that may be fetched beyond what reads ask for
+    uint64_t credit_;   // of bytes that may be fetched beyond what reads ask for
+    uint64_t passing_;  // of credit that windows passed over may still give
     Window windows_[kWindows];
     uint64_t reads_ = 0;
 };
