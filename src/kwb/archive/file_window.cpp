@@ -56,8 +56,10 @@ std::string_view FileWindow::Read(uint64_t offset, size_t count) {
         }
     }
     const Window& window = Fetch(offset, count);
-    const std::string_view fetched = std::string_view(window.bytes).substr(static_cast<size_t>(offset - window.start));
-    return fetched.substr(0, std::min(count, fetched.size()));
+    const auto skipped = static_cast<size_t>(offset - window.start);
+    // A file that shrank meanwhile may end before the read.
+    if (skipped >= window.bytes.size()) return {};
+    return std::string_view(window.bytes).substr(skipped, count);
 }
 
 // A read just behind a window goes on from it, and takes its place; another takes the place of the one unused longest.
@@ -65,23 +67,32 @@ FileWindow::Window& FileWindow::Fetch(uint64_t offset, size_t count) {
     const auto onwardsOf = [&](const Window& window) {
         return !window.bytes.empty() && offset >= window.start && offset <= window.start + window.bytes.size() + fetch_;
     };
+    // Records read backwards reach a window from before it.
+    const auto backOf = [&](const Window& window) {
+        return !window.bytes.empty() && offset < window.start && window.start <= offset + count + fetch_;
+    };
     Window* taken = std::ranges::find_if(windows_, onwardsOf);
     const bool onwards = taken != std::end(windows_);
+    const Window* reached = std::ranges::find_if(windows_, backOf);
+    const bool back = !onwards && reached != std::end(windows_);
     if (!onwards) taken = &*std::ranges::min_element(windows_, {}, &Window::lastUse);
-    // Records that follow each other may skip what lies between them, as data that is not read; a window passed over
-    // so counts as used, up to the file's size in all.
-    if (onwards && offset >= taken->start + taken->bytes.size()) {
-        const uint64_t passed = std::min<uint64_t>(taken->bytes.size(), passing_);
+    // Records that follow or precede each other may skip what lies between them, as data that is not read; a window
+    // passed over so counts as used, up to the file's size in all.
+    if (back || (onwards && offset >= taken->start + taken->bytes.size())) {
+        const uint64_t passed = std::min<uint64_t>((back ? reached : taken)->bytes.size(), passing_);
         passing_ -= passed;
         credit_ += passed;
     }
     // The first read of all may be a record that others follow; a jump to another place seldom is.
-    const size_t wanted = onwards || reads_ == 1 ? fetch_ : kJumpFetch;
+    const size_t wanted = onwards || back || reads_ == 1 ? fetch_ : kJumpFetch;
     const size_t beyond = static_cast<size_t>(std::min<uint64_t>(wanted > count ? wanted - count : 0, credit_));
     credit_ -= beyond;
-    taken->bytes.resize(static_cast<size_t>(std::min<uint64_t>(count + beyond, file_.FileSize() - offset)));
-    taken->bytes.resize(ReadAt(file_.Descriptor(), offset, taken->bytes.data(), taken->bytes.size()));
-    taken->start = offset;
+    // Reaching back, a window still holds what a record's header leads to.
+    const size_t ahead = back ? std::min(beyond, kJumpFetch) : beyond;
+    const uint64_t start = offset - std::min<uint64_t>(offset, beyond - ahead);
+    taken->bytes.resize(static_cast<size_t>(std::min<uint64_t>(offset + count + ahead, file_.FileSize()) - start));
+    taken->bytes.resize(ReadAt(file_.Descriptor(), start, taken->bytes.data(), taken->bytes.size()));
+    taken->start = start;
     taken->lastUse = reads_;
     return *taken;
 }
