@@ -30,11 +30,13 @@ private:
 // Reads a file at given offsets, keeping the bytes of the last few reads, so that records that follow each other cost
 // one system call for many, and so do records that take turns between a few places; what the tail holds costs none. A
 // read fetches more than it needs only on credit that reads earn by finding their bytes already kept, or by going on
-// past a window: records read in an order of a sender's choosing cost about their own bytes, and all reads together
-// fetch no more than they are given, the file's size, and `fetch` besides. For one thread at a time.
+// past a window or back before one: records read in an order of a sender's choosing cost about their own bytes, and
+// all reads together fetch no more than they are given, the file's size, and `fetch` besides. For one thread at a
+// time.
 class FileWindow {
 public:
-    // A read at or just behind the bytes of a window fetches up to `fetch` on credit, one elsewhere up to this much.
+    // A read at, just behind or just before the bytes of a window fetches up to `fetch` on credit, one elsewhere up to
+    // this much.
     static constexpr size_t kDefaultFetch = 4096;
     static constexpr size_t kJumpFetch = 256;
     static constexpr size_t kWindows = 4;
