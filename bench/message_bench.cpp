@@ -479,6 +479,24 @@ std::string OrdinaryAsDamagedBzip2Blocks(size_t scale) {
     return AsMail(OrdinaryZipAsLarge(DamagedBzip2Blocks()), scale);
 }
 
+// Entries that take turns between two local headers 30 KB apart, the later first.
+const std::string& EntriesTakingTurns() {
+    static const std::string zip = test::ZipOfEntriesTakingTurns(20'000, 30'000);
+    return zip;
+}
+std::string ZipEntriesTakingTurns(size_t scale) { return AsMail(EntriesTakingTurns(), scale); }
+std::string OrdinaryAsEntriesTakingTurns(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(EntriesTakingTurns()), scale);
+}
+
+// A directory that lists its 200,000 entries in another order than their data lies, each far from the last.
+const std::string& ShuffledDirectory() {
+    static const std::string zip = test::ZipOfShuffledEntries(200'000, Repeat("word ", 4));
+    return zip;
+}
+std::string ZipShuffledDirectory(size_t scale) { return AsMail(ShuffledDirectory(), scale); }
+std::string OrdinaryAsShuffledDirectory(size_t scale) { return AsMail(OrdinaryZipAsLarge(ShuffledDirectory()), scale); }
+
 // A thousand zips of shapes that once stood just under a bound of their own.
 std::string UnderWeighingBound1000(size_t scale) {
     return TreeOf(FilePart("a.zip", test::ZipWeighingExtraFields(1, 150)), scale, 3);
@@ -781,6 +799,10 @@ HOSTILE(ZipBehindAZip);
 HOSTILE(OrdinaryAsZipBehindAZip);
 HOSTILE(ZipDamagedBzip2Blocks);
 HOSTILE(OrdinaryAsDamagedBzip2Blocks);
+HOSTILE(ZipEntriesTakingTurns);
+HOSTILE(OrdinaryAsEntriesTakingTurns);
+HOSTILE(ZipShuffledDirectory);
+HOSTILE(OrdinaryAsShuffledDirectory);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

@@ -203,6 +203,32 @@ std::string ZipOfMiscountingEndRecords(size_t records) {
     return archive;
 }
 
+std::string ZipOfEntriesTakingTurns(size_t entries, size_t gap) {
+    const Member members[] = {Stored("a.exe", "MZ"), Stored("gap.txt", std::string(gap, 'x')), Stored("b.exe", "MZ")};
+    std::string zip;
+    size_t offsets[3];
+    for (size_t i = 0; i < 3; ++i) {
+        offsets[i] = zip.size();
+        zip += LocalHeader(members[i]);
+    }
+    std::string directory;
+    for (size_t i = 0; i < entries; ++i)
+        directory += DirectoryRecord(members[(1 - i % 2) * 2], offsets[(1 - i % 2) * 2]);
+    directory += DirectoryRecord(members[1], offsets[1]);
+    return zip + directory + ZipEndRecord(entries + 1, directory.size(), zip.size());
+}
+
+std::string ZipOfShuffledEntries(size_t entries, const std::string& data) {
+    const std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(entries, {"a.txt", data, false}));
+    std::vector<std::string> records = ZipDirectoryRecords(zip);
+    // Each step goes far from the last: the first half and the second take turns, the second backwards.
+    std::vector<std::string> shuffled;
+    for (size_t i = 0; i < records.size(); ++i) {
+        shuffled.push_back(i % 2 == 0 ? records[i / 2] : records[records.size() - 1 - i / 2]);
+    }
+    return WithZipDirectory(zip.substr(0, ZipDirectoryOffset(zip)), shuffled);
+}
+
 std::string ZipOfEmptyRecords(size_t entries) {
     const Member member = Stored("a", "");
     const std::string zip = LocalHeader(member);

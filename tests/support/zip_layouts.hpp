@@ -56,6 +56,13 @@ std::string ZipOfNamesSharingAHash(size_t bits, const std::string& start = "");
 // holds.
 std::string ZipOfMiscountingEndRecords(size_t records);
 
+// `entries` entries that take turns between two local headers with an entry of `gap` bytes between them, the later
+// header first, and that entry last.
+std::string ZipOfEntriesTakingTurns(size_t entries, size_t gap);
+
+// An archive of `entries` entries of `data` whose directory lists them in another order than their data lies.
+std::string ZipOfShuffledEntries(size_t entries, const std::string& data = "MZ");
+
 // `entries` directory records of an empty file, all pointing at one local header.
 std::string ZipOfEmptyRecords(size_t entries);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "kwb/base/exceptions.hpp"
 #include "kwb/platform/system_error.hpp"
@@ -46,15 +47,54 @@ std::string_view FileWindow::Read(uint64_t offset, size_t count) {
     if (offset >= fileSize) return {};
     count = static_cast<size_t>(std::min<uint64_t>(count, fileSize - offset));
     if (offset >= file_.Start()) return file_.Bytes().substr(static_cast<size_t>(offset - file_.Start()), count);
-    if (offset < start_ || offset + count > start_ + bytes_.size()) {
-        const bool onwards = offset >= start_ && offset <= start_ + bytes_.size() + fetch_;
-        const size_t least = onwards ? fetch_ : kJumpFetch;
-        bytes_.resize(static_cast<size_t>(std::min<uint64_t>(std::max(count, least), fileSize - offset)));
-        bytes_.resize(ReadAt(file_.Descriptor(), offset, bytes_.data(), bytes_.size()));
-        start_ = offset;
-        count = std::min(count, bytes_.size());
+    ++reads_;
+    for (Window& window : windows_) {
+        if (offset >= window.start && offset + count <= window.start + window.bytes.size()) {
+            window.lastUse = reads_;
+            credit_ += count;
+            return std::string_view(window.bytes).substr(static_cast<size_t>(offset - window.start), count);
+        }
     }
-    return std::string_view(bytes_).substr(static_cast<size_t>(offset - start_), count);
+    const Window& window = Fetch(offset, count);
+    const auto skipped = static_cast<size_t>(offset - window.start);
+    // A file that shrank meanwhile may end before the read.
+    if (skipped >= window.bytes.size()) return {};
+    return std::string_view(window.bytes).substr(skipped, count);
+}
+
+// A read just behind a window goes on from it, and takes its place; another takes the place of the one unused longest.
+FileWindow::Window& FileWindow::Fetch(uint64_t offset, size_t count) {
+    const auto onwardsOf = [&](const Window& window) {
+        return !window.bytes.empty() && offset >= window.start && offset <= window.start + window.bytes.size() + fetch_;
+    };
+    // Records read backwards reach a window from before it.
+    const auto backOf = [&](const Window& window) {
+        return !window.bytes.empty() && offset < window.start && window.start <= offset + count + fetch_;
+    };
+    Window* taken = std::ranges::find_if(windows_, onwardsOf);
+    const bool onwards = taken != std::end(windows_);
+    const Window* reached = std::ranges::find_if(windows_, backOf);
+    const bool back = !onwards && reached != std::end(windows_);
+    if (!onwards) taken = &*std::ranges::min_element(windows_, {}, &Window::lastUse);
+    // Records that follow or precede each other may skip what lies between them, as data that is not read; a window
+    // passed over so counts as used, up to the file's size in all.
+    if (back || (onwards && offset >= taken->start + taken->bytes.size())) {
+        const uint64_t passed = std::min<uint64_t>((back ? reached : taken)->bytes.size(), passing_);
+        passing_ -= passed;
+        credit_ += passed;
+    }
+    // The first read of all may be a record that others follow; a jump to another place seldom is.
+    const size_t wanted = onwards || back || reads_ == 1 ? fetch_ : kJumpFetch;
+    const size_t beyond = static_cast<size_t>(std::min<uint64_t>(wanted > count ? wanted - count : 0, credit_));
+    credit_ -= beyond;
+    // Reaching back, a window still holds what a record's header leads to.
+    const size_t ahead = back ? std::min(beyond, kJumpFetch) : beyond;
+    const uint64_t start = offset - std::min<uint64_t>(offset, beyond - ahead);
+    taken->bytes.resize(static_cast<size_t>(std::min<uint64_t>(offset + count + ahead, file_.FileSize()) - start));
+    taken->bytes.resize(ReadAt(file_.Descriptor(), start, taken->bytes.data(), taken->bytes.size()));
+    taken->start = start;
+    taken->lastUse = reads_;
+    return *taken;
 }
 
 }  // namespace kwb

@@ -27,17 +27,22 @@ private:
     std::string bytes_;
 };
 
-// Reads a file at given offsets, keeping the bytes of the last read, so that records that follow each other cost one
-// system call for many; what the tail holds costs none. A read that jumps elsewhere fetches little, so that records
-// read in an order of a sender's choosing cost about their own bytes. For one thread at a time.
+// Reads a file at given offsets, keeping the bytes of the last few reads, so that records that follow each other cost
+// one system call for many, and so do records that take turns between a few places; what the tail holds costs none. A
+// read fetches more than it needs only on credit that reads earn by finding their bytes already kept, or by going on
+// past a window or back before one: records read in an order of a sender's choosing cost about their own bytes, and
+// all reads together fetch no more than they are given, the file's size, and `fetch` besides. For one thread at a
+// time.
 class FileWindow {
 public:
-    // A read at or just behind the bytes kept fetches at least `fetch`, one elsewhere at least this much, unless the
-    // file ends first.
+    // A read at, just behind or just before the bytes of a window fetches up to `fetch` on credit, one elsewhere up to
+    // this much.
     static constexpr size_t kDefaultFetch = 4096;
     static constexpr size_t kJumpFetch = 256;
+    static constexpr size_t kWindows = 4;
 
-    explicit FileWindow(const FileTail& file, size_t fetch = kDefaultFetch) : file_(file), fetch_(fetch) {}
+    explicit FileWindow(const FileTail& file, size_t fetch = kDefaultFetch)
+        : file_(file), fetch_(fetch), credit_(fetch), passing_(file.FileSize()) {}
 
     // The bytes at `offset`, fewer than `count` where the file ends. Throws KWBExcep when the file cannot be read.
     // The view lasts until the next call.
@@ -46,10 +51,20 @@ public:
     uint64_t FileSize() const { return file_.FileSize(); }
 
 private:
+    struct Window {
+        std::string bytes;
+        uint64_t start = 0;
+        uint64_t lastUse = 0;
+    };
+
+    Window& Fetch(uint64_t offset, size_t count);
+
     const FileTail& file_;
     size_t fetch_;
-    std::string bytes_;
-    uint64_t start_ = 0;
+    uint64_t credit_;   // of bytes that may be fetched beyond what reads ask for
+    uint64_t passing_;  // of credit that windows passed over may still give
+    Window windows_[kWindows];
+    uint64_t reads_ = 0;
 };
 
 // Reads `count` bytes at `offset` into `buffer`, fewer where the file ends. Throws KWBExcep when it cannot.

@@ -52,7 +52,12 @@ std::optional<std::string> KWBZipExtractor::NextEntry() {
 
 size_t KWBZipExtractor::ReadFirst(std::span<char> buffer) {
     data_.reset();
-    if (current_) Attempt([&] { data_.emplace(reader_->OpenEntry(*current_)); });
+    // Behind an archive that spent its budget on a few entries may stand thousands more, each of which would fail.
+    if (current_ && reader_->DataBudgetSpent()) {
+        failed_ = true;
+    } else if (current_) {
+        Attempt([&] { data_.emplace(reader_->OpenEntry(*current_)); });
+    }
     return Read(buffer);
 }
 

@@ -35,6 +35,9 @@ public:
     // The data of an entry that NextEntry() gave. Only the entry opened last may be read.
     ZipEntryData OpenEntry(const ZipDirectoryEntry& entry);
 
+    // Whether the entries have read all the data that the budget allows: every entry opened from now on throws.
+    bool DataBudgetSpent() const { return budget_.spent; }
+
     // Whether the archive holds what its directory does not account for, or could not be read whole: a local header
     // or an end record outside the entries' data, a directory that ends at a damaged record, an end record that names
     // no directory beside others, end records that name another directory too, a part of a split archive, or entries

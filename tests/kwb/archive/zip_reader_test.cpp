@@ -563,6 +563,8 @@ TEST(ZipReader, ReadsHostileShapesInTheMemoryOfAnOrdinaryArchive) {
         {"names sharing a hash", test::ZipOfNamesSharingAHash(15), 1 << 15, false},
         {"long names stored twice", standin::MakeZip(twice), 2000, false},
         {"a directory of empty entries", test::ZipOfEmptyRecords(200'000), 200'000, false},
+        {"entries taking turns between two headers", test::ZipOfEntriesTakingTurns(20'000, 30'000), 20'001, false},
+        {"entries listed out of order", test::ZipOfShuffledEntries(20'000), 20'000, false},
         {"empty files", standin::MakeZip(std::vector<standin::ZipEntry>(100'000, {"a", "", false})), 100'000, false},
     };
     const test::TempFolder folder;
