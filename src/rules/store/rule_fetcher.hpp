@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "center/session.hpp"
-#include "rules/store/host_notices.hpp"
+#include "kwb/base/host_notices.hpp"
 #include "rules/store/rule_files.hpp"
 
 namespace VORNSDK {
@@ -21,7 +21,7 @@ struct FetchMemory {
     // Entries of the last list whose name was refused, of which the host was told.
     size_t refusedEntries = 0;
     // What the host is to hear, once the synchronisation's locks are released.
-    std::vector<HostNotice> notices;
+    std::vector<kwb::HostNotice> notices;
 };
 
 // Brings one rule engine's files in step with the Center. The caller holds the synchronisation lock.

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kwb/base/host_notices.hpp"
 #include "rules/common/record_fields.hpp"
 #include "rules/common/rule_report.hpp"
-#include "rules/store/host_notices.hpp"
 #include "rules/store/record_text.hpp"
 #include "rules/store/rule_files.hpp"
 
@@ -36,7 +36,7 @@ public:
     // lists them under the same name.
     const std::set<std::string>& Refused() const { return refused_; }
     // What the host is to hear of the refusals met while loading, once the caller's locks are released.
-    const std::vector<HostNotice>& Notices() const { return notices_; }
+    const std::vector<kwb::HostNotice>& Notices() const { return notices_; }
 
     // Whether the index named instances in force that did not load. Their files are gone by now, and the Center has
     // them.
@@ -86,7 +86,7 @@ private:
     const RuleFiles files_;
     HeldInstances held_;
     std::set<std::string> refused_;
-    std::vector<HostNotice> notices_;
+    std::vector<kwb::HostNotice> notices_;
     bool lostInstances_ = false;
     std::optional<std::string> inputs_;  // as they were before LoadEverything
 };

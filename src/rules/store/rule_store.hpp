@@ -6,9 +6,9 @@
 #include <mutex>
 #include <string>
 
+#include "kwb/base/host_notices.hpp"
 #include "kwb/base/sharded_ref.hpp"
 #include "kwb/threads/mutex.hpp"
-#include "rules/store/host_notices.hpp"
 #include "rules/store/rule_downloads.hpp"
 #include "rules/store/rule_engines.hpp"
 #include "rules/store/rule_fetcher.hpp"
@@ -57,7 +57,7 @@ private:
     RuleEngines published_;
     std::map<RuleFamily, FetchMemory> fetchMemory_;
     std::atomic<bool> refetchDue_{false};
-    HostNotices notices_;  // given to the log once updateLock_ is released
+    kwb::HostNotices notices_;  // given to the log once updateLock_ is released
 
     // A login sets the fetch rules, and must not have to wait for an update that may be waiting for it.
     std::mutex snapshotMutex_;

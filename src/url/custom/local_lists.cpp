@@ -29,7 +29,7 @@ kwb::CRefCount<kwb::IFileAccess> OpenForLoading(std::string_view location, const
 }
 
 void LoadList(ListEditor& editor, std::string_view location, const CSettings& settings, LocalListsResult& result,
-              RefusalLog* refusals) {
+              kwb::HostNotices* refusals) {
     const auto list = OpenForLoading(location, "one of local custom categories URL files", settings, result);
     if (!list) return;
     editor.StartList();
@@ -57,7 +57,7 @@ void LoadList(ListEditor& editor, std::string_view location, const CSettings& se
 }  // namespace
 
 LocalListsResult LoadLocalCache(ListEditor& editor, std::string_view indexLocation, const CSettings& settings,
-                                RefusalLog* refusals) {
+                                kwb::HostNotices* refusals) {
     KwbTrace("[%s:%d] [CWebSecCustomManagedCache::LoadLocalCache()] Loading local custom categories.", KWB_HERE);
     LocalListsResult result;
     if (const auto index = OpenForLoading(indexLocation, "local custom categories index file", settings, result)) {

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "kwb/base/host_notices.hpp"
 #include "settings/settings.hpp"
 #include "url/custom/list_editor.hpp"
-#include "url/custom/refusal_log.hpp"
 
 // The administrator's lists, which an index names by their locations.
 namespace VORNSDK {
@@ -20,7 +20,7 @@ struct LocalListsResult {
 // A list whose expressions pass their bound is kept up to the line that passed it, and is told of in `refusals`, when
 // given.
 LocalListsResult LoadLocalCache(ListEditor& editor, std::string_view indexLocation, const CSettings& settings,
-                                RefusalLog* refusals = nullptr);
+                                kwb::HostNotices* refusals = nullptr);
 
 // Whether the index, or a list that can be opened, was modified after `time`, which is then raised to the newest
 // modification. A list that cannot be opened changes nothing, so that it alone does not rebuild the map every cycle.

@@ -22,7 +22,7 @@ void TraceCycle(const char* text) {
 
 // False when the file cannot be read. One whose expressions pass their bound is kept up to the line that passed it, as
 // it then stands. `caller` is for the traces.
-bool ApplyListFile(ListEditor& editor, const std::string& path, const char* caller, RefusalLog& refusals) try {
+bool ApplyListFile(ListEditor& editor, const std::string& path, const char* caller, kwb::HostNotices& refusals) try {
     kwb::CFile file(path, "r");
     editor.StartList();
     ForEachLine(file, [&](std::string_view line) {

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "kwb/base/host_notices.hpp"
 #include "kwb/http/recurrent_downloader.hpp"
 #include "kwb/platform/clock.hpp"
 #include "kwb/threads/mutex.hpp"
 #include "settings/settings.hpp"
 #include "url/custom/custom_cache.hpp"
 #include "url/custom/list_fetcher.hpp"
-#include "url/custom/refusal_log.hpp"
 
 namespace VORNSDK {
 
@@ -77,7 +77,7 @@ private:
     kwb::KWBMutex lock_;  // Held while a map is built for installing, but not while lists are downloaded.
     OrderdFileList knownFiles_;
     int64_t localListsTime_ = 0;  // The newest modification seen of the local index and its lists; never lowered.
-    RefusalLog refusals_;
+    kwb::HostNotices refusals_;
 
     std::unique_ptr<kwb::http::CStaticRecurrentDownloader> downloader_;
 };

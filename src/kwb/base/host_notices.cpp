@@ -1,8 +1,8 @@
-#include "rules/store/host_notices.hpp"
+#include "kwb/base/host_notices.hpp"
 
 #include "kwb/base/trace.hpp"
 
-namespace VORNSDK {
+namespace kwb {
 
 void HostNotices::Add(const std::vector<HostNotice>& notices) {
     const std::lock_guard lock(mutex_);
@@ -22,7 +22,7 @@ void HostNotices::Flush() noexcept {
         const std::lock_guard lock(mutex_);
         news.swap(news_);
     }
-    for (const std::string& line : news) kwb::KwbTraceDiag(kwb::kDiagError, "%s", line.c_str());
+    for (const std::string& line : news) KwbTraceDiag(kDiagError, "%s", line.c_str());
 }
 
-}  // namespace VORNSDK
+}  // namespace kwb
