@@ -115,6 +115,19 @@ TEST(Pcre, GivesUpSoonOnWhatOverflowsTheStackOfCompiledCode) {
     }
 }
 
+// Each level of this recursion holds a few dozen backtracking points in compiled code, which fills its stack within a
+// thousand levels, but takes the interpreter ten calls and a few hundred bytes of heap: 2,000 letters take it 20,003
+// calls, so the retry finds the match two letters short of that and gives up two letters past it.
+TEST(Pcre, RetriesWithinTwentyThousandCallsOfTheInterpreter) {
+    std::string pattern = "^(a";
+    for (int i = 0; i < 80; ++i) pattern += "x*";
+    for (int i = 0; i < 4; ++i) pattern += "(?:x|y)?";
+    pattern += "(?1)?)c";
+    const CPCRE recursion(pattern);
+    EXPECT_EQ(recursion.Match(std::string(1'999, 'a') + "c"), 2);                // 19,993 calls
+    EXPECT_LT(recursion.Match(std::string(2'001, 'a') + "c"), CPCRE::kNoMatch);  // 20,013 calls
+}
+
 TEST(Pcre, GivesUpOnRunawayBacktracking) {
     EXPECT_LT(CPCRE("^(a+)+$").Match(std::string(64, 'a') + "b"), CPCRE::kNoMatch);
 }

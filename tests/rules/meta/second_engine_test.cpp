@@ -215,6 +215,33 @@ TEST(MetaRule, ManyRulesNamingOneThatReachesBelowItsValuesAllGetTheirInPlaceOutc
     EXPECT_LT(hits.MetaCommandsRun(), 4u * engine->Rules().CommandCount());
 }
 
+// A thousand rules each put a number of their own beneath a rule of 100 commands that ends in an operator: in place it
+// takes that number, and the rule naming it hits; computed on its own it gives 0, which the naming rule's "&&" then
+// meets, and it misses. No run can be taken over from another, so each reference runs those 100 commands in place,
+// and one more to look at the runs kept, until the message has run four for each command of the set and 65,536
+// besides: 77,936 of the 3,100 commands here, which 772 references take, and 30 fewer or more at three or five.
+TEST(MetaRule, RunsInPlaceFourCommandsForEachCommandOfTheSetAndAnAllowance) {
+    constexpr int kNamers = 1'000;
+    const auto engine = RegistryOf({BasicRule("X")});
+    std::string zero = "X";
+    for (int i = 1; i < 50; ++i) zero += " + X";
+    ASSERT_TRUE(AddMeta(*engine, BasicRule("ZERO"), "(" + zero + " ||)"));
+    for (int i = 0; i < kNamers; ++i) {
+        ASSERT_TRUE(AddMeta(*engine, BasicRule("R" + std::to_string(i)), "(" + std::to_string(i + 1) + " && ZERO)"));
+    }
+    const uint64_t commands = engine->Rules().CommandCount();
+    ASSERT_EQ(commands, 100u + 3 * kNamers);
+
+    CSecondEngineInstance hits(engine);
+    int inPlace = 0;
+    for (int i = 0; i < kNamers; ++i) {
+        if (!hits.EvaluateRule("R" + std::to_string(i))) continue;
+        EXPECT_EQ(inPlace, i) << "a rule after the bound ran in place";
+        ++inPlace;
+    }
+    EXPECT_NEAR(inPlace, (4.0 * commands + 65'536) / 101, 2);
+}
+
 TEST(MetaRule, ANumberKeptForTheMessageFollowsTheOutcomesItWasComputedFrom) {
     const auto engine = RegistryOf({BasicRule("A")});
     AddMeta(*engine, BasicRule("SUM"), "(A + A)");
