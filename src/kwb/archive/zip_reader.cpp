@@ -21,6 +21,12 @@ bool HasOtherEndRecords(const FileTail& file) {
     return last != std::string_view::npos && last > 0 && tail.substr(0, last).rfind(zip::kEndSignature) != tail.npos;
 }
 
+// Some readers walk a directory record after record for as long as records follow, whatever size the end record gives
+// it, and so list a record that lies right behind it.
+bool RecordFollowsTheDirectory(FileWindow& file, const ZipDirectoryPlace& place) {
+    return file.Read(place.offset + place.size, zip::kEntrySignature.size()) == zip::kEntrySignature;
+}
+
 }  // namespace
 
 ZipReader::ZipReader(int descriptor)
@@ -53,7 +59,7 @@ bool ZipReader::LeavesSomethingOut() {
         if (++walked % 4096 == 0) CancellationPoint();
         coverage.Add(headers, *entry);
     }
-    return walk.StoppedShort() || coverage.FindsStrayRecord(file_);
+    return walk.StoppedShort() || RecordFollowsTheDirectory(headers, *place_) || coverage.FindsStrayRecord(file_);
 }
 
 }  // namespace kwb

@@ -302,6 +302,17 @@ std::string ZipOfZip64RecordAndOwnFigures(const std::string& inner, const std::s
     return zip + test::ZipEndRecord(1, innerRecord.size(), innerAt + innerDirectory);
 }
 
+// A directory of one entry that holds the local header of `inner`'s only entry, stored, and behind the directory the
+// record of that entry, left out of the size that the end record gives, where a reader that walks the records one
+// after another reads on.
+std::string ZipOfARecordBehindItsDirectory(const std::string& inner, const std::string& outerName) {
+    const std::string outer = standin::MakeZip({{outerName, inner.substr(0, test::ZipDirectoryOffset(inner)), false}});
+    const size_t directory = test::ZipDirectoryOffset(outer);
+    const std::string record = test::ZipDirectoryRecords(outer)[0];
+    return outer.substr(0, directory) + record + RecordMovedTo(inner, 30 + outerName.size()) +
+           test::ZipEndRecord(2, record.size(), directory);
+}
+
 // Where readers disagree, the reader lists the directory of the last end record, and says that it leaves something
 // out wherever another could list more.
 TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
@@ -352,6 +363,10 @@ TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
         {"the end record's own figures beside a zip64 record, of a directory inside an entry",
          ZipOfZip64RecordAndOwnFigures(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
          {"note.txt"},
+         true},
+        {"a record behind the directory, which unzip reads on to",
+         ZipOfARecordBehindItsDirectory(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "readme.txt"),
+         {"readme.txt"},
          true},
         {"a directory cut short",
          test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {records[0], records[1].substr(0, 50)}),
