@@ -103,6 +103,11 @@ void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
     const std::string_view fixed = file.Read(start, zip::kLocalSize);
     if (fixed.size() < zip::kLocalSize || !fixed.starts_with(zip::kLocalSignature)) {
         inconsistent_ = true;
+        // A reader that finds no local header where the moved offset leads may take every offset as it stands.
+        const uint64_t unmoved = start - static_cast<uint64_t>(place_.shift);
+        if (place_.shift != 0 && file.Read(unmoved, zip::kLocalSignature.size()) == zip::kLocalSignature) {
+            unmovedHeader_ = true;
+        }
         return;
     }
     const size_t extraSize = ReadLittleEndian<uint16_t>(fixed, kLocalExtraSizeAt);
@@ -133,6 +138,7 @@ void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
 }
 
 bool ZipCoverage::FindsStrayRecord(const FileTail& file) {
+    if (unmovedHeader_) return true;
     const std::vector<std::pair<uint64_t, uint64_t>> spans = Merged(std::move(spans_));
     spans_.clear();
     auto span = spans.begin();

@@ -28,8 +28,9 @@ public:
 
     // Whether the file holds a local header or an end record outside the spans, the end record that names the
     // directory and copies of it aside. Where an entry is inconsistent, a reader that weighs the end records of the
-    // tail against each other may take another, so there an end record inside an entry's data counts too. Reads the
-    // whole file once.
+    // tail against each other may take another, so there an end record inside an entry's data counts too; and where
+    // an entry's moved offset leads to no local header but its offset as the directory gives it does, so does that
+    // header, which a reader that then takes the offsets as they stand reads. Reads the whole file once.
     bool FindsStrayRecord(const FileTail& file);
 
 private:
@@ -38,6 +39,7 @@ private:
     // An entry's local header does not repeat what its record says, or its data runs into the directory.
     bool inconsistent_ = false;
     uint64_t localExtraRead_ = 0;  // bytes of the extra fields of local headers
+    bool unmovedHeader_ = false;   // a local header that only an entry's offset as the directory gives it leads to
 };
 
 }  // namespace kwb

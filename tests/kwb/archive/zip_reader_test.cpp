@@ -313,6 +313,18 @@ std::string ZipOfARecordBehindItsDirectory(const std::string& inner, const std::
            test::ZipEndRecord(2, record.size(), directory);
 }
 
+// Behind a stub, an archive whose offsets count from its own start. Its first entry's offset, moved, leads to no local
+// header, and as it stands to one that the other entry holds stored: unzip then takes every offset as it stands.
+std::string ZipOfAnOffsetThatOnlyUnmovedLeadsToAHeader(const std::string& inner) {
+    const std::string stub(200, 's');
+    const std::string innerHeader = inner.substr(0, test::ZipDirectoryOffset(inner));
+    const std::string data = std::string(50, 'j') + innerHeader + std::string(400, 'k');
+    const std::string outer = standin::MakeZip({{"note.txt", data, false}});
+    const size_t innerAt = stub.size() + 30 + 8 + 50;
+    return stub + test::WithZipDirectory(outer.substr(0, test::ZipDirectoryOffset(outer)),
+                                         {RecordMovedTo(inner, innerAt), test::ZipDirectoryRecords(outer)[0]});
+}
+
 // Where readers disagree, the reader lists the directory of the last end record, and says that it leaves something
 // out wherever another could list more.
 TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
@@ -367,6 +379,10 @@ TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
         {"a record behind the directory, which unzip reads on to",
          ZipOfARecordBehindItsDirectory(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "readme.txt"),
          {"readme.txt"},
+         true},
+        {"an offset that leads to a local header only as it stands, behind a stub",
+         ZipOfAnOffsetThatOnlyUnmovedLeadsToAHeader(standin::MakeZip({{"evil.exe", "MZ evil", false}})),
+         {"evil.exe", "note.txt"},
          true},
         {"a directory cut short",
          test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {records[0], records[1].substr(0, 50)}),
