@@ -147,8 +147,7 @@ bool ZipCoverage::FindsStrayRecord(const FileTail& file) {
         return span != spans.end() && span->first <= at;
     };
     EndRecordCopies copies(file, place_.endRecord);
-    const uint64_t searched =
-        file.FileSize() - std::min<uint64_t>(file.FileSize(), zip::kMaxCommentSize + zip::kEndSize);
+    const uint64_t searched = file.FileSize() - std::min<uint64_t>(file.FileSize(), zip::kEndSearchSize);
     const auto isStray = [&](std::string_view bytes, size_t at, uint64_t position) {
         if (!IsRecordSignature(bytes, at) || position == place_.endRecord) return false;
         const bool isEnd = bytes.substr(at, 4) == zip::kEndSignature;

@@ -42,8 +42,7 @@ constexpr size_t kDirectoryFetch = 64 << 10;
 // The last end record of the tail, where a whole one fits.
 std::optional<uint64_t> FindLastEndRecord(const FileTail& file) {
     const std::string_view bytes = file.Bytes();
-    const std::string_view tail =
-        bytes.substr(bytes.size() - std::min(bytes.size(), zip::kMaxCommentSize + zip::kEndSize));
+    const std::string_view tail = bytes.substr(bytes.size() - std::min(bytes.size(), zip::kEndSearchSize));
     if (tail.size() < zip::kEndSize) return std::nullopt;
     const size_t at = tail.substr(0, tail.size() - zip::kEndSize + zip::kEndSignature.size()).rfind(zip::kEndSignature);
     if (at == std::string_view::npos) return std::nullopt;

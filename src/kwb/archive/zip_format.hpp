@@ -22,8 +22,9 @@ inline constexpr size_t kEntrySize = 46;
 inline constexpr size_t kEndSize = 22;
 inline constexpr size_t kZip64EndSize = 56;
 inline constexpr size_t kZip64LocatorSize = 20;
-// The end record lies within the last 64 KiB and its own size, as its comment is at most that long.
-inline constexpr size_t kMaxCommentSize = 0xffff;
+// Readers look for the end record within the last 64 KiB and its own size: its comment is at most a byte shorter than
+// that, and they allow a byte more behind it.
+inline constexpr size_t kEndSearchSize = (64 << 10) + kEndSize;
 
 inline constexpr uint16_t kEncryptedFlag = 1 << 0;
 inline constexpr uint16_t kDescriptorFlag = 1 << 3;

@@ -16,7 +16,7 @@ constexpr size_t kEntryFetch = 64 << 10;
 bool HasOtherEndRecords(const FileTail& file) {
     const std::string_view bytes = file.Bytes();
     const std::string_view tail =
-        bytes.substr(bytes.size() - std::min(bytes.size(), zip::kMaxCommentSize + 2 * zip::kEndSize));
+        bytes.substr(bytes.size() - std::min(bytes.size(), zip::kEndSearchSize + zip::kEndSize));
     const size_t last = tail.rfind(zip::kEndSignature);
     return last != std::string_view::npos && last > 0 && tail.substr(0, last).rfind(zip::kEndSignature) != tail.npos;
 }

@@ -384,6 +384,12 @@ TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
          ZipOfAnOffsetThatOnlyUnmovedLeadsToAHeader(standin::MakeZip({{"evil.exe", "MZ evil", false}})),
          {"evil.exe", "note.txt"},
          true},
+        // Readers look for the end record in the last 64 KiB and its own size.
+        {"the most bytes behind the end record that readers look past",
+         zip + std::string(64 << 10, 'j'),
+         {"readme.txt", "evil.exe"},
+         false},
+        {"a byte more behind the end record", zip + std::string((64 << 10) + 1, 'j'), {}, false},
         {"a directory cut short",
          test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {records[0], records[1].substr(0, 50)}),
          {"readme.txt"},
