@@ -1,6 +1,7 @@
 #include "kwb/archive/zip_coverage.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "kwb/archive/zip_format.hpp"
@@ -30,7 +31,8 @@ uint64_t DescriptorSize(const ZipDirectoryEntry& entry, FileWindow& file, uint64
 }
 
 // Whether the local header repeats the entry's record: its version, method, time and name, and its checksum and sizes
-// unless it leaves them to a data descriptor, or to a zip64 field; and whether both read whole.
+// (those of its zip64 field where it leaves them to one) unless it leaves them to a data descriptor; and whether both
+// read whole.
 bool Repeats(std::string_view header, const ZipDirectoryEntry& entry) {
     const size_t nameSize = ReadLittleEndian<uint16_t>(header, kLocalNameSizeAt);
     if (!entry.wholeExtraFields || header.size() < zip::kLocalSize + nameSize ||
@@ -42,9 +44,16 @@ bool Repeats(std::string_view header, const ZipDirectoryEntry& entry) {
         return false;
     }
     const uint32_t crc = ReadLittleEndian<uint32_t>(header, kLocalCrcAt);
-    const uint32_t compressedSize = ReadLittleEndian<uint32_t>(header, kLocalCompressedSizeAt);
-    const uint32_t size = ReadLittleEndian<uint32_t>(header, kLocalSizeAt);
-    if (compressedSize == zip::kUnknown32 || size == zip::kUnknown32) return crc == entry.crc;
+    uint64_t compressedSize = ReadLittleEndian<uint32_t>(header, kLocalCompressedSizeAt);
+    uint64_t size = ReadLittleEndian<uint32_t>(header, kLocalSizeAt);
+    // A local zip64 field holds both sizes, the size first, and stands for those that say 0xffffffff.
+    if (compressedSize == zip::kUnknown32 || size == zip::kUnknown32) {
+        const std::optional<std::string_view> field =
+            zip::FindExtraField(header.substr(zip::kLocalSize + nameSize), zip::kZip64Field);
+        if (!field || field->size() < 16) return false;
+        if (size == zip::kUnknown32) size = ReadLittleEndian<uint64_t>(*field, 0);
+        if (compressedSize == zip::kUnknown32) compressedSize = ReadLittleEndian<uint64_t>(*field, 8);
+    }
     if (crc == entry.crc && compressedSize == entry.compressedSize && size == entry.size) return true;
     const bool described = ReadLittleEndian<uint16_t>(header, kLocalFlagsAt) & zip::kDescriptorFlag;
     return described && crc == 0 && compressedSize == 0 && size == 0;

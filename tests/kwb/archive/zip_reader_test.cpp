@@ -449,6 +449,14 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
     const std::string manyFields = std::string("\x99\x99\xe4\x03", 4) + std::string(996, '\0');
     std::string renamed = outer("", "");
     renamed.replace(30, 5, "b.txt");
+    // A local header that leaves its sizes to a zip64 field, which gives them both, the size first.
+    const size_t stored = directory + test::ZipDirectoryRecords(evil)[0].size() + 22;
+    const auto sizesInZip64Field = [&](size_t size, size_t compressedSize) {
+        std::string field("\x01\x00\x10\x00", 4);
+        AppendLittleEndian<uint64_t>(field, size);
+        AppendLittleEndian<uint64_t>(field, compressedSize);
+        return outer(field, "").replace(18, 8, 8, '\xff');
+    };
 
     const test::TempFolder folder;
     const struct {
@@ -463,6 +471,12 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
         {"a local field cut short", outer(cutField, ""), {"evil.exe"}, true},
         {"a field of the record cut short", outer("", cutField), {"evil.exe"}, true},
         {"padding that is not zeros", outer(field + "\x01", ""), {"evil.exe"}, true},
+        {"sizes in a local zip64 field", sizesInZip64Field(stored, stored), {"a.txt"}, false},
+        {"other sizes in a local zip64 field", sizesInZip64Field(stored, 0), {"evil.exe"}, true},
+        {"sizes left to a local zip64 field that is not there",
+         outer("", "").replace(18, 8, 8, '\xff'),
+         {"evil.exe"},
+         true},
         // Entries that share a local header would have its fields read again for each, up to the archive's size.
         {"a local header of many fields, listed once", outer(manyFields, ""), {"a.txt"}, false},
         {"a local header of many fields, listed twice", outer(manyFields, "", 2), {"a.txt", "a.txt"}, true},
