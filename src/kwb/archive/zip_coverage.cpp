@@ -30,17 +30,21 @@ uint64_t DescriptorSize(const ZipDirectoryEntry& entry, FileWindow& file, uint64
     return fields + (signed_ ? zip::kDescriptorSignature.size() : 0);
 }
 
-// Whether the local header repeats the entry's record: its version, method, time and name, and its checksum and sizes
-// (those of its zip64 field where it leaves them to one) unless it leaves them to a data descriptor; and whether both
-// read whole.
+// Whether the local header repeats the entry's record: its version, method (and the one that its AES field names),
+// time and name, and its checksum and sizes (those of its zip64 field where it leaves them to one) unless it leaves
+// them to a data descriptor; and whether both read whole.
 bool Repeats(std::string_view header, const ZipDirectoryEntry& entry) {
     const size_t nameSize = ReadLittleEndian<uint16_t>(header, kLocalNameSizeAt);
-    if (!entry.wholeExtraFields || header.size() < zip::kLocalSize + nameSize ||
+    if (!entry.wellFormed || header.size() < zip::kLocalSize + nameSize ||
         !zip::ExtraFieldsAreWhole(header.substr(zip::kLocalSize + nameSize)) ||
         ReadLittleEndian<uint16_t>(header, kLocalVersionNeededAt) > entry.versionNeeded ||
         ReadLittleEndian<uint16_t>(header, kLocalMethodAt) != entry.method ||
         ReadLittleEndian<uint32_t>(header, kLocalModifiedAt) != entry.modified ||
         header.substr(zip::kLocalSize, nameSize) != entry.rawName) {
+        return false;
+    }
+    if (entry.method == zip::kAesEncrypted &&
+        zip::AesMethod(header.substr(zip::kLocalSize + nameSize)) != entry.aesMethod) {
         return false;
     }
     const uint32_t crc = ReadLittleEndian<uint32_t>(header, kLocalCrcAt);

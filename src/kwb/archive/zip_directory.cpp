@@ -35,6 +35,7 @@ constexpr size_t kSizeAt = 24;
 constexpr size_t kNameSizeAt = 28;
 constexpr size_t kExtraSizeAt = 30;
 constexpr size_t kCommentSizeAt = 32;
+constexpr size_t kDiskAt = 34;
 constexpr size_t kLocalOffsetAt = 42;
 
 constexpr size_t kDirectoryFetch = 64 << 10;
@@ -151,19 +152,20 @@ std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& tail) {
 
 namespace {
 
-// The real sizes and offset stand in a zip64 field where the record's own say 0xffffffff, in this order. A field that
-// lacks one leaves the record's own.
-void ApplyZip64Field(std::string_view extra, ZipDirectoryEntry& entry) {
+// The real sizes and offset stand in a zip64 field where the record's own say 0xffffffff, in this order, and then the
+// disk where the record's says 0xffff. A field that lacks one leaves the record's own. Whether the field holds all
+// that the record leaves to it.
+bool ApplyZip64Field(std::string_view extra, uint16_t disk, ZipDirectoryEntry& entry) {
     const std::optional<std::string_view> field = zip::FindExtraField(extra, zip::kZip64Field);
-    if (!field) return;
     size_t at = 0;
     for (uint64_t* value : {&entry.size, &entry.compressedSize, &entry.localOffset}) {
         if (*value != zip::kUnknown32) continue;
-        if (at + 8 > field->size()) return;
+        if (!field || at + 8 > field->size()) return false;
         *value = ReadLittleEndian<uint64_t>(*field, at);
         at += 8;
         entry.zip64 = true;
     }
+    return disk != 0xffff || (field && at + 4 <= field->size());
 }
 
 uint64_t Shifted(uint64_t offset, int64_t shift) { return offset + static_cast<uint64_t>(shift); }
@@ -201,8 +203,10 @@ std::optional<ZipDirectoryEntry> ZipDirectoryWalk::Next() {
     const std::string_view name = record.substr(zip::kEntrySize, nameSize);
     entry.rawName = name;
     const std::string_view extra = record.substr(zip::kEntrySize + nameSize, extraSize);
-    entry.wholeExtraFields = zip::ExtraFieldsAreWhole(extra);
-    ApplyZip64Field(extra, entry);
+    const bool zip64Whole = ApplyZip64Field(extra, ReadLittleEndian<uint16_t>(record, kDiskAt), entry);
+    if (entry.method == zip::kAesEncrypted) entry.aesMethod = zip::AesMethod(extra);
+    entry.wellFormed = zip::ExtraFieldsAreWhole(extra) && zip64Whole &&
+                       (entry.method != zip::kAesEncrypted || entry.aesMethod.has_value());
     entry.localOffset = Shifted(entry.localOffset, place_.shift);
     entry.name = ZipEntryName(name, extra, entry.flags);
     at_ += size;

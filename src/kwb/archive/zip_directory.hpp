@@ -43,8 +43,11 @@ struct ZipDirectoryEntry {
     // What its local header should repeat.
     std::string rawName;
     uint16_t versionNeeded = 0;
-    uint32_t modified = 0;  // time and date
-    bool wholeExtraFields = true;
+    uint32_t modified = 0;              // time and date
+    std::optional<uint16_t> aesMethod;  // the method that its AES field names
+    // Its extra fields read whole and hold what its figures and method leave to them: a reader that finds otherwise
+    // may refuse the record, and with it the directory.
+    bool wellFormed = true;
 };
 
 // Reads the entries of a directory one after the other, holding one record at a time. For one thread at a time.

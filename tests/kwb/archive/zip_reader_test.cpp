@@ -457,6 +457,19 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
         AppendLittleEndian<uint64_t>(field, compressedSize);
         return outer(field, "").replace(18, 8, 8, '\xff');
     };
+    // The record's own size says 0xffffffff, and so do both of its local header, whose zip64 field gives them.
+    std::string sizeLeftToNoField = sizesInZip64Field(0xffffffff, stored);
+    sizeLeftToNoField.replace(sizeLeftToNoField.rfind("PK\x01\x02") + 24, 4, 4, '\xff');
+    // An entry encrypted with AES names its method in a field of its own, in its record and its local header.
+    const auto withAes = [&](const std::string& localField, const std::string& recordField) {
+        std::string zip = outer(localField, recordField);
+        zip.replace(8, 1, "\x63");
+        return zip.replace(zip.rfind("PK\x01\x02") + 10, 1, "\x63");
+    };
+    const std::string aesField(
+        "\x01\x99\x07\x00\x02\x00"
+        "AE\x03\x00\x00",
+        11);
 
     const test::TempFolder folder;
     const struct {
@@ -473,6 +486,13 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
         {"padding that is not zeros", outer(field + "\x01", ""), {"evil.exe"}, true},
         {"sizes in a local zip64 field", sizesInZip64Field(stored, stored), {"a.txt"}, false},
         {"other sizes in a local zip64 field", sizesInZip64Field(stored, 0), {"evil.exe"}, true},
+        {"a size of the record left to a zip64 field that is not there", sizeLeftToNoField, {"evil.exe"}, true},
+        {"AES fields that name one method", withAes(aesField, aesField), {"a.txt"}, false},
+        {"an entry encrypted with AES without its fields", withAes("", ""), {"evil.exe"}, true},
+        {"AES fields that name other methods",
+         withAes(aesField, aesField.substr(0, 9) + std::string("\x08\x00", 2)),
+         {"evil.exe"},
+         true},
         {"sizes left to a local zip64 field that is not there",
          outer("", "").replace(18, 8, 8, '\xff'),
          {"evil.exe"},
