@@ -17,6 +17,7 @@ constexpr size_t kEndEntriesHereAt = 8;
 constexpr size_t kEndEntriesAt = 10;
 constexpr size_t kEndDirectorySizeAt = 12;
 constexpr size_t kEndDirectoryOffsetAt = 16;
+constexpr size_t kEndCommentSizeAt = 20;
 // A zip64 locator, and the record that it locates.
 constexpr size_t kLocatorDiskAt = 4;
 constexpr size_t kLocatorRecordAt = 8;
@@ -144,6 +145,8 @@ std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& tail) {
     if (places.empty()) return std::nullopt;
     ZipDirectoryPlace taken = places.front();
     taken.namesOtherParts = otherParts;
+    taken.commentRunsPast =
+        tail.FileSize() - *endRecord - zip::kEndSize < ReadLittleEndian<uint16_t>(record, kEndCommentSizeAt);
     taken.othersNamed = std::ranges::any_of(places, [&](const ZipDirectoryPlace& other) {
         return other.size != 0 && (other.offset != taken.offset || other.size != taken.size);
     });
