@@ -150,6 +150,13 @@ void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
     }
 }
 
+void ZipCoverage::CountEntries(uint64_t entries) {
+    const uint64_t counted = place_.entries;
+    const bool countsThem =
+        entries == counted || (!place_.zip64 && entries > counted && (entries - counted) % 0x10000 == 0);
+    if (!countsThem) inconsistent_ = true;
+}
+
 bool ZipCoverage::FindsStrayRecord(const FileTail& file) {
     if (unmovedHeader_) return true;
     const std::vector<std::pair<uint64_t, uint64_t>> spans = Merged(std::move(spans_));

@@ -26,6 +26,10 @@ public:
     // start; an entry that lies past it covers its header alone.
     void Add(FileWindow& file, const ZipDirectoryEntry& entry);
 
+    // The directory held this many entries. A count of its end record that says otherwise makes a reader that weighs
+    // the end records of the tail against each other refuse it.
+    void CountEntries(uint64_t entries);
+
     // Whether the file holds a local header or an end record outside the spans, the end record that names the
     // directory and copies of it aside. Where an entry is inconsistent, or the end record's comment runs past the
     // file, a reader that weighs the end records of the tail against each other may take another, so there an end
@@ -38,7 +42,7 @@ private:
     ZipDirectoryPlace place_;
     std::vector<std::pair<uint64_t, uint64_t>> spans_;
     // An entry's local header does not repeat what its record says, or its data runs into the directory; or the end
-    // record's comment runs past the file.
+    // record's comment runs past the file, or it counts other entries than the directory holds.
     bool inconsistent_ = false;
     uint64_t localExtraRead_ = 0;  // bytes of the extra fields of local headers
     bool unmovedHeader_ = false;   // a local header that only an entry's offset as the directory gives it leads to

@@ -55,6 +55,8 @@ struct Named {
     uint64_t offset = 0;
     uint64_t size = 0;
     uint64_t end = 0;  // where the directory should end: at the zip64 record, or else at the end record
+    uint64_t entries = 0;
+    bool zip64 = false;
     bool otherParts = false;
 };
 
@@ -90,6 +92,8 @@ std::vector<Named> Zip64Records(FileWindow& file, uint64_t endRecord) {
         records.push_back({.offset = ReadLittleEndian<uint64_t>(record, kZip64DirectoryOffsetAt),
                            .size = ReadLittleEndian<uint64_t>(record, kZip64DirectorySizeAt),
                            .end = at,
+                           .entries = ReadLittleEndian<uint64_t>(record, kZip64EntriesAt),
+                           .zip64 = true,
                            .otherParts = ReadLittleEndian<uint32_t>(locator, kLocatorDiskAt) != 0 ||
                                          ReadLittleEndian<uint64_t>(record, kZip64EntriesHereAt) !=
                                              ReadLittleEndian<uint64_t>(record, kZip64EntriesAt)});
@@ -110,10 +114,16 @@ std::vector<ZipDirectoryPlace> DirectoriesNamed(FileWindow& file, const Named& n
         places.push_back({.offset = offset,
                           .size = named.size,
                           .shift = static_cast<int64_t>(offset - named.offset),
-                          .endRecord = endRecord});
+                          .endRecord = endRecord,
+                          .entries = named.entries,
+                          .zip64 = named.zip64});
     }
     if ((places.empty() || places.front().shift != 0) && StartsADirectory(file, named.offset, named.size, named.end)) {
-        places.push_back({.offset = named.offset, .size = named.size, .endRecord = endRecord});
+        places.push_back({.offset = named.offset,
+                          .size = named.size,
+                          .endRecord = endRecord,
+                          .entries = named.entries,
+                          .zip64 = named.zip64});
     }
     return places;
 }
@@ -134,7 +144,8 @@ std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& tail) {
     // send a reader to it.
     const Named own{.offset = ReadLittleEndian<uint32_t>(record, kEndDirectoryOffsetAt),
                     .size = ReadLittleEndian<uint32_t>(record, kEndDirectorySizeAt),
-                    .end = *endRecord};
+                    .end = *endRecord,
+                    .entries = ReadLittleEndian<uint16_t>(record, kEndEntriesAt)};
     // Where a zip64 record stands, it tells whether the archive is a part of a split one.
     const bool otherParts = records.empty() ? NamesOtherParts(record) : records.front().otherParts;
     if (records.empty() || (own.offset != zip::kUnknown32 && own.size != zip::kUnknown32)) records.push_back(own);

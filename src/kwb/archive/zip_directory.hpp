@@ -15,6 +15,10 @@ struct ZipDirectoryPlace {
     uint64_t size = 0;
     int64_t shift = 0;
     uint64_t endRecord = 0;  // where the end record that names it starts
+    // The entries that the record counts in it, and whether a zip64 record counts them: an end record's own 16 bits
+    // may count them but for multiples of 65,536, as some writers do when there are more.
+    uint64_t entries = 0;
+    bool zip64 = false;
     // The archive is one part of an archive split into several files: the records name other parts, where its
     // entries lie, and those are not here to be read.
     bool namesOtherParts = false;

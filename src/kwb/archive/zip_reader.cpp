@@ -59,6 +59,7 @@ bool ZipReader::LeavesSomethingOut() {
         if (++walked % 4096 == 0) CancellationPoint();
         coverage.Add(headers, *entry);
     }
+    coverage.CountEntries(walked);
     return walk.StoppedShort() || RecordFollowsTheDirectory(headers, *place_) || coverage.FindsStrayRecord(file_);
 }
 

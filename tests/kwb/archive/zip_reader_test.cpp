@@ -460,6 +460,13 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
     // The record's own size says 0xffffffff, and so do both of its local header, whose zip64 field gives them.
     std::string sizeLeftToNoField = sizesInZip64Field(0xffffffff, stored);
     sizeLeftToNoField.replace(sizeLeftToNoField.rfind("PK\x01\x02") + 24, 4, 4, '\xff');
+    // The end record counts its directory's entries, by the 16 bits of its fields.
+    const auto counting = [&](size_t entries) {
+        std::string zip = outer("", "");
+        std::string count;
+        for (int field = 0; field < 2; ++field) AppendLittleEndian<uint16_t>(count, static_cast<uint16_t>(entries));
+        return zip.replace(zip.size() - 22 + 8, 4, count);
+    };
     std::string commentPastTheEnd = outer("", "");
     commentPastTheEnd.replace(commentPastTheEnd.size() - 2, 2, std::string("\x10\x00", 2));
     // An entry encrypted with AES names its method in a field of its own, in its record and its local header.
@@ -486,6 +493,8 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
         {"a local field cut short", outer(cutField, ""), {"evil.exe"}, true},
         {"a field of the record cut short", outer("", cutField), {"evil.exe"}, true},
         {"padding that is not zeros", outer(field + "\x01", ""), {"evil.exe"}, true},
+        {"an end record that counts more entries than its directory holds", counting(2), {"evil.exe"}, true},
+        {"an end record that counts none", counting(0), {"evil.exe"}, true},
         {"an end record whose comment runs past the file", commentPastTheEnd, {"evil.exe"}, true},
         {"sizes in a local zip64 field", sizesInZip64Field(stored, stored), {"a.txt"}, false},
         {"other sizes in a local zip64 field", sizesInZip64Field(stored, 0), {"evil.exe"}, true},
