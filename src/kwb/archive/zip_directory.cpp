@@ -76,18 +76,22 @@ bool NamesOtherParts(std::string_view endRecord) {
 
 // A locator right before the end record leads to a zip64 record, whose figures then stand: where the locator says,
 // or right before the locator, for an archive behind other bytes. Readers differ in which of the two places they look
-// at, so both are given, in the order in which this reader weighs them.
-std::vector<Named> Zip64Records(FileWindow& file, uint64_t endRecord) {
+// at, so both are given, in the order in which this reader weighs them. `astray` tells of a locator that names no
+// zip64 record, which a reader that weighs the end records of the tail against each other refuses.
+std::vector<Named> Zip64Records(FileWindow& file, uint64_t endRecord, bool& astray) {
+    astray = false;
     std::vector<Named> records;
     if (endRecord < zip::kZip64LocatorSize) return records;
     const uint64_t locatorAt = endRecord - zip::kZip64LocatorSize;
     const std::string locator(file.Read(locatorAt, zip::kZip64LocatorSize));
     if (locator.size() < zip::kZip64LocatorSize || !locator.starts_with(zip::kZip64LocatorSignature)) return records;
     const uint64_t stated = ReadLittleEndian<uint64_t>(locator, kLocatorRecordAt);
+    astray = true;
     for (const uint64_t at : {stated, locatorAt - std::min<uint64_t>(locatorAt, zip::kZip64EndSize)}) {
         const std::string_view record = file.Read(at, zip::kZip64EndSize);
         if (at >= locatorAt || record.size() < zip::kZip64EndSize || !record.starts_with(zip::kZip64EndSignature))
             continue;
+        if (at == stated) astray = false;
         if (!records.empty() && records.front().end == at) continue;
         records.push_back({.offset = ReadLittleEndian<uint64_t>(record, kZip64DirectoryOffsetAt),
                            .size = ReadLittleEndian<uint64_t>(record, kZip64DirectorySizeAt),
@@ -139,7 +143,8 @@ std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& tail) {
     if (!endRecord) return std::nullopt;
     FileWindow file(tail);
     const std::string record(file.Read(*endRecord, zip::kEndSize));
-    std::vector<Named> records = Zip64Records(file, *endRecord);
+    bool locatorAstray = false;
+    std::vector<Named> records = Zip64Records(file, *endRecord, locatorAstray);
     // Beside a zip64 record, some readers still take the record's own figures wherever they are not the marks that
     // send a reader to it.
     const Named own{.offset = ReadLittleEndian<uint32_t>(record, kEndDirectoryOffsetAt),
@@ -156,8 +161,8 @@ std::optional<ZipDirectoryPlace> FindZipDirectory(const FileTail& tail) {
     if (places.empty()) return std::nullopt;
     ZipDirectoryPlace taken = places.front();
     taken.namesOtherParts = otherParts;
-    taken.commentRunsPast =
-        tail.FileSize() - *endRecord - zip::kEndSize < ReadLittleEndian<uint16_t>(record, kEndCommentSizeAt);
+    taken.mayBeRefused = locatorAstray || tail.FileSize() - *endRecord - zip::kEndSize <
+                                              ReadLittleEndian<uint16_t>(record, kEndCommentSizeAt);
     taken.othersNamed = std::ranges::any_of(places, [&](const ZipDirectoryPlace& other) {
         return other.size != 0 && (other.offset != taken.offset || other.size != taken.size);
     });

@@ -26,9 +26,9 @@ struct ZipDirectoryPlace {
     // where this one lies right before it, through the other of two zip64 records, or through the end record's own
     // figures beside a zip64 record.
     bool othersNamed = false;
-    // The comment that the end record gives runs past the file: a reader that weighs the end records of the tail
-    // against each other refuses the record, and may take another.
-    bool commentRunsPast = false;
+    // The comment that the end record gives runs past the file, or its zip64 locator names no zip64 record: a reader
+    // that weighs the end records of the tail against each other refuses the record, and may take another.
+    bool mayBeRefused = false;
 };
 
 // The directory that the last end record of the archive's tail names: right before the record (or its zip64 record),

@@ -467,6 +467,9 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
         for (int field = 0; field < 2; ++field) AppendLittleEndian<uint16_t>(count, static_cast<uint16_t>(entries));
         return zip.replace(zip.size() - 22 + 8, 4, count);
     };
+    // A zip64 locator that names no zip64 record, beside the one right before it.
+    std::string locatorAstray = AsZip64(outer("", ""), 0);
+    ++locatorAstray[locatorAstray.size() - 22 - 20 + 8];
     std::string commentPastTheEnd = outer("", "");
     commentPastTheEnd.replace(commentPastTheEnd.size() - 2, 2, std::string("\x10\x00", 2));
     // An entry encrypted with AES names its method in a field of its own, in its record and its local header.
@@ -495,6 +498,8 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
         {"padding that is not zeros", outer(field + "\x01", ""), {"evil.exe"}, true},
         {"an end record that counts more entries than its directory holds", counting(2), {"evil.exe"}, true},
         {"an end record that counts none", counting(0), {"evil.exe"}, true},
+        {"a zip64 record", AsZip64(outer("", ""), 0), {"a.txt"}, false},
+        {"a zip64 locator that names no zip64 record", locatorAstray, {"evil.exe"}, true},
         {"an end record whose comment runs past the file", commentPastTheEnd, {"evil.exe"}, true},
         {"sizes in a local zip64 field", sizesInZip64Field(stored, stored), {"a.txt"}, false},
         {"other sizes in a local zip64 field", sizesInZip64Field(stored, 0), {"evil.exe"}, true},
