@@ -135,6 +135,24 @@ TEST(ZipReader, ListsAndReadsWhatLibzipDoesOfArchivesThatWritersMake) {
     }
 }
 
+// The directory record of an archive's only entry, for that entry put at `offset` of another archive.
+std::string RecordMovedTo(const std::string& zip, size_t offset) {
+    std::string record = test::ZipDirectoryRecords(zip)[0], field;
+    AppendLittleEndian<uint32_t>(field, static_cast<uint32_t>(offset));
+    return record.replace(42, 4, field);
+}
+
+// A zip whose only entry holds, stored, a zip of `inner`'s only entry with the offsets of where it lies: a reader
+// that refuses the outer directory may take the inner one, whose end record lies in the tail too.
+std::string ZipHoldingADirectoryInside(const std::string& inner, const std::string& outerName = "a.txt") {
+    const size_t directory = test::ZipDirectoryOffset(inner);
+    const size_t dataAt = 30 + outerName.size();
+    const std::string record = RecordMovedTo(inner, dataAt);
+    return standin::MakeZip(
+        {{outerName, inner.substr(0, directory) + record + test::ZipEndRecord(1, record.size(), dataAt + directory),
+          false}});
+}
+
 // The parts of an archive where its readers look for structure: the directory and the records behind it.
 size_t DirectoryStart(const std::string& zip) {
     const size_t end = zip.rfind("PK\x05\x06");
@@ -180,8 +198,10 @@ TEST(ZipReader, ListsAllThatLibzipListsOfMutatedArchivesOrSaysItLeavesSomethingO
     const test::TempFolder folder;
     std::mt19937 random(20261229);
     size_t compared = 0;
-    for (const char* sample : kSamples) {
-        const std::string zip = ReadWholeFile(Sample(sample), 1 << 20);
+    std::vector<std::pair<std::string, std::string>> seeds;
+    for (const char* sample : kSamples) seeds.emplace_back(sample, ReadWholeFile(Sample(sample), 1 << 20));
+    seeds.emplace_back("a directory inside", ZipHoldingADirectoryInside(standin::MakeZip({{"evil.exe", "MZ", false}})));
+    for (const auto& [sample, zip] : seeds) {
         for (int round = 0; round < 300; ++round) {
             const std::string bytes = Mutated(zip, random);
             const std::string path = folder.Write("mutated.zip", bytes);
@@ -218,13 +238,6 @@ TEST(ZipReader, ListsNothingOfAnEmptyArchive) {
     EXPECT_TRUE(reading.opened);
     EXPECT_TRUE(reading.names.empty());
     EXPECT_FALSE(reading.leftOut);
-}
-
-// The directory record of an archive's only entry, for that entry put at `offset` of another archive.
-std::string RecordMovedTo(const std::string& zip, size_t offset) {
-    std::string record = test::ZipDirectoryRecords(zip)[0], field;
-    AppendLittleEndian<uint32_t>(field, static_cast<uint32_t>(offset));
-    return record.replace(42, 4, field);
 }
 
 // The same archive with its directory named by a zip64 record. Behind a stub, the offsets count from the archive's own
