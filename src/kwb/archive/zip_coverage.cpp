@@ -1,6 +1,7 @@
 #include "kwb/archive/zip_coverage.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "kwb/archive/zip_format.hpp"
@@ -29,11 +30,12 @@ uint64_t DescriptorSize(const ZipDirectoryEntry& entry, FileWindow& file, uint64
     return fields + (signed_ ? zip::kDescriptorSignature.size() : 0);
 }
 
-// Whether the local header repeats the entry's record: its version, method, time and name, and its checksum and sizes
-// unless it leaves them to a data descriptor, or to a zip64 field; and whether both read whole.
+// Whether the local header repeats the entry's record: its version, method (and the one that its AES field names),
+// time and name, and its checksum and sizes (those of its zip64 field where it leaves them to one) unless it leaves
+// them to a data descriptor; and whether both read whole.
 bool Repeats(std::string_view header, const ZipDirectoryEntry& entry) {
     const size_t nameSize = ReadLittleEndian<uint16_t>(header, kLocalNameSizeAt);
-    if (!entry.wholeExtraFields || header.size() < zip::kLocalSize + nameSize ||
+    if (!entry.wellFormed || header.size() < zip::kLocalSize + nameSize ||
         !zip::ExtraFieldsAreWhole(header.substr(zip::kLocalSize + nameSize)) ||
         ReadLittleEndian<uint16_t>(header, kLocalVersionNeededAt) > entry.versionNeeded ||
         ReadLittleEndian<uint16_t>(header, kLocalMethodAt) != entry.method ||
@@ -41,10 +43,21 @@ bool Repeats(std::string_view header, const ZipDirectoryEntry& entry) {
         header.substr(zip::kLocalSize, nameSize) != entry.rawName) {
         return false;
     }
+    if (entry.method == zip::kAesEncrypted &&
+        zip::AesMethod(header.substr(zip::kLocalSize + nameSize)) != entry.aesMethod) {
+        return false;
+    }
     const uint32_t crc = ReadLittleEndian<uint32_t>(header, kLocalCrcAt);
-    const uint32_t compressedSize = ReadLittleEndian<uint32_t>(header, kLocalCompressedSizeAt);
-    const uint32_t size = ReadLittleEndian<uint32_t>(header, kLocalSizeAt);
-    if (compressedSize == zip::kUnknown32 || size == zip::kUnknown32) return crc == entry.crc;
+    uint64_t compressedSize = ReadLittleEndian<uint32_t>(header, kLocalCompressedSizeAt);
+    uint64_t size = ReadLittleEndian<uint32_t>(header, kLocalSizeAt);
+    // A local zip64 field holds both sizes, the size first, and stands for those that say 0xffffffff.
+    if (compressedSize == zip::kUnknown32 || size == zip::kUnknown32) {
+        const std::optional<std::string_view> field =
+            zip::FindExtraField(header.substr(zip::kLocalSize + nameSize), zip::kZip64Field);
+        if (!field || field->size() < 16) return false;
+        if (size == zip::kUnknown32) size = ReadLittleEndian<uint64_t>(*field, 0);
+        if (compressedSize == zip::kUnknown32) compressedSize = ReadLittleEndian<uint64_t>(*field, 8);
+    }
     if (crc == entry.crc && compressedSize == entry.compressedSize && size == entry.size) return true;
     const bool described = ReadLittleEndian<uint16_t>(header, kLocalFlagsAt) & zip::kDescriptorFlag;
     return described && crc == 0 && compressedSize == 0 && size == 0;
@@ -103,6 +116,11 @@ void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
     const std::string_view fixed = file.Read(start, zip::kLocalSize);
     if (fixed.size() < zip::kLocalSize || !fixed.starts_with(zip::kLocalSignature)) {
         inconsistent_ = true;
+        // A reader that finds no local header where the moved offset leads may take every offset as it stands.
+        const uint64_t unmoved = start - static_cast<uint64_t>(place_.shift);
+        if (place_.shift != 0 && file.Read(unmoved, zip::kLocalSignature.size()) == zip::kLocalSignature) {
+            unmovedHeader_ = true;
+        }
         return;
     }
     const size_t extraSize = ReadLittleEndian<uint16_t>(fixed, kLocalExtraSizeAt);
@@ -132,7 +150,15 @@ void ZipCoverage::Add(FileWindow& file, const ZipDirectoryEntry& entry) {
     }
 }
 
+void ZipCoverage::CountEntries(uint64_t entries) {
+    const uint64_t counted = place_.entries;
+    const bool countsThem =
+        entries == counted || (!place_.zip64 && entries > counted && (entries - counted) % 0x10000 == 0);
+    if (!countsThem) inconsistent_ = true;
+}
+
 bool ZipCoverage::FindsStrayRecord(const FileTail& file) {
+    if (unmovedHeader_) return true;
     const std::vector<std::pair<uint64_t, uint64_t>> spans = Merged(std::move(spans_));
     spans_.clear();
     auto span = spans.begin();
@@ -141,8 +167,7 @@ bool ZipCoverage::FindsStrayRecord(const FileTail& file) {
         return span != spans.end() && span->first <= at;
     };
     EndRecordCopies copies(file, place_.endRecord);
-    const uint64_t searched =
-        file.FileSize() - std::min<uint64_t>(file.FileSize(), zip::kMaxCommentSize + zip::kEndSize);
+    const uint64_t searched = file.FileSize() - std::min<uint64_t>(file.FileSize(), zip::kEndSearchSize);
     const auto isStray = [&](std::string_view bytes, size_t at, uint64_t position) {
         if (!IsRecordSignature(bytes, at) || position == place_.endRecord) return false;
         const bool isEnd = bytes.substr(at, 4) == zip::kEndSignature;

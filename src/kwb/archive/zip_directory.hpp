@@ -15,6 +15,10 @@ struct ZipDirectoryPlace {
     uint64_t size = 0;
     int64_t shift = 0;
     uint64_t endRecord = 0;  // where the end record that names it starts
+    // The entries that the record counts in it, and whether a zip64 record counts them: an end record's own 16 bits
+    // may count them but for multiples of 65,536, as some writers do when there are more.
+    uint64_t entries = 0;
+    bool zip64 = false;
     // The archive is one part of an archive split into several files: the records name other parts, where its
     // entries lie, and those are not here to be read.
     bool namesOtherParts = false;
@@ -22,6 +26,9 @@ struct ZipDirectoryPlace {
     // where this one lies right before it, through the other of two zip64 records, or through the end record's own
     // figures beside a zip64 record.
     bool othersNamed = false;
+    // The comment that the end record gives runs past the file, or its zip64 locator names no zip64 record: a reader
+    // that weighs the end records of the tail against each other refuses the record, and may take another.
+    bool mayBeRefused = false;
 };
 
 // The directory that the last end record of the archive's tail names: right before the record (or its zip64 record),
@@ -43,8 +50,11 @@ struct ZipDirectoryEntry {
     // What its local header should repeat.
     std::string rawName;
     uint16_t versionNeeded = 0;
-    uint32_t modified = 0;  // time and date
-    bool wholeExtraFields = true;
+    uint32_t modified = 0;              // time and date
+    std::optional<uint16_t> aesMethod;  // the method that its AES field names
+    // Its extra fields read whole and hold what its figures and method leave to them: a reader that finds otherwise
+    // may refuse the record, and with it the directory.
+    bool wellFormed = true;
 };
 
 // Reads the entries of a directory one after the other, holding one record at a time. For one thread at a time.

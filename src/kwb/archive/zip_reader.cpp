@@ -16,9 +16,15 @@ constexpr size_t kEntryFetch = 64 << 10;
 bool HasOtherEndRecords(const FileTail& file) {
     const std::string_view bytes = file.Bytes();
     const std::string_view tail =
-        bytes.substr(bytes.size() - std::min(bytes.size(), zip::kMaxCommentSize + 2 * zip::kEndSize));
+        bytes.substr(bytes.size() - std::min(bytes.size(), zip::kEndSearchSize + zip::kEndSize));
     const size_t last = tail.rfind(zip::kEndSignature);
     return last != std::string_view::npos && last > 0 && tail.substr(0, last).rfind(zip::kEndSignature) != tail.npos;
+}
+
+// Some readers walk a directory record after record for as long as records follow, whatever size the end record gives
+// it, and so list a record that lies right behind it.
+bool RecordFollowsTheDirectory(FileWindow& file, const ZipDirectoryPlace& place) {
+    return file.Read(place.offset + place.size, zip::kEntrySignature.size()) == zip::kEntrySignature;
 }
 
 }  // namespace
@@ -53,7 +59,8 @@ bool ZipReader::LeavesSomethingOut() {
         if (++walked % 4096 == 0) CancellationPoint();
         coverage.Add(headers, *entry);
     }
-    return walk.StoppedShort() || coverage.FindsStrayRecord(file_);
+    coverage.CountEntries(walked);
+    return walk.StoppedShort() || RecordFollowsTheDirectory(headers, *place_) || coverage.FindsStrayRecord(file_);
 }
 
 }  // namespace kwb

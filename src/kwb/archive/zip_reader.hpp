@@ -39,9 +39,10 @@ public:
     bool DataBudgetSpent() const { return budget_.spent; }
 
     // Whether the archive holds what its directory does not account for, or could not be read whole: a local header
-    // or an end record outside the entries' data, a directory that ends at a damaged record, an end record that names
-    // no directory beside others, end records that name another directory too, a part of a split archive, or entries
-    // that read more data than the budget. Walks the directory again, and reads the whole file.
+    // or an end record outside the entries' data, a directory that ends at a damaged record or right before another
+    // record, an end record that names no directory beside others, end records that name another directory too, a
+    // part of a split archive, or entries that read more data than the budget. Walks the directory again, and reads
+    // the whole file.
     bool LeavesSomethingOut();
 
 private:

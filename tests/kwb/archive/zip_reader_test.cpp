@@ -135,6 +135,24 @@ TEST(ZipReader, ListsAndReadsWhatLibzipDoesOfArchivesThatWritersMake) {
     }
 }
 
+// The directory record of an archive's only entry, for that entry put at `offset` of another archive.
+std::string RecordMovedTo(const std::string& zip, size_t offset) {
+    std::string record = test::ZipDirectoryRecords(zip)[0], field;
+    AppendLittleEndian<uint32_t>(field, static_cast<uint32_t>(offset));
+    return record.replace(42, 4, field);
+}
+
+// A zip whose only entry holds, stored, a zip of `inner`'s only entry with the offsets of where it lies: a reader
+// that refuses the outer directory may take the inner one, whose end record lies in the tail too.
+std::string ZipHoldingADirectoryInside(const std::string& inner, const std::string& outerName = "a.txt") {
+    const size_t directory = test::ZipDirectoryOffset(inner);
+    const size_t dataAt = 30 + outerName.size();
+    const std::string record = RecordMovedTo(inner, dataAt);
+    return standin::MakeZip(
+        {{outerName, inner.substr(0, directory) + record + test::ZipEndRecord(1, record.size(), dataAt + directory),
+          false}});
+}
+
 // The parts of an archive where its readers look for structure: the directory and the records behind it.
 size_t DirectoryStart(const std::string& zip) {
     const size_t end = zip.rfind("PK\x05\x06");
@@ -180,8 +198,10 @@ TEST(ZipReader, ListsAllThatLibzipListsOfMutatedArchivesOrSaysItLeavesSomethingO
     const test::TempFolder folder;
     std::mt19937 random(20261229);
     size_t compared = 0;
-    for (const char* sample : kSamples) {
-        const std::string zip = ReadWholeFile(Sample(sample), 1 << 20);
+    std::vector<std::pair<std::string, std::string>> seeds;
+    for (const char* sample : kSamples) seeds.emplace_back(sample, ReadWholeFile(Sample(sample), 1 << 20));
+    seeds.emplace_back("a directory inside", ZipHoldingADirectoryInside(standin::MakeZip({{"evil.exe", "MZ", false}})));
+    for (const auto& [sample, zip] : seeds) {
         for (int round = 0; round < 300; ++round) {
             const std::string bytes = Mutated(zip, random);
             const std::string path = folder.Write("mutated.zip", bytes);
@@ -218,13 +238,6 @@ TEST(ZipReader, ListsNothingOfAnEmptyArchive) {
     EXPECT_TRUE(reading.opened);
     EXPECT_TRUE(reading.names.empty());
     EXPECT_FALSE(reading.leftOut);
-}
-
-// The directory record of an archive's only entry, for that entry put at `offset` of another archive.
-std::string RecordMovedTo(const std::string& zip, size_t offset) {
-    std::string record = test::ZipDirectoryRecords(zip)[0], field;
-    AppendLittleEndian<uint32_t>(field, static_cast<uint32_t>(offset));
-    return record.replace(42, 4, field);
 }
 
 // The same archive with its directory named by a zip64 record. Behind a stub, the offsets count from the archive's own
@@ -302,6 +315,29 @@ std::string ZipOfZip64RecordAndOwnFigures(const std::string& inner, const std::s
     return zip + test::ZipEndRecord(1, innerRecord.size(), innerAt + innerDirectory);
 }
 
+// A directory of one entry that holds the local header of `inner`'s only entry, stored, and behind the directory the
+// record of that entry, left out of the size that the end record gives, where a reader that walks the records one
+// after another reads on.
+std::string ZipOfARecordBehindItsDirectory(const std::string& inner, const std::string& outerName) {
+    const std::string outer = standin::MakeZip({{outerName, inner.substr(0, test::ZipDirectoryOffset(inner)), false}});
+    const size_t directory = test::ZipDirectoryOffset(outer);
+    const std::string record = test::ZipDirectoryRecords(outer)[0];
+    return outer.substr(0, directory) + record + RecordMovedTo(inner, 30 + outerName.size()) +
+           test::ZipEndRecord(2, record.size(), directory);
+}
+
+// Behind a stub, an archive whose offsets count from its own start. Its first entry's offset, moved, leads to no local
+// header, and as it stands to one that the other entry holds stored: unzip then takes every offset as it stands.
+std::string ZipOfAnOffsetThatOnlyUnmovedLeadsToAHeader(const std::string& inner) {
+    const std::string stub(200, 's');
+    const std::string innerHeader = inner.substr(0, test::ZipDirectoryOffset(inner));
+    const std::string data = std::string(50, 'j') + innerHeader + std::string(400, 'k');
+    const std::string outer = standin::MakeZip({{"note.txt", data, false}});
+    const size_t innerAt = stub.size() + 30 + 8 + 50;
+    return stub + test::WithZipDirectory(outer.substr(0, test::ZipDirectoryOffset(outer)),
+                                         {RecordMovedTo(inner, innerAt), test::ZipDirectoryRecords(outer)[0]});
+}
+
 // Where readers disagree, the reader lists the directory of the last end record, and says that it leaves something
 // out wherever another could list more.
 TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
@@ -353,6 +389,20 @@ TEST(ZipReader, TakesTheLastEndRecordAndTellsOfAllThatItsDirectoryLeavesOut) {
          ZipOfZip64RecordAndOwnFigures(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "note.txt"),
          {"note.txt"},
          true},
+        {"a record behind the directory, which unzip reads on to",
+         ZipOfARecordBehindItsDirectory(standin::MakeZip({{"evil.exe", "MZ evil", false}}), "readme.txt"),
+         {"readme.txt"},
+         true},
+        {"an offset that leads to a local header only as it stands, behind a stub",
+         ZipOfAnOffsetThatOnlyUnmovedLeadsToAHeader(standin::MakeZip({{"evil.exe", "MZ evil", false}})),
+         {"evil.exe", "note.txt"},
+         true},
+        // Readers look for the end record in the last 64 KiB and its own size.
+        {"the most bytes behind the end record that readers look past",
+         zip + std::string(64 << 10, 'j'),
+         {"readme.txt", "evil.exe"},
+         false},
+        {"a byte more behind the end record", zip + std::string((64 << 10) + 1, 'j'), {}, false},
         {"a directory cut short",
          test::WithZipDirectory(zip.substr(0, test::ZipDirectoryOffset(zip)), {records[0], records[1].substr(0, 50)}),
          {"readme.txt"},
@@ -412,6 +462,39 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
     const std::string manyFields = std::string("\x99\x99\xe4\x03", 4) + std::string(996, '\0');
     std::string renamed = outer("", "");
     renamed.replace(30, 5, "b.txt");
+    // A local header that leaves its sizes to a zip64 field, which gives them both, the size first.
+    const size_t stored = directory + test::ZipDirectoryRecords(evil)[0].size() + 22;
+    const auto sizesInZip64Field = [&](size_t size, size_t compressedSize) {
+        std::string field("\x01\x00\x10\x00", 4);
+        AppendLittleEndian<uint64_t>(field, size);
+        AppendLittleEndian<uint64_t>(field, compressedSize);
+        return outer(field, "").replace(18, 8, 8, '\xff');
+    };
+    // The record's own size says 0xffffffff, and so do both of its local header, whose zip64 field gives them.
+    std::string sizeLeftToNoField = sizesInZip64Field(0xffffffff, stored);
+    sizeLeftToNoField.replace(sizeLeftToNoField.rfind("PK\x01\x02") + 24, 4, 4, '\xff');
+    // The end record counts its directory's entries, by the 16 bits of its fields.
+    const auto counting = [&](size_t entries) {
+        std::string zip = outer("", "");
+        std::string count;
+        for (int field = 0; field < 2; ++field) AppendLittleEndian<uint16_t>(count, static_cast<uint16_t>(entries));
+        return zip.replace(zip.size() - 22 + 8, 4, count);
+    };
+    // A zip64 locator that names no zip64 record, beside the one right before it.
+    std::string locatorAstray = AsZip64(outer("", ""), 0);
+    ++locatorAstray[locatorAstray.size() - 22 - 20 + 8];
+    std::string commentPastTheEnd = outer("", "");
+    commentPastTheEnd.replace(commentPastTheEnd.size() - 2, 2, std::string("\x10\x00", 2));
+    // An entry encrypted with AES names its method in a field of its own, in its record and its local header.
+    const auto withAes = [&](const std::string& localField, const std::string& recordField) {
+        std::string zip = outer(localField, recordField);
+        zip.replace(8, 1, "\x63");
+        return zip.replace(zip.rfind("PK\x01\x02") + 10, 1, "\x63");
+    };
+    const std::string aesField(
+        "\x01\x99\x07\x00\x02\x00"
+        "AE\x03\x00\x00",
+        11);
 
     const test::TempFolder folder;
     const struct {
@@ -426,6 +509,24 @@ TEST(ZipReader, SaysItLeavesOutTheDirectoryInsideAnEntryThatLibzipMayTake) {
         {"a local field cut short", outer(cutField, ""), {"evil.exe"}, true},
         {"a field of the record cut short", outer("", cutField), {"evil.exe"}, true},
         {"padding that is not zeros", outer(field + "\x01", ""), {"evil.exe"}, true},
+        {"an end record that counts more entries than its directory holds", counting(2), {"evil.exe"}, true},
+        {"an end record that counts none", counting(0), {"evil.exe"}, true},
+        {"a zip64 record", AsZip64(outer("", ""), 0), {"a.txt"}, false},
+        {"a zip64 locator that names no zip64 record", locatorAstray, {"evil.exe"}, true},
+        {"an end record whose comment runs past the file", commentPastTheEnd, {"evil.exe"}, true},
+        {"sizes in a local zip64 field", sizesInZip64Field(stored, stored), {"a.txt"}, false},
+        {"other sizes in a local zip64 field", sizesInZip64Field(stored, 0), {"evil.exe"}, true},
+        {"a size of the record left to a zip64 field that is not there", sizeLeftToNoField, {"evil.exe"}, true},
+        {"AES fields that name one method", withAes(aesField, aesField), {"a.txt"}, false},
+        {"an entry encrypted with AES without its fields", withAes("", ""), {"evil.exe"}, true},
+        {"AES fields that name other methods",
+         withAes(aesField, aesField.substr(0, 9) + std::string("\x08\x00", 2)),
+         {"evil.exe"},
+         true},
+        {"sizes left to a local zip64 field that is not there",
+         outer("", "").replace(18, 8, 8, '\xff'),
+         {"evil.exe"},
+         true},
         // Entries that share a local header would have its fields read again for each, up to the archive's size.
         {"a local header of many fields, listed once", outer(manyFields, ""), {"a.txt"}, false},
         {"a local header of many fields, listed twice", outer(manyFields, "", 2), {"a.txt", "a.txt"}, true},
