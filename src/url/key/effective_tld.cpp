@@ -1,6 +1,7 @@
 #include "url/key/effective_tld.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 
@@ -16,6 +17,12 @@ int32_t CountLabels(std::string_view name) { return static_cast<int32_t>(std::ra
 
 uint64_t HashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
 
+// Two bits of a map of `words` 64-bit words, from parts of the hash that the table's slots do not depend on alone.
+std::array<size_t, 2> NameBits(uint64_t hash, size_t words) {
+    const size_t mask = 64 * words - 1;
+    return {(hash >> 40) & mask, (hash >> 16) & mask};
+}
+
 // Empty for a single label.
 std::string_view WithoutFirstLabel(std::string_view name) {
     const size_t dot = name.find('.');
@@ -30,6 +37,7 @@ CEffectiveTldService::CEffectiveTldService(std::string_view list) {
         AddLine(rules, list.substr(0, end));
     }
     slots_.resize(std::bit_ceil(std::max<size_t>(1, rules.size() + rules.size() / 2)));
+    nameBits_.resize(std::bit_ceil(std::max<size_t>(1, rules.size() / 8)));
     for (const auto& [name, nameRules] : rules) Keep(name, nameRules);
 }
 
@@ -66,12 +74,19 @@ void CEffectiveTldService::Keep(std::string_view name, const Rules& rules) {
                   .rules = rules};
     names_ += name;
     longestName_ = std::max(longestName_, name.size());
+    for (const size_t bit : NameBits(hash, nameBits_.size())) nameBits_[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+bool CEffectiveTldService::MayHave(uint64_t hash) const {
+    return std::ranges::all_of(NameBits(hash, nameBits_.size()),
+                               [&](size_t bit) { return (nameBits_[bit / 64] >> (bit % 64)) & 1; });
 }
 
 // The length test keeps a host of a thousand labels from being hashed a thousand times.
 const CEffectiveTldService::Rules* CEffectiveTldService::Find(std::string_view name) const {
     if (name.size() > longestName_) return nullptr;
     const uint64_t hash = HashOf(name);
+    if (!MayHave(hash)) return nullptr;
     const auto tag = static_cast<uint32_t>(hash >> 32);
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash & mask; slots_[at].isTaken; at = (at + 1) & mask) {

@@ -35,8 +35,8 @@ private:
         bool normal = false;     // "name"
         bool exception = false;  // "!name"
     };
-    // A host is tried with one label after another taken off, and most of those names are no rule's, so the names
-    // lie in an open table: a name that no rule has is mostly told by one slot, without a look at any name.
+    // A host is tried with one label after another taken off, and most of those names are no rule's. The names lie
+    // in an open table, and two bits of a small map for each tell most others at once, without a look at the table.
     struct Slot {
         uint32_t hash = 0;  // The high half of the name's.
         uint32_t nameLength = 0;
@@ -52,7 +52,10 @@ private:
     void Keep(std::string_view name, const Rules& rules);
     const Rules* Find(std::string_view name) const;
 
-    std::vector<Slot> slots_;  // A power of two of them.
+    bool MayHave(uint64_t hash) const;
+
+    std::vector<Slot> slots_;         // A power of two of them.
+    std::vector<uint64_t> nameBits_;  // Likewise, with at least eight bits a name.
     std::string names_;
     size_t longestName_ = 0;
 };
