@@ -104,7 +104,7 @@ FamilyWalk::Record FamilyWalk::Unite(const CUrlCatInternal& inner, const CUrlCat
 FamilyWalk::Record FamilyWalk::FindChild(const CUrlCatParent& family) {
     if (!family.Children() || key_ == urlText_) return nullptr;
     std::optional<ChildMatch> match;
-    if (family.Children()->Count() == 0 && !url_) {
+    if (family.GetChildCount() == 0 && !url_) {
         // Every family of a preloaded cache file has a store, most of them an empty one, which only the parsing of the
         // URL can fail.
         CheckParses(urlText_);
