@@ -105,8 +105,8 @@ FamilyWalk::Record FamilyWalk::FindChild(const CUrlCatParent& family) {
     if (!family.Children() || key_ == urlText_) return nullptr;
     std::optional<ChildMatch> match;
     if (family.GetChildCount() == 0 && !url_) {
-        // Every family of a preloaded cache file has a store, most of them an empty one, which only the parsing of the
-        // URL can fail.
+        // Every family of a preloaded cache file has a store, most of them an empty one. It finds no child, but the
+        // URL must fail there as it would before a store with children.
         CheckParses(urlText_);
     } else {
         if (!url_) url_ = Parse(urlText_);

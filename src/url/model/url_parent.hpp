@@ -55,7 +55,7 @@ public:
     const CPCRERuleInstance* Rules() const { return members_.rules.get(); }
     size_t GetChildCount() const { return childCount_; }
     size_t GetRuleCount() const { return Rules() ? Rules()->Acts().size() : 0; }
-    // Whether Rules() has any of the type, as far as the parent itself tells.
+    // Rules()->HasRules(type), told without a look at the rules.
     bool HasRules(UrlRuleType type) const { return (ruleTypes_ >> static_cast<int>(type)) & 1; }
 
     Validity GetValidity() const { return {expiry_, laterLimit_, refreshValue_}; }
