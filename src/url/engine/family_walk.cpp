@@ -24,6 +24,10 @@ kwb::CRefCount<CWebSecUrlParser> FamilyWalk::Parse(std::string_view url) const {
                                           settings_.Config().webSec.validateHost);
 }
 
+void FamilyWalk::CheckParses(std::string_view url) const {
+    const kwb::CNewUrlParser parsed(url, settings_.Config().webSec.validateHost);
+}
+
 FamilyWalk::Record FamilyWalk::WalkParsedUrl(CWebSecUrlParser& url) {
     const WebSecExSettings& webSec = settings_.Ext().webSec;
     if (settings_.IsStrongTLDValidationEnabled() && !url.IsKnownSuffix()) {
@@ -99,8 +103,15 @@ FamilyWalk::Record FamilyWalk::Unite(const CUrlCatInternal& inner, const CUrlCat
 
 FamilyWalk::Record FamilyWalk::FindChild(const CUrlCatParent& family) {
     if (!family.Children() || key_ == urlText_) return nullptr;
-    if (!url_) url_ = Parse(urlText_);
-    std::optional<ChildMatch> match = family.Children()->FindChild(*url_, settings_.Ext().webSec.disassemblies);
+    std::optional<ChildMatch> match;
+    if (family.GetChildCount() == 0 && !url_) {
+        // Every family of a preloaded cache file has a store, most of them an empty one. It finds no child, but the
+        // URL must fail there as it would before a store with children.
+        CheckParses(urlText_);
+    } else {
+        if (!url_) url_ = Parse(urlText_);
+        match = family.Children()->FindChild(*url_, settings_.Ext().webSec.disassemblies);
+    }
     ++(match ? stats_.webSecCacheChildHits : stats_.webSecCacheChildMisses);
     if (!match) return nullptr;
     answer_.conclusive = match->conclusive;

@@ -24,6 +24,8 @@ private:
     using Record = kwb::CRefCount<const CUrlCatInternal>;
 
     kwb::CRefCount<CWebSecUrlParser> Parse(std::string_view url) const;
+    // Throws what Parse would, at less cost.
+    void CheckParses(std::string_view url) const;
     Record WalkParsedUrl(CWebSecUrlParser& url);
     Record WalkGlobalFamily(const std::string& key);
 

@@ -19,9 +19,8 @@ constexpr RuleCounters kRuleCounters[] = {
 
 std::optional<UrlRuleHit> MatchRules(const CUrlCatParent& family, UrlRuleType type, std::string_view url,
                                      CStatsCollector& stats) {
-    const CPCRERuleInstance* const rules = family.Rules();
-    if (!rules || !rules->HasRules(type)) return std::nullopt;
-    std::optional<UrlRuleHit> hit = rules->ExecuteLongestMatch(type, url);
+    if (!family.HasRules(type)) return std::nullopt;
+    std::optional<UrlRuleHit> hit = family.Rules()->ExecuteLongestMatch(type, url);
     const RuleCounters& counters = kRuleCounters[static_cast<size_t>(type) - 1];
     ++(stats.*(hit ? counters.hits : counters.misses));
     return hit;

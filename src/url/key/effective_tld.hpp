@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "kwb/base/ref_count.hpp"
-#include "kwb/base/string_map.hpp"
 
 namespace VORNSDK {
 
@@ -33,13 +35,28 @@ private:
         bool normal = false;     // "name"
         bool exception = false;  // "!name"
     };
+    // A host is tried with one label after another taken off, and most of those names are no rule's. The names lie
+    // in an open table, and two bits of a small map for each tell most others at once, without a look at the table.
+    struct Slot {
+        uint32_t hash = 0;  // The high half of the name's.
+        uint32_t nameLength = 0;
+        size_t nameAt = 0;
+        bool isTaken = false;
+        Rules rules;
+    };
 
-    void AddLine(std::string_view line);
-    void AddRule(std::string_view rule);
-    Rules& RulesFor(std::string_view name);
+    using RuleMap = std::unordered_map<std::string, Rules>;
+
+    static void AddLine(RuleMap& rules, std::string_view line);
+    static void AddRule(RuleMap& rules, std::string_view rule);
+    void Keep(std::string_view name, const Rules& rules);
     const Rules* Find(std::string_view name) const;
 
-    kwb::CStaticHashMap<Rules> rules_;
+    bool MayHave(uint64_t hash) const;
+
+    std::vector<Slot> slots_;         // A power of two of them.
+    std::vector<uint64_t> nameBits_;  // Likewise, with at least eight bits a name.
+    std::string names_;
     size_t longestName_ = 0;
 };
 

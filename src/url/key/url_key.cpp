@@ -15,11 +15,16 @@ std::string_view HostOf(std::string_view key) { return key.substr(0, key.find_fi
 }  // namespace
 
 std::string FormatKey(const KeyVariant& variant) {
-    const std::string port = variant.port == kDefaultPort ? "" : ':' + std::to_string(variant.port);
     std::string key;
+    FormatKeyInto(key, variant);
+    return key;
+}
+
+void FormatKeyInto(std::string& key, const KeyVariant& variant) {
+    const std::string port = variant.port == kDefaultPort ? "" : ':' + std::to_string(variant.port);
+    key.clear();
     key.reserve(variant.host.size() + port.size() + variant.path.size());
     key.append(variant.host).append(port).append(variant.path);
-    return key;
 }
 
 std::string_view GetKeyPath(std::string_view key) { return key.substr(std::min(key.find('/'), key.size())); }

@@ -15,6 +15,8 @@ struct KeyVariant {
 
 // Only port 80 is left out.
 std::string FormatKey(const KeyVariant& variant);
+// The same in `key`, which keeps its memory for the next one.
+void FormatKeyInto(std::string& key, const KeyVariant& variant);
 
 // From the first slash on.
 std::string_view GetKeyPath(std::string_view key);

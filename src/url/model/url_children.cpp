@@ -130,10 +130,13 @@ std::span<const ChildPosition> CUrlCatChildren::WithKey(const ChildKey& key) con
 
 std::optional<ChildMatch> CUrlCatChildren::FindChild(const CWebSecUrlParser& url,
                                                      std::span<const UrlDisassembly> ladder) const {
+    // Every family of a preloaded cache file has a store, most of them an empty one.
+    if (index_.empty()) return std::nullopt;
     bool metLongerKey = false;
+    std::string key;
     for (const auto [subDomainDepth, pathDepth] : ladder) {
         if (!Reaches(subDomainDepth, url.GetHostTokenCount()) || !Reaches(pathDepth, url.GetPathTokenCount())) continue;
-        const std::string key = FormatKey(url.BuildKeyVariant({subDomainDepth, pathDepth}));
+        FormatKeyInto(key, url.BuildKeyVariant({subDomainDepth, pathDepth}));
 
         const Positions fromKey =
             Positions(index_).subspan(Leading(index_, [&](auto at) { return CompareAt(at, key) < 0; }).size());

@@ -6,6 +6,15 @@ namespace VORNSDK {
 namespace {
 
 constexpr uint64_t kParentSize = 40;
+constexpr UrlRuleType kRuleTypes[] = {UrlRuleType::Category, UrlRuleType::DBKey, UrlRuleType::Substitution};
+
+uint8_t RuleTypesOf(const CPCRERuleInstance* rules) {
+    uint8_t types = 0;
+    for (const UrlRuleType type : kRuleTypes) {
+        if (rules && rules->HasRules(type)) types |= 1U << static_cast<int>(type);
+    }
+    return types;
+}
 
 }  // namespace
 
@@ -18,6 +27,8 @@ CUrlCatParent::CUrlCatParent(std::string key, Categories categories, const Valid
                              FamilyMembers members)
     : CUrlCatInternal(std::move(key), std::move(categories), flags),
       refreshValue_(validity.refreshValue),
+      childCount_(members.children ? static_cast<uint32_t>(members.children->Count()) : 0),
+      ruleTypes_(RuleTypesOf(members.rules.get())),
       expiry_(validity.expiry),
       laterLimit_(validity.laterLimit),
       members_(std::move(members)) {}

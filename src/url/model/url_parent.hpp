@@ -53,8 +53,10 @@ public:
     // Null for a parent without.
     const CUrlCatChildren* Children() const { return members_.children.get(); }
     const CPCRERuleInstance* Rules() const { return members_.rules.get(); }
-    size_t GetChildCount() const { return Children() ? Children()->Count() : 0; }
+    size_t GetChildCount() const { return childCount_; }
     size_t GetRuleCount() const { return Rules() ? Rules()->Acts().size() : 0; }
+    // Rules()->HasRules(type), told without a look at the rules.
+    bool HasRules(UrlRuleType type) const { return (ruleTypes_ >> static_cast<int>(type)) & 1; }
 
     Validity GetValidity() const { return {expiry_, laterLimit_, refreshValue_}; }
     // Marks it pending, and gives the Center that long to answer.
@@ -64,6 +66,10 @@ public:
 
 private:
     const uint32_t refreshValue_;
+    // Told by the members, which a lookup then reaches only where they hold something: a preloaded cache file gives
+    // every family both lists, mostly empty.
+    const uint32_t childCount_;
+    const uint8_t ruleTypes_;
     std::atomic<int64_t> expiry_;
     std::atomic<int64_t> laterLimit_;
     const FamilyMembers members_;

@@ -2,6 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <list>
+#include <map>
+#include <random>
+
 #include "tests/url/records.hpp"
 #include "url/cache/cache_exception.hpp"
 #include "wire/protocol_stream.hpp"
@@ -281,6 +286,46 @@ TEST(WebSecCache, EvictsTheLeastRecentlyUsedInBatches) {
         EXPECT_EQ(Keys(cache), c.kept);
         EXPECT_EQ(stats.webSecCacheSize.Value(), c.kept.size());
     }
+}
+
+// Far more keys than fit, looked up and inserted at random, against a list in the order of use: enough of them that
+// the tables grow, entries go from the middle of their runs, and the record of uses is cut back many times.
+TEST(WebSecCache, KeepsTheOrderOfUseOfManyEntries) {
+    constexpr uint32_t kMaxEntries = 700;
+    CStatsCollector stats;
+    CWebSecCache cache({.maxEntries = kMaxEntries, .popSize = 3}, stats);
+    std::list<std::string> order;  // Oldest first.
+    std::map<std::string, std::list<std::string>::iterator> places;
+    const auto remove = [&](const std::string& key) {
+        const auto place = places.find(key);
+        if (place == places.end()) return false;
+        order.erase(place->second);
+        places.erase(place);
+        return true;
+    };
+    const auto append = [&](const std::string& key) { places[key] = order.insert(order.end(), key); };
+
+    std::mt19937 random(7);
+    for (int step = 0; step < 60'000; ++step) {
+        const std::string key = "k" + std::to_string(random() % 2000);
+        if (random() % 3 == 0) {
+            remove(key);
+            // A full cache makes room for a whole batch.
+            const int batch = order.size() >= kMaxEntries ? 3 : 0;
+            for (int popped = 0; popped < batch; ++popped) remove(order.front());
+            append(key);
+            cache.Insert(Parent({.key = key}));
+        } else {
+            const bool held = remove(key);
+            if (held) append(key);
+            ASSERT_EQ(cache.Find(key) != nullptr, held) << key << " at step " << step;
+        }
+    }
+    std::vector<std::string> kept;
+    cache.Save([&](const auto& parents) {
+        for (const ParentRef& parent : parents) kept.push_back(parent->GetKey());
+    });
+    EXPECT_THAT(kept, testing::ElementsAreArray(order));
 }
 
 TEST(WebSecCache, KeepsToASoftBudgetAndRefusesWhatCanNeverFit) {

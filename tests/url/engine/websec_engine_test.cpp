@@ -2,11 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <thread>
 
 #include "standins/center/cache_sync.hpp"
 #include "standins/center/login.hpp"
 #include "standins/center/url_categories.hpp"
+#include "standins/common/gzip.hpp"
 #include "tests/support/center_link.hpp"
 #include "tests/support/trace_reader.hpp"
 #include "tests/support/waiting.hpp"
@@ -188,6 +190,17 @@ TEST_F(UrlEngine, MatchesChildrenAgainstTheNormalisedUrlParsedAgain) {
     Start("WebSecZeroLatencyMode=0");
     // Parsing drops one leading "www." from the URL, and parsing its normalised form drops the next.
     ExpectAnswers({{"www.www.example.com", "1,"}, {"http://www.www.www.example.com/x", "2,"}});
+}
+
+// A preloaded file gives each family a store of children, here an empty one. Unescaped three times, the host of this
+// URL is "a%2e%2eb.x.com"; parsed again it holds "..", which fails.
+TEST_F(UrlEngine, AFamilyWithAnEmptyStoreOfChildrenParsesTheNormalisedUrlAgain) {
+    Start("WebSecZeroLatencyMode=2");
+    const std::string path = link->folder.Path() + "preloaded.cache";
+    std::ofstream(path) << "2,01.01.02,,,\n" << standin::Gzip("0 0 x.com 1 3, 86400\n");
+    engine->LoadWebSecCache(path);
+    EXPECT_EQ(Classify("http://y.x.com/"), "3,");
+    EXPECT_THROW(Classify("http://a%2525252e%2525252eb.x.com/"), CLogicError);
 }
 
 TEST_F(UrlEngine, GlobalFamiliesAreNotCountedButWhereTheirRulesLeadIs) {
