@@ -7,6 +7,8 @@
 
 namespace kwb {
 
+class FileBlocks;
+
 // A file read through its descriptor, its last bytes read at once: an archive keeps its directory there, and a small
 // archive all of it. Nothing is mapped, so a host under an address-space limit reads an archive as any other.
 class FileTail {
@@ -41,8 +43,10 @@ public:
     static constexpr size_t kJumpFetch = 256;
     static constexpr size_t kWindows = 4;
 
-    explicit FileWindow(const FileTail& file, size_t fetch = kDefaultFetch)
-        : file_(file), fetch_(fetch), credit_(fetch), passing_(file.FileSize()) {}
+    // A read that jumps to a place far from every window takes its bytes from `blocks` where they are kept or may
+    // be, if given; the blocks must outlive the window.
+    explicit FileWindow(const FileTail& file, size_t fetch = kDefaultFetch, FileBlocks* blocks = nullptr)
+        : file_(file), fetch_(fetch), credit_(fetch), passing_(file.FileSize()), blocks_(blocks) {}
 
     // The bytes at `offset`, fewer than `count` where the file ends. Throws KWBExcep when the file cannot be read.
     // The view lasts until the next call.
@@ -57,6 +61,8 @@ private:
         uint64_t lastUse = 0;
     };
 
+    bool GoesOnFrom(const Window& window, uint64_t offset) const;
+    bool ReachesBackTo(const Window& window, uint64_t offset, size_t count) const;
     Window& Fetch(uint64_t offset, size_t count);
 
     const FileTail& file_;
@@ -65,6 +71,7 @@ private:
     uint64_t passing_;  // of credit that windows passed over may still give
     Window windows_[kWindows];
     uint64_t reads_ = 0;
+    FileBlocks* blocks_;
 };
 
 // Reads `count` bytes at `offset` into `buffer`, fewer where the file ends. Throws KWBExcep when it cannot.
