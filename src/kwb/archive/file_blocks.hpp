@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +21,7 @@ class FileBlocks {
 public:
     static constexpr size_t kBlockSize = 4096;
     // Blocks take no more than the file, and this much at the most.
-    static constexpr uint64_t kMaxKept = 32 << 20;
+    static constexpr uint64_t kMaxKept = 64 << 20;
 
     explicit FileBlocks(const FileTail& file);
 
@@ -32,13 +32,22 @@ public:
     std::optional<std::string_view> ReadKept(uint64_t offset, size_t count);
 
 private:
+    // Blocks are kept in stores that grow with what is kept, up to this many blocks each.
+    static constexpr size_t kFirstStoreBlocks = 16;
+    static constexpr size_t kMaxStoreBlocks = 256;
+
     std::optional<std::string_view> Read(uint64_t offset, size_t count, bool keptOnly);
-    const std::string* Block(uint64_t index, bool keptOnly);
+    // The bytes of a block: kBlockSize, fewer at the end of the file.
+    const char* Block(uint64_t index, bool keptOnly);
+    size_t SizeOf(uint64_t index) const;
 
     const FileTail& file_;
-    uint64_t room_;                 // of bytes that blocks may still take
-    std::vector<uint32_t> places_;  // of each block of the file among those kept, counted from 1; 0 where not kept
-    std::deque<std::string> kept_;
+    uint64_t room_;                    // of bytes that blocks may still take
+    std::vector<const char*> blocks_;  // where each block of the file is kept, if it is
+    std::vector<std::unique_ptr<char[]>> stores_;
+    size_t storeUsed_ = 0;  // blocks of the last store
+    size_t storeSize_ = 0;  // in blocks
+    size_t keptBlocks_ = 0;
     std::string straddling_;
 };
 

@@ -39,7 +39,7 @@ TEST(FileBlocks, GivesTheBytesOfTheFileWhereverAReadFalls) {
 
 // What is kept stops at its bound: blocks read before still serve, new ones are left to the caller.
 TEST(FileBlocks, KeepsNoMoreThanItsBound) {
-    ASSERT_EQ(FileBlocks::kMaxKept, 32u << 20);
+    ASSERT_EQ(FileBlocks::kMaxKept, 64u << 20);
     const std::string content = Numbered(FileBlocks::kMaxKept + 2 * FileBlocks::kBlockSize);
     const test::TempFolder folder;
     const CHandle file = OpenRegularFile(folder.Write("file", content));
