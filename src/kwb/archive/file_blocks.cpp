@@ -6,14 +6,16 @@ namespace kwb {
 
 FileBlocks::FileBlocks(const FileTail& file) : file_(file), room_(kMaxKept) {}
 
-std::optional<std::string_view> FileBlocks::Read(uint64_t offset, size_t count) { return Read(offset, count, false); }
-
-std::optional<std::string_view> FileBlocks::ReadKept(uint64_t offset, size_t count) {
-    if (stores_.empty()) return std::nullopt;
-    return Read(offset, count, true);
+std::optional<std::string_view> FileBlocks::Read(uint64_t offset, size_t count, std::string& joined) {
+    return Read(offset, count, joined, false);
 }
 
-std::optional<std::string_view> FileBlocks::Read(uint64_t offset, size_t count, bool keptOnly) {
+std::optional<std::string_view> FileBlocks::ReadKept(uint64_t offset, size_t count, std::string& joined) {
+    if (stores_.empty()) return std::nullopt;
+    return Read(offset, count, joined, true);
+}
+
+std::optional<std::string_view> FileBlocks::Read(uint64_t offset, size_t count, std::string& joined, bool keptOnly) {
     const uint64_t fileSize = file_.FileSize();
     if (offset >= fileSize) return std::string_view();
     count = static_cast<size_t>(std::min<uint64_t>(count, fileSize - offset));
@@ -26,9 +28,9 @@ std::optional<std::string_view> FileBlocks::Read(uint64_t offset, size_t count, 
     if (first == last) return std::string_view(block + skipped, count);
     const char* next = Block(last, keptOnly);
     if (!next) return std::nullopt;
-    straddling_.assign(block + skipped, kBlockSize - skipped);
-    straddling_.append(next, count - straddling_.size());
-    return std::string_view(straddling_);
+    joined.assign(block + skipped, kBlockSize - skipped);
+    joined.append(next, count - joined.size());
+    return std::string_view(joined);
 }
 
 size_t FileBlocks::SizeOf(uint64_t index) const {

@@ -61,12 +61,12 @@ std::string_view FileWindow::Read(uint64_t offset, size_t count) {
     // Records listed in an order of a sender's choosing jump about the file: each block that they read is fetched
     // once for them all, and serves whatever read falls in it later.
     if (blocks_) {
-        if (const std::optional<std::string_view> kept = blocks_->ReadKept(offset, count)) return *kept;
+        if (const std::optional<std::string_view> kept = blocks_->ReadKept(offset, count, joined_)) return *kept;
         const bool jumps = std::ranges::none_of(windows_, [&](const Window& window) {
             return GoesOnFrom(window, offset) || ReachesBackTo(window, offset, count);
         });
         if (jumps && reads_ > 1) {
-            if (const std::optional<std::string_view> kept = blocks_->Read(offset, count)) return *kept;
+            if (const std::optional<std::string_view> kept = blocks_->Read(offset, count, joined_)) return *kept;
         }
     }
     const Window& window = Fetch(offset, count);

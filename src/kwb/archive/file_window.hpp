@@ -72,6 +72,7 @@ private:
     Window windows_[kWindows];
     uint64_t reads_ = 0;
     FileBlocks* blocks_;
+    std::string joined_;  // bytes of two blocks that a read straddles
 };
 
 // Reads `count` bytes at `offset` into `buffer`, fewer where the file ends. Throws KWBExcep when it cannot.

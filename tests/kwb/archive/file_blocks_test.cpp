@@ -25,16 +25,17 @@ TEST(FileBlocks, GivesTheBytesOfTheFileWhereverAReadFalls) {
     const CHandle file = OpenRegularFile(folder.Write("file", content));
     const FileTail tail(file.Get());
     FileBlocks blocks(tail);
+    std::string joined;
     std::mt19937 random(7);
     for (int i = 0; i < 2000; ++i) {
         const uint64_t offset = random() % (content.size() + 10);
         const size_t count = random() % (FileBlocks::kBlockSize + 1);
-        const std::optional<std::string_view> read = blocks.Read(offset, count);
+        const std::optional<std::string_view> read = blocks.Read(offset, count, joined);
         ASSERT_TRUE(read) << offset << " " << count;
         EXPECT_EQ(*read, std::string_view(content).substr(std::min<uint64_t>(offset, content.size()), count))
             << offset << " " << count;
     }
-    EXPECT_FALSE(blocks.Read(0, FileBlocks::kBlockSize + 1));
+    EXPECT_FALSE(blocks.Read(0, FileBlocks::kBlockSize + 1, joined));
 }
 
 // What is kept stops at its bound: blocks read before still serve, new ones are left to the caller.
@@ -45,11 +46,12 @@ TEST(FileBlocks, KeepsNoMoreThanItsBound) {
     const CHandle file = OpenRegularFile(folder.Write("file", content));
     const FileTail tail(file.Get());
     FileBlocks blocks(tail);
+    std::string joined;
     for (uint64_t at = 0; at < FileBlocks::kMaxKept; at += FileBlocks::kBlockSize) {
-        ASSERT_TRUE(blocks.Read(at + 1, 10)) << at;
+        ASSERT_TRUE(blocks.Read(at + 1, 10, joined)) << at;
     }
-    EXPECT_FALSE(blocks.Read(FileBlocks::kMaxKept + 1, 10));
-    EXPECT_EQ(blocks.Read(5, 10), std::string_view(content).substr(5, 10));
+    EXPECT_FALSE(blocks.Read(FileBlocks::kMaxKept + 1, 10, joined));
+    EXPECT_EQ(blocks.Read(5, 10, joined), std::string_view(content).substr(5, 10));
 }
 
 }  // namespace
