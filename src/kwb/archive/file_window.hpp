@@ -33,8 +33,8 @@ private:
 // one system call for many, and so do records that take turns between a few places; what the tail holds costs none. A
 // read fetches more than it needs only on credit that reads earn by finding their bytes already kept, or by going on
 // past a window or back before one: records read in an order of a sender's choosing cost about their own bytes, and
-// all reads together fetch no more than they are given, the file's size, and `fetch` besides. For one thread at a
-// time.
+// all reads together fetch no more than they are given, the file's size, and `fetch` besides, and what blocks that
+// they share keep, each block once. For one thread at a time.
 class FileWindow {
 public:
     // A read at, just behind or just before the bytes of a window fetches up to `fetch` on credit, one elsewhere up to
@@ -43,8 +43,8 @@ public:
     static constexpr size_t kJumpFetch = 256;
     static constexpr size_t kWindows = 4;
 
-    // A read that jumps to a place far from every window takes its bytes from `blocks` where they are kept or may
-    // be, if given; the blocks must outlive the window.
+    // A read whose bytes `blocks` keep takes them from there, and one that jumps to a place far from every window
+    // has them kept there while they may be, if blocks are given; they must outlive the window.
     explicit FileWindow(const FileTail& file, size_t fetch = kDefaultFetch, FileBlocks* blocks = nullptr)
         : file_(file), fetch_(fetch), credit_(fetch), passing_(file.FileSize()), blocks_(blocks) {}
 
