@@ -496,6 +496,22 @@ const std::string& ShuffledDirectory() {
 }
 std::string ZipShuffledDirectory(size_t scale) { return AsMail(ShuffledDirectory(), scale); }
 std::string OrdinaryAsShuffledDirectory(size_t scale) { return AsMail(OrdinaryZipAsLarge(ShuffledDirectory()), scale); }
+// The same directory in an order drawn at random, and one of as many programs, whose data is read too.
+const std::string& RandomOrderDirectory() {
+    static const std::string zip = test::ZipOfEntriesInRandomOrder(200'000, "a.txt", Repeat("word ", 4));
+    return zip;
+}
+std::string ZipRandomOrderDirectory(size_t scale) { return AsMail(RandomOrderDirectory(), scale); }
+const std::string& RandomOrderPrograms() {
+    static const std::string zip = test::ZipOfEntriesInRandomOrder(200'000, "a.exe", "MZ" + Repeat("word ", 4));
+    return zip;
+}
+std::string ZipRandomOrderPrograms(size_t scale) { return AsMail(RandomOrderPrograms(), scale); }
+// The same programs in the order in which they lie.
+std::string ZipProgramsInFileOrder(size_t scale) {
+    return AsMail(
+        standin::MakeZip(std::vector<standin::ZipEntry>(200'000, {"a.exe", "MZ" + Repeat("word ", 4), false})), scale);
+}
 
 // A thousand zips of shapes that once stood just under a bound of their own.
 std::string UnderWeighingBound1000(size_t scale) {
@@ -803,6 +819,9 @@ HOSTILE(ZipEntriesTakingTurns);
 HOSTILE(OrdinaryAsEntriesTakingTurns);
 HOSTILE(ZipShuffledDirectory);
 HOSTILE(OrdinaryAsShuffledDirectory);
+HOSTILE(ZipRandomOrderDirectory);
+HOSTILE(ZipRandomOrderPrograms);
+HOSTILE(ZipProgramsInFileOrder);
 
 #define HOSTILE_IMAGES(make) HOSTILE_WITH(HostileImages, make)
 HOSTILE_IMAGES(PngBomb);

@@ -3,6 +3,8 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
 
 #include "kwb/base/little_endian.hpp"
@@ -227,6 +229,13 @@ std::string ZipOfShuffledEntries(size_t entries, const std::string& data) {
         shuffled.push_back(i % 2 == 0 ? records[i / 2] : records[records.size() - 1 - i / 2]);
     }
     return WithZipDirectory(zip.substr(0, ZipDirectoryOffset(zip)), shuffled);
+}
+
+std::string ZipOfEntriesInRandomOrder(size_t entries, const std::string& name, const std::string& data, uint32_t seed) {
+    const std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(entries, {name, data, false}));
+    std::vector<std::string> records = ZipDirectoryRecords(zip);
+    std::shuffle(records.begin(), records.end(), std::mt19937(seed));
+    return WithZipDirectory(zip.substr(0, ZipDirectoryOffset(zip)), records);
 }
 
 std::string ZipOfEmptyRecords(size_t entries) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,6 +63,10 @@ std::string ZipOfEntriesTakingTurns(size_t entries, size_t gap);
 
 // An archive of `entries` entries of `data` whose directory lists them in another order than their data lies.
 std::string ZipOfShuffledEntries(size_t entries, const std::string& data = "MZ");
+
+// An archive of `entries` entries named `name` of `data`, its directory in an order that `seed` draws at random.
+std::string ZipOfEntriesInRandomOrder(size_t entries, const std::string& name, const std::string& data,
+                                      uint32_t seed = 1);
 
 // `entries` directory records of an empty file, all pointing at one local header.
 std::string ZipOfEmptyRecords(size_t entries);

@@ -1,11 +1,14 @@
 #include "kwb/archive/file_window.hpp"
 
+#include "kwb/archive/file_blocks.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <optional>
 
 #include "kwb/base/exceptions.hpp"
 #include "kwb/platform/system_error.hpp"
@@ -55,6 +58,17 @@ std::string_view FileWindow::Read(uint64_t offset, size_t count) {
             return std::string_view(window.bytes).substr(static_cast<size_t>(offset - window.start), count);
         }
     }
+    // Records listed in an order of a sender's choosing jump about the file: each block that they read is fetched
+    // once for them all, and serves whatever read falls in it later.
+    if (blocks_) {
+        if (const std::optional<std::string_view> kept = blocks_->ReadKept(offset, count, joined_)) return *kept;
+        const bool jumps = std::ranges::none_of(windows_, [&](const Window& window) {
+            return GoesOnFrom(window, offset) || ReachesBackTo(window, offset, count);
+        });
+        if (jumps && reads_ > 1) {
+            if (const std::optional<std::string_view> kept = blocks_->Read(offset, count, joined_)) return *kept;
+        }
+    }
     const Window& window = Fetch(offset, count);
     const auto skipped = static_cast<size_t>(offset - window.start);
     // A file that shrank meanwhile may end before the read.
@@ -62,15 +76,19 @@ std::string_view FileWindow::Read(uint64_t offset, size_t count) {
     return std::string_view(window.bytes).substr(skipped, count);
 }
 
+bool FileWindow::GoesOnFrom(const Window& window, uint64_t offset) const {
+    return !window.bytes.empty() && offset >= window.start && offset <= window.start + window.bytes.size() + fetch_;
+}
+
+// Records read backwards reach a window from before it.
+bool FileWindow::ReachesBackTo(const Window& window, uint64_t offset, size_t count) const {
+    return !window.bytes.empty() && offset < window.start && window.start <= offset + count + fetch_;
+}
+
 // A read just behind a window goes on from it, and takes its place; another takes the place of the one unused longest.
 FileWindow::Window& FileWindow::Fetch(uint64_t offset, size_t count) {
-    const auto onwardsOf = [&](const Window& window) {
-        return !window.bytes.empty() && offset >= window.start && offset <= window.start + window.bytes.size() + fetch_;
-    };
-    // Records read backwards reach a window from before it.
-    const auto backOf = [&](const Window& window) {
-        return !window.bytes.empty() && offset < window.start && window.start <= offset + count + fetch_;
-    };
+    const auto onwardsOf = [&](const Window& window) { return GoesOnFrom(window, offset); };
+    const auto backOf = [&](const Window& window) { return ReachesBackTo(window, offset, count); };
     Window* taken = std::ranges::find_if(windows_, onwardsOf);
     const bool onwards = taken != std::end(windows_);
     const Window* reached = std::ranges::find_if(windows_, backOf);

@@ -7,6 +7,8 @@
 
 namespace kwb {
 
+class FileBlocks;
+
 // A file read through its descriptor, its last bytes read at once: an archive keeps its directory there, and a small
 // archive all of it. Nothing is mapped, so a host under an address-space limit reads an archive as any other.
 class FileTail {
@@ -31,8 +33,8 @@ private:
 // one system call for many, and so do records that take turns between a few places; what the tail holds costs none. A
 // read fetches more than it needs only on credit that reads earn by finding their bytes already kept, or by going on
 // past a window or back before one: records read in an order of a sender's choosing cost about their own bytes, and
-// all reads together fetch no more than they are given, the file's size, and `fetch` besides. For one thread at a
-// time.
+// all reads together fetch no more than they are given, the file's size, and `fetch` besides, and what blocks that
+// they share keep, each block once. For one thread at a time.
 class FileWindow {
 public:
     // A read at, just behind or just before the bytes of a window fetches up to `fetch` on credit, one elsewhere up to
@@ -41,8 +43,10 @@ public:
     static constexpr size_t kJumpFetch = 256;
     static constexpr size_t kWindows = 4;
 
-    explicit FileWindow(const FileTail& file, size_t fetch = kDefaultFetch)
-        : file_(file), fetch_(fetch), credit_(fetch), passing_(file.FileSize()) {}
+    // A read whose bytes `blocks` keep takes them from there, and one that jumps to a place far from every window
+    // has them kept there while they may be, if blocks are given; they must outlive the window.
+    explicit FileWindow(const FileTail& file, size_t fetch = kDefaultFetch, FileBlocks* blocks = nullptr)
+        : file_(file), fetch_(fetch), credit_(fetch), passing_(file.FileSize()), blocks_(blocks) {}
 
     // The bytes at `offset`, fewer than `count` where the file ends. Throws KWBExcep when the file cannot be read.
     // The view lasts until the next call.
@@ -57,6 +61,8 @@ private:
         uint64_t lastUse = 0;
     };
 
+    bool GoesOnFrom(const Window& window, uint64_t offset) const;
+    bool ReachesBackTo(const Window& window, uint64_t offset, size_t count) const;
     Window& Fetch(uint64_t offset, size_t count);
 
     const FileTail& file_;
@@ -65,6 +71,8 @@ private:
     uint64_t passing_;  // of credit that windows passed over may still give
     Window windows_[kWindows];
     uint64_t reads_ = 0;
+    FileBlocks* blocks_;
+    std::string joined_;  // bytes of two blocks that a read straddles
 };
 
 // Reads `count` bytes at `offset` into `buffer`, fewer where the file ends. Throws KWBExcep when it cannot.

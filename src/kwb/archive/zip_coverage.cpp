@@ -63,18 +63,21 @@ bool Repeats(std::string_view header, const ZipDirectoryEntry& entry) {
     return described && crc == 0 && compressedSize == 0 && size == 0;
 }
 
-// The spans in order, those that overlap or touch made one.
+// The spans in order, those that overlap or touch made one, where they stand: a directory listed out of order leaves
+// a span an entry, and a copy would hold them twice.
 std::vector<std::pair<uint64_t, uint64_t>> Merged(std::vector<std::pair<uint64_t, uint64_t>> spans) {
     if (!std::ranges::is_sorted(spans)) std::ranges::sort(spans);
-    std::vector<std::pair<uint64_t, uint64_t>> merged;
-    for (const auto& span : spans) {
-        if (!merged.empty() && span.first <= merged.back().second) {
-            merged.back().second = std::max(merged.back().second, span.second);
+    size_t merged = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const std::pair<uint64_t, uint64_t> span = spans[i];
+        if (merged > 0 && span.first <= spans[merged - 1].second) {
+            spans[merged - 1].second = std::max(spans[merged - 1].second, span.second);
         } else {
-            merged.push_back(span);
+            spans[merged++] = span;
         }
     }
-    return merged;
+    spans.resize(merged);
+    return spans;
 }
 
 bool IsRecordSignature(std::string_view bytes, size_t at) {

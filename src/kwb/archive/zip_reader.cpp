@@ -32,7 +32,8 @@ bool RecordFollowsTheDirectory(FileWindow& file, const ZipDirectoryPlace& place)
 ZipReader::ZipReader(int descriptor)
     : file_(descriptor),
       place_(FindZipDirectory(file_)),
-      entries_(file_, kEntryFetch),
+      blocks_(file_),
+      entries_(file_, kEntryFetch, &blocks_),
       budget_{.left = kDataReadsPerByte * file_.FileSize() + kDataReadAllowance} {
     if (place_) {
         // Of a part of a split archive, the entries that it names lie in other parts, which are not here to be read.
@@ -53,7 +54,7 @@ bool ZipReader::LeavesSomethingOut() {
     if (!place_ || place_->namesOtherParts || place_->othersNamed || budget_.spent) return true;
     ZipDirectoryWalk walk(file_, *place_);
     ZipCoverage coverage(*place_);
-    FileWindow headers(file_, kEntryFetch);
+    FileWindow headers(file_, kEntryFetch, &blocks_);
     size_t walked = 0;
     while (const std::optional<ZipDirectoryEntry> entry = walk.Next()) {
         if (++walked % 4096 == 0) CancellationPoint();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "kwb/archive/file_blocks.hpp"
 #include "kwb/archive/file_window.hpp"
 #include "kwb/archive/zip_directory.hpp"
 #include "kwb/archive/zip_entry_data.hpp"
@@ -49,6 +50,7 @@ private:
     FileTail file_;
     std::optional<ZipDirectoryPlace> place_;  // none where only a last end record that names nothing is found
     std::optional<ZipDirectoryWalk> walk_;
+    FileBlocks blocks_;   // of local headers read out of order, by both walks
     FileWindow entries_;  // the local headers and data of the entries opened
     ZipDataBudget budget_;
 };

@@ -666,6 +666,7 @@ TEST(ZipReader, ReadsHostileShapesInTheMemoryOfAnOrdinaryArchive) {
         {"a directory of empty entries", test::ZipOfEmptyRecords(200'000), 200'000, false},
         {"entries taking turns between two headers", test::ZipOfEntriesTakingTurns(20'000, 30'000), 20'001, false},
         {"entries listed out of order", test::ZipOfShuffledEntries(20'000), 20'000, false},
+        {"entries listed in random order", test::ZipOfEntriesInRandomOrder(20'000, "a.exe", "MZ"), 20'000, false},
         {"empty files", standin::MakeZip(std::vector<standin::ZipEntry>(100'000, {"a", "", false})), 100'000, false},
     };
     const test::TempFolder folder;
@@ -695,6 +696,33 @@ TEST(ZipReader, ReadsHostileShapesInTheMemoryOfAnOrdinaryArchive) {
         most = std::max(most, mallinfo2().uordblks - before);
         EXPECT_LT(most, c.zip.size() / 2 + (1 << 20));
     }
+}
+
+// The read calls that this process has made so far.
+uint64_t ReadCallsSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "syscr:") return value;
+    }
+    return 0;
+}
+
+// A directory that lists its entries in an order of its own sends both walks jumping about the local headers: they
+// cost a read for each block of them, not one for each entry in each walk. What is read stays that of the directory.
+TEST(ZipReader, ReadsLocalHeadersListedInRandomOrderABlockAtATime) {
+    constexpr size_t kEntries = 20'000;
+    const std::string program = "MZ" + std::string(200, 'p');
+    const test::TempFolder folder;
+    const std::string path = folder.Write("test.zip", test::ZipOfEntriesInRandomOrder(kEntries, "a.exe", program));
+    const uint64_t before = ReadCallsSoFar();
+    const Reading reading = ReadWithEngine(path);
+    const uint64_t calls = ReadCallsSoFar() - before;
+    EXPECT_EQ(reading.names, Names(kEntries, "a.exe"));
+    EXPECT_EQ(reading.data, std::vector<std::optional<std::string>>(kEntries, program));
+    EXPECT_FALSE(reading.leftOut);
+    EXPECT_LT(calls, kEntries / 10) << calls;
 }
 
 TEST(ZipReader, BoundsTheDataThatEntriesReadTogether) {
