@@ -193,7 +193,7 @@ bool RuleFetcher::DownLoadRuleInstance(const std::string& listedName, const std:
 
     const std::string name = IndexName(key, dataId.GetValue());
     const int32_t mode = kwb::ParseInt32(scanMode.GetValue());
-    if (!IsSafeIndexName(name)) return false;
+    if (!IsSafeIndexName(name)) return RefuseForItsName(listedName);
     switch (WriteDataFile(name, mode, reply.data)) {
         case RuleFiles::Written::Yes:
             held_[name] = mode;
@@ -216,6 +216,17 @@ void RuleFetcher::RefuseForItsSize(const std::string& listedName) {
                           traits_.logClass, listedName.c_str(), kMaxRuleDataSize));
 }
 
+// The Center would send the same identifier again, and it would never become a file. The identifier is not repeated:
+// it may hold control characters, which have no place in the host's log.
+bool RuleFetcher::RefuseForItsName(const std::string& listedName) {
+    memory_.refused.insert(listedName);
+    TellHost(
+        kwb::FormatString("%s::DownLoadRuleInstance() - Instance %s came with an identifier that makes no safe "
+                          "file name: the instance is refused",
+                          traits_.logClass, listedName.c_str()));
+    return false;
+}
+
 RuleFiles::Written RuleFetcher::WriteDataFile(const std::string& name, int32_t scanMode, std::string_view gzip) const
     try {
     return files_.WriteRecords(name, scanMode, gzip);
@@ -235,7 +246,10 @@ void RuleFetcher::FetchScannerInstance(const std::string& name, const std::strin
     if (reply.data.empty()) return TraceFailure(key, "empty rule body");
     const rules::ragel::RuleHeaders headers = rules::ragel::ReadRuleHeaders(reply.headers);
     const std::string writtenName = IndexName(key, headers.ruleDataId);
-    if (!IsSafeIndexName(writtenName)) return TraceFailure(key, kUnsafeName);
+    if (!IsSafeIndexName(writtenName)) {
+        RefuseForItsName(name);
+        return;
+    }
     rules::ragel::WriteRuleDataFile(files_.DataPath(writtenName), headers, reply.data);
     held_.try_emplace(writtenName);
 } catch (const rules::ragel::TablesTooLarge&) {

@@ -60,6 +60,8 @@ private:
     void Fetch(const std::string& name, const std::string& key);
     bool DownLoadRuleInstance(const std::string& listedName, const std::string& key);
     void RefuseForItsSize(const std::string& listedName);
+    // False.
+    bool RefuseForItsName(const std::string& listedName);
     void FetchScannerInstance(const std::string& name, const std::string& key);
     // A file that cannot be written ends the synchronisation; the trace says which file and why.
     RuleFiles::Written WriteDataFile(const std::string& name, int32_t scanMode, std::string_view gzip) const;

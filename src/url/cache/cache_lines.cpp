@@ -180,7 +180,9 @@ void CacheLineReader::LoadLine(std::string_view line) {
     }
     if (family_.childrenToCome != 0 || family_.rulesToCome != 0) return;
     const bool isPastBounds = family_.isPastBounds;
+    const int32_t rulesTooLarge = family_.rulesTooLarge;
     const ParentRef family = TakeFamily();
+    if (rulesTooLarge > 0) TellRulesTooLarge("CWebSecCache::LoadCache()", family->GetKey(), rulesTooLarge);
     if (isPastBounds) TellFamilyLeftOut("CWebSecCache::LoadCache()", family->GetKey());
     sink_(family);
 }
@@ -219,7 +221,9 @@ void CacheLineReader::ReadRule(Tokens& tokens) {
     rule.pattern = tokens.Text();
     if (!tokens.AtEnd()) rule.text = tokens.Text();
     if (family_.isPastBounds) return;
-    auto act = CPCRERuleAct::Load(rule);
+    bool isTooLarge = false;
+    auto act = CPCRERuleAct::Load(rule, &isTooLarge);
+    family_.rulesTooLarge += isTooLarge;
     if (!act) return;
     family_.ruleBytes += act->GetMemorySize();
     if (family_.ruleBytes > kMaxFamilyRuleBytes) return LeaveMembersOut();

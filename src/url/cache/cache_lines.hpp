@@ -44,7 +44,8 @@ public:
 
     // Passes on each family as its last line ends. A family past the bounds of one that the Center sends
     // (kMaxFamilyRules, kMaxFamilyRuleBytes) is passed on as its parent alone, as one from the Center would be kept,
-    // and the host's log hears of it. Throws CWebSecCacheException for a bad or overlong line.
+    // and the host's log hears of it, as it does of rules left out for what their patterns take compiled. Throws
+    // CWebSecCacheException for a bad or overlong line.
     void LoadChunk(std::string_view text);
 
 private:
@@ -59,7 +60,8 @@ private:
         std::shared_ptr<CPCRERuleInstance> rules;
         int32_t childrenToCome = 0;
         int32_t rulesToCome = 0;
-        uint64_t ruleBytes = 0;  // What its rules take compiled.
+        uint64_t ruleBytes = 0;     // What its rules take compiled.
+        int32_t rulesTooLarge = 0;  // left out for what their patterns take compiled
         bool isPastBounds = false;
     };
 

@@ -35,6 +35,14 @@ constexpr char kBadExpression[] = "Regular expression does not comply with PCRE"
     throw ListLineError(FormatString("%s [%.*s].", kBadExpression, KWB_SV(expression)));
 }
 
+// PCRE2 took it, but it would take more than a pattern may.
+[[noreturn]] void RefuseLargeExpression(const char* function, std::string_view expression) {
+    const std::string error = FormatString("Regular expression compiles to more than %zu bytes [%.*s].",
+                                           kwb::CPCRE::kMaxCompiledSize, KWB_SV(expression));
+    TraceStep(function, error);
+    throw ListLineError(error);
+}
+
 bool IsBareHost(std::string_view domain) try {
     return kwb::CNewUrlParser(domain).GetRawHost() == domain;
 } catch (const kwb::CUrlException&) {
@@ -110,8 +118,8 @@ void ListEditor::InsertExpression(UrlPart part, std::string_view expression, con
     kwb::CRefCount<const CPCRERuleAct> act;
     try {
         act = map_.ExpressionsOf(part).Insert(expression, ids);
-    } catch (const kwb::CPCREException&) {
-        RefuseExpression(__func__, expression);
+    } catch (const kwb::CPCREException& error) {
+        RefuseInsertedExpression(__func__, expression, error);
     }
     ChargeExpression(*act);
 }
@@ -125,11 +133,18 @@ void ListEditor::InsertDomainWithExpression(std::string_view text, const Categor
     kwb::CRefCount<const CPCRERuleAct> act;
     try {
         act = map_.FindOrAdd(domain).expressions.Insert(expression, ids);
-    } catch (const kwb::CPCREException&) {
+    } catch (const kwb::CPCREException& error) {
         map_.RemoveIfEmpty(domain);
-        RefuseExpression(__func__, expression);
+        RefuseInsertedExpression(__func__, expression, error);
     }
     ChargeExpression(*act);
+}
+
+void ListEditor::RefuseInsertedExpression(const char* function, std::string_view expression,
+                                          const kwb::CPCREException& error) {
+    if (error.CompiledSize() == 0) RefuseExpression(function, expression);
+    ++expressionsTooLarge_;
+    RefuseLargeExpression(function, expression);
 }
 
 void ListEditor::Delete(const ListCommand& command, std::string_view target, const Categories& ids) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "kwb/text/pcre.hpp"
 #include "url/custom/custom_url_map.hpp"
 #include "url/key/effective_tld.hpp"
 
@@ -33,6 +34,7 @@ public:
     void StartList() {
         listExpressionBytes_ = 0;
         chargedPatterns_.clear();
+        expressionsTooLarge_ = 0;
     }
     // What the expressions of the list read so far may take.
     uint64_t MostExpressionBytes() const {
@@ -42,6 +44,10 @@ public:
     // All of them must outlive the editor.
     ListEditor(CustomUrlMap& map, CategoryScope scope, const CEffectiveTldService& tlds)
         : map_(map), scope_(scope), tlds_(tlds) {}
+
+    // The inserts of the list read so far refused because their expression compiled to more than
+    // kwb::CPCRE::kMaxCompiledSize: unlike a mistyped line, a bound of ours, of which the host is told.
+    size_t ExpressionsTooLarge() const { return expressionsTooLarge_; }
 
     // Takes a line that is neither empty nor a comment. Returns why it was refused, and has then changed nothing.
     // Throws ListTooLarge once the list's expressions, this line's included, take more than MostExpressionBytes().
@@ -61,11 +67,14 @@ private:
     // `caller` is for the trace.
     std::optional<std::string> KeyOf(std::string_view url, const char* caller) const;
     void ChargeExpression(const CPCRERuleAct& act);
+    [[noreturn]] void RefuseInsertedExpression(const char* function, std::string_view expression,
+                                               const kwb::CPCREException& error);
 
     CustomUrlMap& map_;
     const CategoryScope scope_;
     const CEffectiveTldService& tlds_;
     uint64_t listExpressionBytes_ = 0;
+    size_t expressionsTooLarge_ = 0;
     // Those of this list, held until it ends so that none that went is taken for one that came after it.
     std::unordered_map<const kwb::CPCRE*, kwb::CRefCount<const kwb::CPCRE>> chargedPatterns_;
 };

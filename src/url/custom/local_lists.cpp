@@ -28,6 +28,17 @@ kwb::CRefCount<kwb::IFileAccess> OpenForLoading(std::string_view location, const
     return opened.file;
 }
 
+// A notice of its own beside that of the list cut at its bound.
+void TellOfExpressionsTooLarge(const ListEditor& editor, std::string_view location, kwb::HostNotices* refusals) {
+    if (editor.ExpressionsTooLarge() == 0) return;
+    const std::string line = FormatString(
+        "[%s:%d] [CWebSecCustomManagedCache::LoadLocalCache()] Local custom categories URL file %s holds %zu "
+        "expressions that compile to more than %zu bytes: they are refused",
+        KWB_HERE, kwb::MaskUrlPasswords(location).c_str(), editor.ExpressionsTooLarge(), kwb::CPCRE::kMaxCompiledSize);
+    refusals ? refusals->Report("expressions too large in " + std::string(location), line)
+             : KwbTrace("%s", line.c_str());
+}
+
 void LoadList(ListEditor& editor, std::string_view location, const CSettings& settings, LocalListsResult& result,
               kwb::HostNotices* refusals) {
     const auto list = OpenForLoading(location, "one of local custom categories URL files", settings, result);
@@ -43,6 +54,7 @@ void LoadList(ListEditor& editor, std::string_view location, const CSettings& se
             result.error = FormatString("In file [%.*s]. %s ", KWB_SV(location), error->c_str());
         });
     } catch (const ListTooLarge& refusal) {
+        TellOfExpressionsTooLarge(editor, location, refusals);
         const std::string masked = kwb::MaskUrlPasswords(location);
         const std::string line = FormatString(
             "[%s:%d] [CWebSecCustomManagedCache::LoadLocalCache()] Local custom categories URL file %s is read no "
@@ -51,7 +63,9 @@ void LoadList(ListEditor& editor, std::string_view location, const CSettings& se
         refusals ? refusals->Report(location, line) : KwbTrace("%s", line.c_str());
         result.error = FormatString("Local custom categories URL file [%s] is read no further: %s", masked.c_str(),
                                     refusal.what());
+        return;
     }
+    TellOfExpressionsTooLarge(editor, location, refusals);
 }
 
 }  // namespace

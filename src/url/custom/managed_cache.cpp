@@ -20,6 +20,17 @@ void TraceCycle(const char* text) {
     KwbTrace("[%s:%d] [CWebSecCustomManagedCache::ProcessContent()] %s", KWB_HERE, text);
 }
 
+// A notice of its own beside that of the list cut at its bound.
+void TellOfExpressionsTooLarge(const ListEditor& editor, const std::string& path, const char* caller,
+                               kwb::HostNotices& refusals) {
+    if (editor.ExpressionsTooLarge() == 0) return;
+    refusals.Report(
+        "expressions too large in " + path,
+        kwb::FormatString("[%s:%d] [CWebSecCustomCache::%s()] File %s holds %zu expressions that compile to "
+                          "more than %zu bytes: they are refused",
+                          KWB_HERE, caller, path.c_str(), editor.ExpressionsTooLarge(), kwb::CPCRE::kMaxCompiledSize));
+}
+
 // False when the file cannot be read. One whose expressions pass their bound is kept up to the line that passed it, as
 // it then stands. `caller` is for the traces.
 bool ApplyListFile(ListEditor& editor, const std::string& path, const char* caller, kwb::HostNotices& refusals) try {
@@ -31,10 +42,12 @@ bool ApplyListFile(ListEditor& editor, const std::string& path, const char* call
                      path.c_str(), kwb::MaskUrlPasswords(*error).c_str());
         }
     });
+    TellOfExpressionsTooLarge(editor, path, caller, refusals);
     return true;
 } catch (const ListTooLarge& refusal) {
     refusals.Report(path, kwb::FormatString("[%s:%d] [CWebSecCustomCache::%s()] File %s is read no further: %s",
                                             KWB_HERE, caller, path.c_str(), refusal.what()));
+    TellOfExpressionsTooLarge(editor, path, caller, refusals);
     return true;
 } catch (const std::exception&) {
     KwbTrace("[%s:%d] [CWebSecCustomCache::%s()] Exception caught while processing file %s", KWB_HERE, caller,

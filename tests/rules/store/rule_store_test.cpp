@@ -395,12 +395,17 @@ TEST_F(RuleStoreTest, AFixedSetOfTheShortestRecordsIsKept) {
 }
 
 // Each of these refusals is heard in the host's log once, however often the store synchronises or rebuilds: a set that
-// expands past the largest rule data, a pattern of an eval set that compiles past the ceiling of patterns, and fixed
-// strings that need more states than an automaton may have.
+// expands past the largest rule data, a pattern of an eval set that compiles past the ceiling of patterns, fixed
+// strings that need more states than an automaton may have, and a set whose download names it with an identifier that
+// would make no safe file name.
 TEST_F(RuleStoreTest, ARefusalOfASetReachesTheHostsLogOnce) {
     SKIP_WHERE_MEMORY_IS_SHADOWED();
     std::string tooLarge = "(*UTF)(*UCP)(\\w+)";
     for (int i = 0; i < 2000; ++i) tooLarge += "\\w+?\\W*?(?:x)";
+    const auto identifiedAs = [](standin::RuleSet set, const std::string& id) {
+        set.headers.replace(set.headers.find("RuleDataID: 2") + 12, 1, id);
+        return set;
+    };
     const struct {
         Family family;
         standin::RuleSet set;
@@ -424,6 +429,12 @@ TEST_F(RuleStoreTest, ARefusalOfASetReachesTheHostsLogOnce) {
         {Family::Fixed, RecordSet("1", 1, {std::string(kwb::FgrepAutomaton::kMaxStates, 'q') + ",long,1,0,0,1"}),
          "CFixRuleInstances::Compile() - The 2 fixed strings of scan mode 1 need 16777221 states, more than 16777216: "
          "none of them hits"},
+        {Family::Fixed, identifiedAs(Fixed("2", "text"), "2/x"),
+         "CFixRuleInstances::DownLoadRuleInstance() - Instance over2 came with an identifier that makes no safe file "
+         "name: the instance is refused"},
+        {Family::Scanner, identifiedAs(Scanner("2", "text"), "2\\x"),
+         "rules::ragel::Instances::DownLoadRuleInstance() - Instance over2 came with an identifier that makes no safe "
+         "file name: the instance is refused"},
     };
     sets.Publish(Family::Fixed, "kept", Fixed("1", "text"));
     for (const auto& c : cases) {

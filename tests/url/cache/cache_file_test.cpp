@@ -206,6 +206,24 @@ TEST_F(CacheFile, HoldsALoadedFamilyToTheBoundsOfOne) {
     }
 }
 
+// A file of a release that took every pattern may hold rules that compile to more than 1 MiB. They are left out of the
+// family, which keeps its other rules, and the host's log hears of them as of those that the Center sends.
+TEST_F(CacheFile, LeavesOutTheRulesOfALoadedFamilyThatCompileTooLargeAndSaysSo) {
+    std::string huge = "(*UTF)(*UCP)(?i)";
+    for (int i = 0; i < 3000; ++i) huge += "\\w+?";  // 1.16 MB compiled
+    CWebSecCache cache{{.maxEntries = 10}, stats};
+    WriteNormal(FamilyOfRuleLines({"a", huge, huge + "x", "b"}, 1));
+    const test::HostLog log;
+    LoadCache(cache, path, [](std::string) {});
+    const ParentRef family = cache.Find("k");
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->GetRuleCount(), 2U);
+    EXPECT_EQ(family->GetChildCount(), 1U);
+    EXPECT_EQ(log.CountOf("2 rules of the family of k have patterns that compile to more than 1048576 bytes: they are "
+                          "left out"),
+              1U);
+}
+
 TEST_F(CacheFile, PreloadedEntriesStartAfreshUnlessTheyWereWithdrawn) {
     saved.Insert(Parent({.key = "a.com", .ttlSeconds = 0}));
     saved.Insert(Parent({.key = "withdrawn.com"}));

@@ -290,6 +290,30 @@ TEST_F(ManagedCache, ReadsNoFurtherAListWhoseExpressionsTakeTooMuchCompiled) {
     EXPECT_EQ(log.CountOf("local/list is read no further"), 1U);
 }
 
+// An expression that compiles to more than a pattern may take is refused, and the other lines of its list stay. The
+// host's log hears of each list that held such once, however often it is read again.
+TEST_F(ManagedCache, TellsTheHostOnceOfEachListWithExpressionsRefusedForTheirSize) {
+    std::string huge = "(*UTF)(*UCP)(?i)";
+    for (int i = 0; i < 3000; ++i) huge += "\\w+?";  // 1.16 MB compiled
+    const test::HostLog log;
+    const std::string list = folder.Write("local/list", "ieh\t" + huge + "\t1\ni\te.com\t1\nieh\t" + huge + "y\t1\n");
+    Start(LocalKeys(folder.Write("local/index", list + "\n")) + "CustomCategoriesUrlFilesMode=SNAPSHOT;");
+    PublishList("c_snapshot_1", "ieh\t" + huge + "\t2001\ni\tf.com\t2001\n");
+    Update("c_snapshot_1");
+    EXPECT_EQ(Of("e.com"), Categories({1}));
+    EXPECT_EQ(Of("f.com"), Categories({2001}));
+    EXPECT_THAT(cache->CheckLocalLists("", sides), HasSubstr("compiles to more than 1048576 bytes"));
+
+    std::filesystem::last_write_time(list, std::filesystem::last_write_time(list) + 10s);
+    cache->ReloadLocalCache();
+    cache->UpdateNow();
+    EXPECT_EQ(Of("e.com"), Categories({1}));
+    EXPECT_EQ(log.CountOf("c_snapshot_1 holds 1 expressions that compile to more than 1048576 bytes: they are refused"),
+              1U);
+    EXPECT_EQ(log.CountOf("local/list holds 2 expressions that compile to more than 1048576 bytes: they are refused"),
+              1U);
+}
+
 TEST_F(ManagedCache, LosesNoChangeWhenTwoThreadsInstallMaps) {
     constexpr CategoryId kRounds = 10;
     server.Publish("/local/index", server.Url("/local/list"));
