@@ -168,11 +168,13 @@ TEST_F(AVEngineTest, AWaitForNewerDefinitionsEndsWithACheckThatAnotherInstallerL
     EXPECT_EQ(engine->GetDefFileVersion(0), "101");
 }
 
-// What an installer that died left aside, each file as large as a whole set, goes at the next check; while another
-// holds the lock, it may be that one's work in progress, and stays.
+// What an installer that died left aside, each file as large as a whole set, goes at the next check, and at a start
+// whose check cannot download; while another holds the lock, it may be that one's work in progress, and stays.
+const char* const kLeftAside[] = {"antivir-v2.def.1A2B3C.tmp", "zqengcon-v2.def_bkp.FF00.tmp"};
+
 TEST_F(AVEngineTest, ACheckRemovesWhatADeadInstallerLeftAsideButNotWhatALiveOneWrites) {
     ASSERT_EQ(Start(), std::nullopt);
-    const char* const leftovers[] = {"antivir-v2.def.1A2B3C.tmp", "zqengcon-v2.def_bkp.FF00.tmp"};
+    const auto& leftovers = kLeftAside;
     for (const bool holderLives : {true, false}) {
         for (const char* name : leftovers) folder.Write(name, "a whole set");
         auto holder = holderLives ? std::make_unique<InstallerThatHoldsOn>(folder.Path()) : nullptr;
@@ -180,6 +182,16 @@ TEST_F(AVEngineTest, ACheckRemovesWhatADeadInstallerLeftAsideButNotWhatALiveOneW
         holder.reset();
         for (const char* name : leftovers) EXPECT_EQ(kwb::FileExists(folder.Path(name)), holderLives) << name;
     }
+}
+
+TEST_F(AVEngineTest, AStartRemovesWhatADeadInstallerLeftAside) {
+    ASSERT_EQ(Start(), std::nullopt);
+    engine.reset();
+    server.Withdraw(AVPublisher::kHitFile);  // so that no check comes to look at the folder
+    for (const char* name : kLeftAside) folder.Write(name, "a whole set");
+    engine.emplace(folder.Path(), stats);
+    ASSERT_EQ(engine->Init(settings), std::nullopt);
+    for (const char* name : kLeftAside) EXPECT_FALSE(kwb::FileExists(folder.Path(name))) << name;
 }
 
 // The wait of a cycle for the lock is measured by the clock, which the test moves on while the update waits.
