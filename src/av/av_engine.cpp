@@ -56,7 +56,7 @@ std::optional<std::string> CAVEngine::Init(const CPtr<CSettings>& settings) {
 
 // The first Init is what starts the updates.
 std::optional<std::string> CAVEngine::InitWithCurrentDefinitions(const CPtr<CSettings>& settings) {
-    if (definitionsReady_.IsSet()) return Init(settings);
+    if (definitionsReady_.IsReady()) return Init(settings);
     const std::optional<std::string> failure = Init(settings);
     if (state_ == State::Failed) return failure;
     if (!WaitForDefFiles()) throw CGeneralError(kErrorGeneral, "AV Engine Failed to update def files");
@@ -65,7 +65,7 @@ std::optional<std::string> CAVEngine::InitWithCurrentDefinitions(const CPtr<CSet
 
 bool CAVEngine::WaitForDefFiles() {
     if (const auto lock = LockEngine(); !downloader_) return false;
-    return definitionsReady_.Wait(kwb::kForever);
+    return definitionsReady_.Wait();
 }
 
 bool CAVEngine::UpdateDefFile() try {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "av/definitions_readiness.hpp"
 #include "av/scan_context.hpp"
 #include "core/stats_collector.hpp"
 #include "kwb/http/recurrent_downloader.hpp"
-#include "kwb/threads/event.hpp"
 #include "settings/settings.hpp"
 
 namespace VORNSDK {
@@ -26,8 +26,9 @@ public:
     // definitions it starts the updates, so that a later call can succeed. Costs nothing once it has.
     [[nodiscard]] std::optional<std::string> Init(const CPtr<CSettings>& settings);
 
-    // The same, but it waits without limit until an update has found or made the definitions current, unless the
-    // binding has failed for good. Throws CGeneralError when there are no updates to wait for.
+    // The same, but it first waits until an update has found or made the definitions current, unless the binding has
+    // failed for good: without limit, but no longer than a check that another process kept from installing. Throws
+    // CGeneralError when there are no updates to wait for, or when such a check has ended.
     [[nodiscard]] std::optional<std::string> InitWithCurrentDefinitions(const CPtr<CSettings>& settings);
 
     // All that follows needs a successful Init.
@@ -52,7 +53,7 @@ public:
     CAVMainContext* MainContext() const { return mainContext_.get(); }
     // Throws CGeneralError, and then leaves none.
     void RenewMainContext(const CSettings& settings);
-    void SignalDefinitionsReady() { definitionsReady_.Set(); }
+    DefinitionsReadiness& Readiness() { return definitionsReady_; }
     const std::string& DefinitionFolder() const { return definitionFolder_; }
 
 private:
@@ -72,7 +73,7 @@ private:
 
     const std::string definitionFolder_;
     CStatsCollector& stats_;
-    kwb::KWBEvent definitionsReady_;
+    DefinitionsReadiness definitionsReady_;
 
     // Changed under the engine lock. The order matters: the update thread is joined first, the library released last.
     std::atomic<State> state_{State::Unloaded};

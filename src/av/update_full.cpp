@@ -39,7 +39,7 @@ bool CAVEnginePostDownloadProcessor::HandleFile(const std::string& targetId, con
 
     const auto oneAtATime = LockFolder();
     if (!oneAtATime.IsHeld()) {
-        TraceLockHeldElsewhere("HandleFile");
+        GiveWayToAnotherInstaller("HandleFile");
         return false;
     }
     AV_UPDATE_TRACE("HandleFile()] open zip files.");

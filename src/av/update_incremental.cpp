@@ -66,7 +66,7 @@ bool CAVEnginePostDownloadProcessor::DownloadAndMerge(const std::string& targetI
     AV_UPDATE_TRACE("PerformIncrementalUpdate()] going to merge version [%s].", entry.version.c_str());
     const auto oneAtATime = LockFolder();
     if (!oneAtATime.IsHeld()) {
-        TraceLockHeldElsewhere("PerformIncrementalUpdate");
+        GiveWayToAnotherInstaller("PerformIncrementalUpdate");
         return FailToGet(entry);
     }
     return Install(targetId, "PerformIncrementalUpdate", [&] { return MergeIncrement(entry, increment); });

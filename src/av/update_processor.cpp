@@ -28,10 +28,13 @@ CAVEnginePostDownloadProcessor::CAVEnginePostDownloadProcessor(CPtr<CSettings> s
       currentVersion_(std::move(currentVersion)) {}
 
 bool CAVEnginePostDownloadProcessor::ProcessContent(std::string_view hitFile) {
+    engine_.Readiness().BeginCheck();
+    lockedOut_ = false;
     const std::optional<std::string> targetId = ReadHitFile(hitFile);
     const bool current = targetId && BringUpTo(*targetId);
     lastCycleSucceeded_ = current;
-    if (current) engine_.SignalDefinitionsReady();
+    if (current) engine_.Readiness().SetReady();
+    engine_.Readiness().EndCheck(!current && lockedOut_);
     return current;
 }
 
@@ -41,6 +44,7 @@ void CAVEnginePostDownloadProcessor::ProcessNotDownloaded(int32_t status) {
         return;
     }
     lastCycleSucceeded_ = false;
+    engine_.Readiness().EndCheck(false);
     kwb::KwbTrace(
         "[CAVEnginePostDownloadProcessor::ProcessNotDownloaded] Failed to download definition files. If "
         "AVWaitForUpdatedDefFiles is enabled, the daemon will not scan any messages/files");
@@ -100,7 +104,7 @@ void CAVEnginePostDownloadProcessor::RecoverFromDeadInstaller() try {
 std::optional<bool> CAVEnginePostDownloadProcessor::FindsInstalled(const std::string& targetId) try {
     const auto oneAtATime = LockFolder();
     if (!oneAtATime.IsHeld()) {
-        TraceLockHeldElsewhere("ProcessContent");
+        GiveWayToAnotherInstaller("ProcessContent");
         return std::nullopt;
     }
     return IsInstalledAlready(targetId);
@@ -119,7 +123,8 @@ kwb::CProcessLock CAVEnginePostDownloadProcessor::LockFolder() {
     return LockInstallation(folder_, lockWaitLeft_);
 }
 
-void CAVEnginePostDownloadProcessor::TraceLockHeldElsewhere(const char* step) const {
+void CAVEnginePostDownloadProcessor::GiveWayToAnotherInstaller(const char* step) {
+    lockedOut_ = true;
     AV_UPDATE_TRACE("%s()] Another installer holds the lock of [%s]; trying again at the next check", step,
                     folder_.c_str());
 }

@@ -49,7 +49,8 @@ private:
     std::optional<bool> FindsInstalled(const std::string& targetId);
     // Waits only while the cycle has time left for the lock: kInstallationLockPatience of waiting in all.
     kwb::CProcessLock LockFolder();
-    void TraceLockHeldElsewhere(const char* step) const;
+    // Traces that another process kept the installation lock for all the cycle's time, and marks the cycle locked out.
+    void GiveWayToAnotherInstaller(const char* step);
     bool IsInstalledAlready(const std::string& targetId);
     std::string VersionInFolder() const;
     bool IsFullUpdateDue(const std::string& targetId) const;
@@ -83,6 +84,7 @@ private:
     kwb::Clock::TimePoint lastFullUpdate_ = kwb::Clock::Now();
     kwb::Milliseconds lockWaitLeft_{0};  // of this cycle's patience for the installation lock
     bool hasUpdated_ = false;
+    bool lockedOut_ = false;  // by another process in this cycle
     std::atomic<bool> lastCycleSucceeded_{false};
 };
 

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "av/engine_lock.hpp"
+#include "kwb/io/file_system.hpp"
 #include "kwb/platform/file_lock.hpp"
 #include "standins/downloads/av_publisher.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -139,6 +140,58 @@ TEST_F(AVEngineTest, AStartFindsTheInstallationLockHeldAndScansWhatIsOnDisk) {
     ASSERT_TRUE(inTime);
     EXPECT_EQ(started.get(), std::nullopt);
     EXPECT_EQ(engine->GetDefFileVersion(0), "100");
+}
+
+// A scan that must wait for newer definitions than those on disk fails once its engine gave up installing them for
+// another process that kept the lock, and every scan fails until a check installs them.
+TEST_F(AVEngineTest, AWaitForNewerDefinitionsEndsWithACheckThatAnotherInstallerLockedOut) {
+    ASSERT_EQ(Start(), std::nullopt);
+    engine.reset();
+    publisher.Publish(standin::FullAVArchive("101", ""));
+    auto holder = std::make_unique<InstallerThatHoldsOn>(folder.Path());
+    test::TraceReader trace;
+    auto started = std::async(std::launch::async, [&] { return Start("AVWaitForUpdatedDefFiles=1;"); });
+    const bool inTime = test::Eventually([&] {
+        kwb::Clock::Advance(kInstallationLockPatience);
+        return started.wait_for(0s) == std::future_status::ready;
+    });
+    holder.reset();
+    if (!inTime && trace.WaitFor("Another installer holds the lock")) engine->UpdateDefFile();  // frees the scan
+    ASSERT_TRUE(inTime);
+    const auto failedUpdate = testing::Throws<CGeneralError>(
+        testing::Property(&CException::Text, testing::StrEq("AV Engine Failed to update def files")));
+    EXPECT_THAT([&] { started.get(); }, failedUpdate);
+    EXPECT_THAT([&] { (void)engine->InitWithCurrentDefinitions(settings); }, failedUpdate);
+
+    EXPECT_TRUE(engine->UpdateDefFile());
+    EXPECT_EQ(engine->InitWithCurrentDefinitions(settings), std::nullopt);
+    EXPECT_EQ(engine->GetDefFileVersion(0), "101");
+}
+
+// What an installer that died left aside, each file as large as a whole set, goes at the next check, and at a start
+// whose check cannot download; while another holds the lock, it may be that one's work in progress, and stays.
+const char* const kLeftAside[] = {"antivir-v2.def.1A2B3C.tmp", "zqengcon-v2.def_bkp.FF00.tmp"};
+
+TEST_F(AVEngineTest, ACheckRemovesWhatADeadInstallerLeftAsideButNotWhatALiveOneWrites) {
+    ASSERT_EQ(Start(), std::nullopt);
+    const auto& leftovers = kLeftAside;
+    for (const bool holderLives : {true, false}) {
+        for (const char* name : leftovers) folder.Write(name, "a whole set");
+        auto holder = holderLives ? std::make_unique<InstallerThatHoldsOn>(folder.Path()) : nullptr;
+        EXPECT_TRUE(engine->UpdateDefFile());
+        holder.reset();
+        for (const char* name : leftovers) EXPECT_EQ(kwb::FileExists(folder.Path(name)), holderLives) << name;
+    }
+}
+
+TEST_F(AVEngineTest, AStartRemovesWhatADeadInstallerLeftAside) {
+    ASSERT_EQ(Start(), std::nullopt);
+    engine.reset();
+    server.Withdraw(AVPublisher::kHitFile);  // so that no check comes to look at the folder
+    for (const char* name : kLeftAside) folder.Write(name, "a whole set");
+    engine.emplace(folder.Path(), stats);
+    ASSERT_EQ(engine->Init(settings), std::nullopt);
+    for (const char* name : kLeftAside) EXPECT_FALSE(kwb::FileExists(folder.Path(name))) << name;
 }
 
 // The wait of a cycle for the lock is measured by the clock, which the test moves on while the update waits.
