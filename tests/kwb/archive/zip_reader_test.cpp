@@ -725,6 +725,30 @@ TEST(ZipReader, ReadsLocalHeadersListedInRandomOrderABlockAtATime) {
     EXPECT_LT(calls, kEntries / 10) << calls;
 }
 
+// Entries that take turns among more local headers than the reader keeps windows, in strides that send each read
+// just before or behind a window but never into one, cost a read for each block of the headers too, not one an entry.
+TEST(ZipReader, ReadsLocalHeadersTakingTurnsABlockAtATime) {
+    constexpr size_t kEntries = 20'000;
+    const struct {
+        size_t headers;
+        size_t gap;
+        size_t stride;
+    } cases[] = {{5, 75'000, 1}, {64, 5000, 31}, {1000, 100, 499}};
+    const test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headers);
+        const std::string path =
+            folder.Write("test.zip", test::ZipOfFoldersTakingTurns(kEntries, c.headers, c.gap, c.stride));
+        const uint64_t before = ReadCallsSoFar();
+        const Reading reading = ReadWithEngine(path);
+        const uint64_t calls = ReadCallsSoFar() - before;
+        EXPECT_EQ(reading.names.size(), kEntries + c.headers - 1);
+        EXPECT_EQ(reading.names.front(), "d0/");
+        EXPECT_FALSE(reading.leftOut);
+        EXPECT_LT(calls, kEntries / 10) << calls;
+    }
+}
+
 TEST(ZipReader, BoundsTheDataThatEntriesReadTogether) {
     ASSERT_EQ(ZipReader::kDataReadsPerByte, 4u);
     ASSERT_EQ(ZipReader::kDataReadAllowance, 1u << 20);
