@@ -489,9 +489,9 @@ std::string OrdinaryAsEntriesTakingTurns(size_t scale) {
     return AsMail(OrdinaryZipAsLarge(EntriesTakingTurns()), scale);
 }
 
-// 100,000 folders a scale that take turns among local headers: 5 of them 75 KB apart, 8 of them 30 KB apart in
-// strides of 3, 64 of them 5 KB apart in strides of 31, 1,000 of them close together in strides of 499; each as
-// large as the first, and beside them an ordinary zip as large and one of as many folders.
+// 100,000 folders for each step of scale, taking turns among local headers: 5 of them 75 KB apart, 8 of them 30 KB
+// apart in strides of 3, 64 of them 5 KB apart in strides of 31, 1,000 of them close together in strides of 499; each
+// as large as the first, and beside them an ordinary zip as large and one of as many folders.
 std::string ZipFoldersTakingTurns5(size_t scale) {
     return AsMail(test::ZipOfFoldersTakingTurns(100'000 * scale, 5, 75'000), 1);
 }
