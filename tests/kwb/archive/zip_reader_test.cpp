@@ -665,6 +665,7 @@ TEST(ZipReader, ReadsHostileShapesInTheMemoryOfAnOrdinaryArchive) {
         {"long names stored twice", standin::MakeZip(twice), 2000, false},
         {"a directory of empty entries", test::ZipOfEmptyRecords(200'000), 200'000, false},
         {"entries taking turns between two headers", test::ZipOfEntriesTakingTurns(20'000, 30'000), 20'001, false},
+        {"folders taking turns among 64 headers", test::ZipOfFoldersTakingTurns(20'000, 64, 5000, 31), 20'063, false},
         {"entries listed out of order", test::ZipOfShuffledEntries(20'000), 20'000, false},
         {"entries listed in random order", test::ZipOfEntriesInRandomOrder(20'000, "a.exe", "MZ"), 20'000, false},
         {"empty files", standin::MakeZip(std::vector<standin::ZipEntry>(100'000, {"a", "", false})), 100'000, false},
