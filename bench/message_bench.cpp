@@ -489,6 +489,28 @@ std::string OrdinaryAsEntriesTakingTurns(size_t scale) {
     return AsMail(OrdinaryZipAsLarge(EntriesTakingTurns()), scale);
 }
 
+// 100,000 folders for each step of scale, taking turns among local headers: 5 of them 75 KB apart, 8 of them 30 KB
+// apart in strides of 3, 64 of them 5 KB apart in strides of 31, 1,000 of them close together in strides of 499; each
+// as large as the first, and beside them an ordinary zip as large and one of as many folders.
+std::string ZipFoldersTakingTurns5(size_t scale) {
+    return AsMail(test::ZipOfFoldersTakingTurns(100'000 * scale, 5, 75'000), 1);
+}
+std::string ZipFoldersTakingTurns8(size_t scale) {
+    return AsMail(test::ZipOfFoldersTakingTurns(100'000 * scale, 8, 30'000, 3), 1);
+}
+std::string ZipFoldersTakingTurns64(size_t scale) {
+    return AsMail(test::ZipOfFoldersTakingTurns(100'000 * scale, 64, 5000, 31), 1);
+}
+std::string ZipFoldersTakingTurns1000(size_t scale) {
+    return AsMail(test::ZipOfFoldersTakingTurns(100'000 * scale, 1000, 100, 499), 1);
+}
+std::string OrdinaryAsFoldersTakingTurns(size_t scale) {
+    return AsMail(OrdinaryZipAsLarge(test::ZipOfFoldersTakingTurns(100'000 * scale, 5, 75'000)), 1);
+}
+std::string ZipOfFoldersInFileOrder(size_t scale) {
+    return AsMail(standin::MakeZip(std::vector<standin::ZipEntry>(100'000 * scale, {"d0/", "", false})), 1);
+}
+
 // A directory that lists its 200,000 entries in another order than their data lies, each far from the last.
 const std::string& ShuffledDirectory() {
     static const std::string zip = test::ZipOfShuffledEntries(200'000, Repeat("word ", 4));
@@ -817,6 +839,12 @@ HOSTILE(ZipDamagedBzip2Blocks);
 HOSTILE(OrdinaryAsDamagedBzip2Blocks);
 HOSTILE(ZipEntriesTakingTurns);
 HOSTILE(OrdinaryAsEntriesTakingTurns);
+HOSTILE(ZipFoldersTakingTurns5);
+HOSTILE(ZipFoldersTakingTurns8);
+HOSTILE(ZipFoldersTakingTurns64);
+HOSTILE(ZipFoldersTakingTurns1000);
+HOSTILE(OrdinaryAsFoldersTakingTurns);
+HOSTILE(ZipOfFoldersInFileOrder);
 HOSTILE(ZipShuffledDirectory);
 HOSTILE(OrdinaryAsShuffledDirectory);
 HOSTILE(ZipRandomOrderDirectory);

@@ -220,6 +220,27 @@ std::string ZipOfEntriesTakingTurns(size_t entries, size_t gap) {
     return zip + directory + ZipEndRecord(entries + 1, directory.size(), zip.size());
 }
 
+std::string ZipOfFoldersTakingTurns(size_t entries, size_t headers, size_t gap, size_t stride) {
+    std::vector<Member> folders;
+    std::vector<size_t> offsets;
+    std::string zip;
+    std::string files;
+    for (size_t i = 0; i < headers; ++i) {
+        folders.push_back(Stored("d" + std::to_string(i) + "/", ""));
+        offsets.push_back(zip.size());
+        zip += LocalHeader(folders.back());
+        if (i + 1 == headers) break;
+        const Member file = Stored("f" + std::to_string(i), std::string(gap, 'x'));
+        files += DirectoryRecord(file, zip.size());
+        zip += LocalHeader(file);
+    }
+    std::string directory;
+    for (size_t i = 0; i < entries; ++i)
+        directory += DirectoryRecord(folders[i * stride % headers], offsets[i * stride % headers]);
+    directory += files;
+    return zip + directory + ZipEndRecord(entries + headers - 1, directory.size(), zip.size());
+}
+
 std::string ZipOfShuffledEntries(size_t entries, const std::string& data) {
     const std::string zip = standin::MakeZip(std::vector<standin::ZipEntry>(entries, {"a.txt", data, false}));
     std::vector<std::string> records = ZipDirectoryRecords(zip);

@@ -61,6 +61,10 @@ std::string ZipOfMiscountingEndRecords(size_t records);
 // header first, and that entry last.
 std::string ZipOfEntriesTakingTurns(size_t entries, size_t gap);
 
+// `entries` folders that take turns among `headers` local headers, the one after a folder's header `stride` headers
+// further on (round to the first), a file of `gap` bytes between each header and the next, and those files last.
+std::string ZipOfFoldersTakingTurns(size_t entries, size_t headers, size_t gap, size_t stride = 1);
+
 // An archive of `entries` entries of `data` whose directory lists them in another order than their data lies.
 std::string ZipOfShuffledEntries(size_t entries, const std::string& data = "MZ");
 

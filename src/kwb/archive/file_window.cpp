@@ -58,14 +58,14 @@ std::string_view FileWindow::Read(uint64_t offset, size_t count) {
             return std::string_view(window.bytes).substr(static_cast<size_t>(offset - window.start), count);
         }
     }
-    // Records listed in an order of a sender's choosing jump about the file: each block that they read is fetched
-    // once for them all, and serves whatever read falls in it later.
+    // Records listed in an order of a sender's choosing jump about the file, or back and forth among more places than
+    // there are windows, always near one and never in it: each block that they read is fetched once for them all, and
+    // serves whatever read falls in it later.
     if (blocks_) {
         if (const std::optional<std::string_view> kept = blocks_->ReadKept(offset, count, joined_)) return *kept;
-        const bool jumps = std::ranges::none_of(windows_, [&](const Window& window) {
-            return GoesOnFrom(window, offset) || ReachesBackTo(window, offset, count);
-        });
-        if (jumps && reads_ > 1) {
+        const bool goesOn =
+            std::ranges::any_of(windows_, [&](const Window& window) { return GoesOnFrom(window, offset); });
+        if (!goesOn && reads_ > 1) {
             if (const std::optional<std::string_view> kept = blocks_->Read(offset, count, joined_)) return *kept;
         }
     }

@@ -43,8 +43,8 @@ public:
     static constexpr size_t kJumpFetch = 256;
     static constexpr size_t kWindows = 4;
 
-    // A read whose bytes `blocks` keep takes them from there, and one that jumps to a place far from every window
-    // has them kept there while they may be, if blocks are given; they must outlive the window.
+    // A read whose bytes `blocks` keep takes them from there, and one that does not go on from a window (it jumps, or
+    // reaches back to one) has them kept there while they may be, if blocks are given; they must outlive the window.
     explicit FileWindow(const FileTail& file, size_t fetch = kDefaultFetch, FileBlocks* blocks = nullptr)
         : file_(file), fetch_(fetch), credit_(fetch), passing_(file.FileSize()), blocks_(blocks) {}
 

@@ -665,6 +665,7 @@ TEST(ZipReader, ReadsHostileShapesInTheMemoryOfAnOrdinaryArchive) {
         {"long names stored twice", standin::MakeZip(twice), 2000, false},
         {"a directory of empty entries", test::ZipOfEmptyRecords(200'000), 200'000, false},
         {"entries taking turns between two headers", test::ZipOfEntriesTakingTurns(20'000, 30'000), 20'001, false},
+        {"folders taking turns among 64 headers", test::ZipOfFoldersTakingTurns(20'000, 64, 5000, 31), 20'063, false},
         {"entries listed out of order", test::ZipOfShuffledEntries(20'000), 20'000, false},
         {"entries listed in random order", test::ZipOfEntriesInRandomOrder(20'000, "a.exe", "MZ"), 20'000, false},
         {"empty files", standin::MakeZip(std::vector<standin::ZipEntry>(100'000, {"a", "", false})), 100'000, false},
@@ -723,6 +724,30 @@ TEST(ZipReader, ReadsLocalHeadersListedInRandomOrderABlockAtATime) {
     EXPECT_EQ(reading.data, std::vector<std::optional<std::string>>(kEntries, program));
     EXPECT_FALSE(reading.leftOut);
     EXPECT_LT(calls, kEntries / 10) << calls;
+}
+
+// Entries that take turns among more local headers than the reader keeps windows, in strides that send each read
+// just before or behind a window but never into one, cost a read for each block of the headers too, not one an entry.
+TEST(ZipReader, ReadsLocalHeadersTakingTurnsABlockAtATime) {
+    constexpr size_t kEntries = 20'000;
+    const struct {
+        size_t headers;
+        size_t gap;
+        size_t stride;
+    } cases[] = {{5, 75'000, 1}, {64, 5000, 31}, {1000, 100, 499}};
+    const test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headers);
+        const std::string path =
+            folder.Write("test.zip", test::ZipOfFoldersTakingTurns(kEntries, c.headers, c.gap, c.stride));
+        const uint64_t before = ReadCallsSoFar();
+        const Reading reading = ReadWithEngine(path);
+        const uint64_t calls = ReadCallsSoFar() - before;
+        EXPECT_EQ(reading.names.size(), kEntries + c.headers - 1);
+        EXPECT_EQ(reading.names.front(), "d0/");
+        EXPECT_FALSE(reading.leftOut);
+        EXPECT_LT(calls, kEntries / 10) << calls;
+    }
 }
 
 TEST(ZipReader, BoundsTheDataThatEntriesReadTogether) {
