@@ -629,16 +629,19 @@ TEST(ZipReader, ListsNothingOfAPartOfASplitArchive) {
     }
 }
 
-// The bytes that this process has read from files so far.
-uint64_t BytesReadSoFar() {
+// A figure of what this process has read so far: "rchar:" counts bytes, "syscr:" read calls.
+uint64_t ReadSoFar(std::string_view figure) {
     std::ifstream io("/proc/self/io");
     std::string key;
     uint64_t value = 0;
     while (io >> key >> value) {
-        if (key == "rchar:") return value;
+        if (key == figure) return value;
     }
     return 0;
 }
+
+uint64_t BytesReadSoFar() { return ReadSoFar("rchar:"); }
+uint64_t ReadCallsSoFar() { return ReadSoFar("syscr:"); }
 
 // Shapes that cost other readers seconds or hundreds of megabytes for a few kilobytes are read here as any archive:
 // what their directory lists, reading each byte a few times at most, holding no more memory than the archive's size,
@@ -697,17 +700,6 @@ TEST(ZipReader, ReadsHostileShapesInTheMemoryOfAnOrdinaryArchive) {
         most = std::max(most, mallinfo2().uordblks - before);
         EXPECT_LT(most, c.zip.size() / 2 + (1 << 20));
     }
-}
-
-// The read calls that this process has made so far.
-uint64_t ReadCallsSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "syscr:") return value;
-    }
-    return 0;
 }
 
 // A directory that lists its entries in an order of its own sends both walks jumping about the local headers: they
