@@ -23,7 +23,12 @@ RuleEngines RuleEngines::SetUpRuleEngines(const CPtr<CSettings>& settings) {
     if (!settings->IsProactivePatternsEnabled())
         return FromLocalFolder(settings, settings->GetCustomRulesFilePath(), unread);
     RuleEngines engines;
-    engines.ForEach([&](auto& collection) { Reload(collection, settings); });
+    // The families share the index lock, so a start waits for a holder that keeps it once, not once a family.
+    kwb::Milliseconds indexPatience = kRuleLockPatience;
+    engines.ForEach([&](auto& collection) {
+        Reload(collection, settings, indexPatience);
+        if (collection->GaveUpOnIndexLock()) indexPatience = kwb::Milliseconds{0};
+    });
     return engines;
 }
 

@@ -46,8 +46,9 @@ void Rebuild(std::shared_ptr<const Instances>& collection, const CPtr<CSettings>
 }
 
 template <class Instances>
-void Reload(std::shared_ptr<const Instances>& collection, const CPtr<CSettings>& settings) {
-    Rebuild(collection, settings, [](CRuleInstances& fresh) { fresh.LoadEverything(); });
+void Reload(std::shared_ptr<const Instances>& collection, const CPtr<CSettings>& settings,
+            kwb::Milliseconds indexPatience = kRuleLockPatience) {
+    Rebuild(collection, settings, [&](CRuleInstances& fresh) { fresh.LoadEverything(indexPatience); });
 }
 
 }  // namespace VORNSDK

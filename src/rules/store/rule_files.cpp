@@ -136,6 +136,7 @@ void RuleFiles::SyncIndexFile(const HeldInstances& held) const {
         kwb::KwbTrace("SyncIndexFile() - starting. file:%s\n", path.c_str());
     }
     const kwb::CProcessLock lock = LockIndex();
+    if (!lock.IsHeld()) throw RuleFilesLocked("another process holds the index lock of the rule files");
     std::optional<std::string> oldText = ReadIndexIfPossible(path);
 
     std::map<std::string, IndexLine> lines;
@@ -175,11 +176,13 @@ RuleFiles::Written RuleFiles::WriteRecords(std::string_view name, int32_t scanMo
     return Written::Yes;
 }
 
-std::string RuleFiles::ReadRecords(std::string_view name, int32_t scanMode) const {
+// Without the index lock the file may be one that another process is dropping, and writing it again would leave it
+// behind for good.
+std::string RuleFiles::ReadRecords(std::string_view name, int32_t scanMode, bool indexLocked) const {
     const std::string path = DataPath(name);
     std::string text = MakeCipher().Apply(*kwb::ReadSharedFile(path, kMaxRecordsFileSize));
     if (IsFromAnEarlierRelease(text)) {
-        RewriteWithDigest(name, scanMode, text);
+        if (indexLocked) RewriteWithDigest(name, scanMode, text);
     } else if (!TakeDigestLine(text, scanMode)) {
         throw kwb::CFile::CException(kDamagedFile, EBADMSG);
     }

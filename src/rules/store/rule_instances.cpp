@@ -14,9 +14,9 @@ namespace VORNSDK {
 CRuleInstances::CRuleInstances(const FamilyTraits& traits, CPtr<CSettings> settings)
     : traits_(traits), settings_(std::move(settings)), files_(traits, *settings_) {}
 
-void CRuleInstances::LoadEverything() {
+void CRuleInstances::LoadEverything(kwb::Milliseconds indexPatience) {
     inputs_ = DescribeInputs(*settings_);
-    LoadInstances();
+    LoadInstances(indexPatience);
     RuleReport unread;
     LoadLocalOnly(settings_->GetCustomRulesFilePath(), unread);
 }
@@ -32,10 +32,18 @@ std::string CRuleInstances::DescribeInputs(const CSettings& settings) const {
     return (readsLocalFiles ? DigestOfFiles(ListLocalRuleFiles(folder)) : "") + ';' + DescribeOwnInputs(settings);
 }
 
-void CRuleInstances::LoadInstances() try {
+void CRuleInstances::LoadInstances(kwb::Milliseconds indexPatience) try {
     // An engine that has never had rules leaves no lock file behind.
     if (kwb::FileExists(files_.IndexPath())) {
-        const kwb::CProcessLock lock = files_.LockIndex();
+        const kwb::CProcessLock lock = files_.LockIndex(indexPatience);
+        indexLocked_ = lock.IsHeld();
+        gaveUpOnIndexLock_ = !indexLocked_;
+        if (gaveUpOnIndexLock_) {
+            kwb::KwbTrace(
+                "%s::LoadInstances() - Another process holds the index lock: the files are read without it, "
+                "and the index is left as it is",
+                traits_.logClass);
+        }
         if (const auto index = files_.ReadIndex()) return LoadListedInstances(*index);
     }
     kwb::KwbTrace("%s::LoadInstances() - No index file (or failed), return ...", traits_.logClass);
@@ -55,6 +63,7 @@ void CRuleInstances::LoadListedInstances(const std::vector<IndexLine>& index) {
         lostInstances_ |= line.current && !held_.contains(line.name);
     }
     kwb::KwbTrace("%s::LoadInstances() - Finish loading instances", traits_.logClass);
+    if (!indexLocked_) return;
     kwb::KwbTrace("%s::LoadInstances() - Synchronize index file", traits_.logClass);
     files_.SyncIndexFile(held_);
 }
@@ -65,7 +74,7 @@ bool CRuleInstances::ReadRecords(const IndexLine& line, RecordText::FieldBytes f
     const std::string path = files_.DataPath(line.name);
     bool within = true;
     const bool loaded = LoadRuleFile(path, {traits_.recordLoader}, [&] {
-        const std::string text = files_.ReadRecords(line.name, line.scanMode);
+        const std::string text = files_.ReadRecords(line.name, line.scanMode, indexLocked_);
         onRecordBytes(text.size());
         RecordText records(text);
         within = records.ForEachRecordWithin(fieldBytes, onRecord);

@@ -25,8 +25,10 @@ public:
     virtual ~CRuleInstances() = default;
 
     // Reads the index with its data files, then the configured local folder. An instance that fails to load is deleted,
-    // so that the next synchronisation fetches it again.
-    void LoadEverything();
+    // so that the next synchronisation fetches it again. While another process keeps the index lock past its patience,
+    // the files are read without it, which their being replaced only whole makes safe, and nothing is written or
+    // deleted. `indexPatience` is how long it waits for that lock.
+    void LoadEverything(kwb::Milliseconds indexPatience = kRuleLockPatience);
 
     // `folder` ends in "/". Nothing is read while local rules are switched off.
     void LoadLocalOnly(const std::string& folder, RuleReport& report);
@@ -41,6 +43,9 @@ public:
     // Whether the index named instances in force that did not load. Their files are gone by now, and the Center has
     // them.
     bool LostInstances() const { return lostInstances_; }
+
+    // Whether LoadEverything waited in vain for the index lock, and read the files without it.
+    bool GaveUpOnIndexLock() const { return gaveUpOnIndexLock_; }
 
     // Whether LoadEverything would give the same under `settings`, as long as the index stays as it is.
     bool IsCurrent(const CSettings& settings) const { return inputs_ == DescribeInputs(settings); }
@@ -75,7 +80,7 @@ private:
     // A text that changes with whatever else the engine's sets are built from.
     virtual std::string DescribeOwnInputs(const CSettings&) const { return {}; }
 
-    void LoadInstances();
+    void LoadInstances(kwb::Milliseconds indexPatience);
     void RefuseForItsFields(const std::string& name, uint64_t fieldBytes, size_t textSize);
     void LoadListedInstances(const std::vector<IndexLine>& index);
     void LoadLocalViewRuleFiles(const std::string& folder, RuleReport& report);
@@ -88,6 +93,8 @@ private:
     std::set<std::string> refused_;
     std::vector<kwb::HostNotice> notices_;
     bool lostInstances_ = false;
+    bool indexLocked_ = false;  // while the index is read
+    bool gaveUpOnIndexLock_ = false;
     std::optional<std::string> inputs_;  // as they were before LoadEverything
 };
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kwb/base/exceptions.hpp"
+#include "kwb/base/format.hpp"
 #include "kwb/base/trace.hpp"
 #include "kwb/io/path.hpp"
 #include "kwb/threads/cancellation.hpp"
@@ -18,6 +19,7 @@ bool Synchronize(std::shared_ptr<const Instances>& collection, CSession& session
     const CPtr<CSettings>& settings = session.GetSettings();
     kwb::KwbTrace("%s::Synchronize () - starting", traits.logClass);
     const kwb::CProcessLock lock = RuleFiles(traits, *settings).LockForSynchronization();
+    if (!lock.IsHeld()) throw RuleFilesLocked("another process holds the synchronisation lock of the rule files");
 
     memory.refused.insert(collection->Refused().begin(), collection->Refused().end());
     const RuleFetcher::Result result = RuleFetcher(traits, session, memory).Update(collection->Held());
@@ -68,12 +70,24 @@ void RuleStore::SynchronizeUnderLock(CSession& session) {
         } else {
             engines = RuleEngines::SetUpRuleEngines(settings);
         }
+        lockedOut_ = false;
+    } catch (const RuleFilesLocked& error) {
+        TellOfLockOut(error.what());
     } catch (...) {
         kwb::RethrowIfCancellation();
         kwb::KwbTrace("CMain::SynchronizeRules() - Got exception");
     }
     for (auto& [family, memory] : fetchMemory_) notices_.Add(std::exchange(memory.notices, {}));
     if (engines != published_) Publish(engines);
+}
+
+// The holder may keep the lock for good, so the host hears of it once, and again only after a turn that got it.
+void RuleStore::TellOfLockOut(const std::string& reason) {
+    const std::string line = kwb::FormatString(
+        "CMain::SynchronizeRules() - Waited %lld seconds, but %s: the rules are synchronised at a later turn",
+        static_cast<long long>(std::chrono::duration_cast<kwb::Seconds>(kRuleLockPatience).count()), reason.c_str());
+    kwb::KwbTrace("%s", line.c_str());
+    if (!std::exchange(lockedOut_, true)) notices_.Add({{.line = line}});
 }
 
 bool RuleStore::SynchronizeWithCenter(RuleEngines& engines, CSession& session) {

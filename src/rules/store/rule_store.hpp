@@ -29,7 +29,9 @@ public:
     // Reads everything from the disk again. When it throws, the published rules stay.
     void ReloadRules(const CPtr<CSettings>& settings);
 
-    // A family that fails keeps its rules, and after an error so do those behind it. Throws only cancellation.
+    // A family that fails keeps its rules, and after an error so do those behind it. While another process keeps a rule
+    // lock past its patience, the rest of the turn is skipped, and the next tries again; the host hears of it once
+    // until a turn gets the locks again. Throws only cancellation.
     void SynchronizeRules(CSession& session);
 
     // From a reload that met sets in force that did not load until a synchronisation with the Center has run through:
@@ -49,14 +51,16 @@ private:
     // False when the Center was busy for a family.
     bool SynchronizeWithCenter(RuleEngines& engines, CSession& session);
     void SynchronizeUnderLock(CSession& session);
+    void TellOfLockOut(const std::string& reason);
     void Publish(const RuleEngines& engines);
     void ChangeSnapshot(const std::function<void(RuleSnapshot&)>& change);
 
-    kwb::KWBMutex updateLock_;  // guards the next three members, and is held across network calls
+    kwb::KWBMutex updateLock_;  // guards the next five members, and is held across network calls
     RuleDownloads downloads_;
     RuleEngines published_;
     std::map<RuleFamily, FetchMemory> fetchMemory_;
     std::atomic<bool> refetchDue_{false};
+    bool lockedOut_ = false;    // the host was told that another process keeps the rule locks
     kwb::HostNotices notices_;  // given to the log once updateLock_ is released
 
     // A login sets the fetch rules, and must not have to wait for an update that may be waiting for it.

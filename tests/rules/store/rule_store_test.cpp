@@ -461,9 +461,9 @@ TEST_F(RuleStoreTest, TheLargestRuleFilesAreReadAndLongerOnesRefused) {
     ASSERT_EQ(files.WriteRecords("big", 1, standin::Gzip(std::string(kLargestRecords, 'r'))), RuleFiles::Written::Yes);
     const std::string dataPath = files.DataPath("big");
     ASSERT_EQ(std::filesystem::file_size(dataPath), kLargestRecords + 84);
-    EXPECT_EQ(files.ReadRecords("big", 1).size(), kLargestRecords);
+    EXPECT_EQ(files.ReadRecords("big", 1, true).size(), kLargestRecords);
     std::ofstream(dataPath, std::ios::binary | std::ios::app) << 'r';
-    EXPECT_THAT([&] { files.ReadRecords("big", 1); },
+    EXPECT_THAT([&] { files.ReadRecords("big", 1, true); },
                 testing::ThrowsMessage<kwb::CFile::CException>(testing::HasSubstr("file too large")));
 
     std::string index;
