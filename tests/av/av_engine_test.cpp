@@ -233,5 +233,8 @@ TEST_F(AVEngineTest, ALongDownloadLeavesTheInstallItsWholeWaitForTheLock) {
     EXPECT_EQ(engine->GetDefFileVersion(0), "101");
 }
 
+// The guide gives hosts this figure: an install that waited so long for the lock waits for the next check instead.
+TEST(InstallationLock, HostsAreToldHowLongAnInstallWaitsForIt) { EXPECT_EQ(kInstallationLockPatience, 30s); }
+
 }  // namespace
 }  // namespace VORNSDK
