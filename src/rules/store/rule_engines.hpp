@@ -30,6 +30,10 @@ struct RuleEngines {
     bool LostInstances() const {
         return scanner->LostInstances() || fixed->LostInstances() || eval->LostInstances() || compound->LostInstances();
     }
+    bool GaveUpOnIndexLock() const {
+        return scanner->GaveUpOnIndexLock() || fixed->GaveUpOnIndexLock() || eval->GaveUpOnIndexLock() ||
+               compound->GaveUpOnIndexLock();
+    }
 
     std::shared_ptr<const rules::ragel::Instances> scanner;
     std::shared_ptr<const CFixRuleInstances> fixed;

@@ -45,6 +45,7 @@ void RuleStore::ReloadRules(const CPtr<CSettings>& settings) {
         downloads_.FollowLocalRuleFiles(*settings);
         const RuleEngines engines = RuleEngines::SetUpRuleEngines(settings);
         refetchDue_ = engines.LostInstances();
+        if (engines.GaveUpOnIndexLock()) TellOfReadingWithoutLock();
         Publish(engines);
     }
     notices_.Flush();
@@ -88,6 +89,16 @@ void RuleStore::TellOfLockOut(const std::string& reason) {
         static_cast<long long>(std::chrono::duration_cast<kwb::Seconds>(kRuleLockPatience).count()), reason.c_str());
     kwb::KwbTrace("%s", line.c_str());
     if (!std::exchange(lockedOut_, true)) notices_.Add({{.line = line}});
+}
+
+// Heard once while it recurs at each start or reload: the holder may keep the lock for good.
+void RuleStore::TellOfReadingWithoutLock() {
+    const std::string line = kwb::FormatString(
+        "CMain::ReloadRules() - Waited %lld seconds, but another process holds the index lock of the rule files: the "
+        "rules were read without it, and the index is left as it is",
+        static_cast<long long>(std::chrono::duration_cast<kwb::Seconds>(kRuleLockPatience).count()));
+    kwb::KwbTrace("%s", line.c_str());
+    notices_.Report("rule index lock", line);
 }
 
 bool RuleStore::SynchronizeWithCenter(RuleEngines& engines, CSession& session) {

@@ -52,6 +52,7 @@ private:
     bool SynchronizeWithCenter(RuleEngines& engines, CSession& session);
     void SynchronizeUnderLock(CSession& session);
     void TellOfLockOut(const std::string& reason);
+    void TellOfReadingWithoutLock();
     void Publish(const RuleEngines& engines);
     void ChangeSnapshot(const std::function<void(RuleSnapshot&)>& change);
 

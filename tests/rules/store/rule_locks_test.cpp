@@ -112,8 +112,11 @@ TEST_F(RuleLocksTest, AStartThatFindsTheIndexLockKeptLoadsTheFilesAndWritesNothi
 
     auto holder = std::make_unique<HostThatHoldsOn>(link.folder.Path(kIndexLock));
     RuleStore restarted(link.settings);
-    ASSERT_TRUE(ReturnsWhileTheClockMovesOn(holder, [&] { restarted.ReloadRules(link.settings); }));
+    test::HostLog log;
+    for (int start = 0; start < 2; ++start)
+        ASSERT_TRUE(ReturnsWhileTheClockMovesOn(holder, [&] { restarted.ReloadRules(link.settings); }));
     EXPECT_EQ(restarted.GetHitRuleNames(), "f,s,");
+    EXPECT_EQ(log.CountOf("CMain::ReloadRules() - Waited 30 seconds, but another process holds the index lock"), 1u);
     EXPECT_EQ(link.folder.Read("drav_findex.dat"), index);
     EXPECT_TRUE(std::filesystem::exists(link.folder.Path("drav_droppedf.dat")));
     EXPECT_EQ(link.folder.Read("drav_k1f.dat"), earlier);
