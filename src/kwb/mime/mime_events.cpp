@@ -38,8 +38,23 @@ bool Inside(const std::string& buffer, std::string_view piece) {
 
 std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, line.size() - LineEndOf(line).size()); }
 
-const char* Find(std::string_view text, std::string_view what) {
-    return static_cast<const char*>(memmem(text.data(), text.size(), what.data(), what.size()));
+// Lines as long as this are looked at one by one before a general search is set up, which costs as much as reading
+// them: a multipart of tiny parts searches once a part, and finds its delimiter a few bytes on.
+constexpr size_t kNearbyBytes = 256;
+
+// The first LF of `text` that begins `lineStart` there, a LF and then two dashes and perhaps more.
+const char* FindLineStart(std::string_view text, std::string_view lineStart) {
+    if (text.size() < lineStart.size()) return nullptr;
+    const std::string_view nearby = text.substr(0, std::min(text.size(), kNearbyBytes + lineStart.size()));
+    const char* at = nearby.data();
+    const char* const last = nearby.data() + nearby.size() - lineStart.size();
+    while ((at = static_cast<const char*>(memchr(at, '\n', static_cast<size_t>(last - at) + 1)))) {
+        if (at[1] == '-' && at[2] == '-' && memcmp(at + 3, lineStart.data() + 3, lineStart.size() - 3) == 0) return at;
+        if (at++ == last) break;
+    }
+    if (nearby.size() == text.size()) return nullptr;
+    const std::string_view far = text.substr(nearby.size() - lineStart.size() + 1);
+    return static_cast<const char*>(memmem(far.data(), far.size(), lineStart.data(), lineStart.size()));
 }
 
 // Room kept by all levels at work on this thread, which reads one message, with those attached to it, at a time.
@@ -377,6 +392,7 @@ void KWBBaseMimeEvents::CompleteHeaders() {
     entity_.headers.SetText(headerText_);
     entity_.contentType = ParseContentType(entity_.headers, chunk_);
     phase_ = entity_.contentType.IsMultipart() ? Phase::Preamble : Phase::Body;
+    if (phase_ == Phase::Preamble) delimiterStart_ = "\n--" + entity_.contentType.boundary;
     if (phase_ == Phase::Preamble && boundaries_) {
         openOutside_ = boundaries_->OpenCount();
         boundaries_->Open(entity_.contentType.boundary);
@@ -387,6 +403,7 @@ void KWBBaseMimeEvents::CompleteHeaders() {
 
 void KWBBaseMimeEvents::ScanMultipart() {
     while (phase_ != Phase::Epilogue) {
+        if (!run_ && carry_->empty() && !inLongLine_ && !IsRead()) StepOverUnread();
         const bool atDelimiterStart = run_ && ExtendRun();
         const auto line = ReadLine();
         if (!line) break;
@@ -405,9 +422,22 @@ void KWBBaseMimeEvents::ScanMultipart() {
     ShortenLongLine();
 }
 
+// What nobody reads, the preamble or a part that no level below takes, goes up to the next line that may delimit a
+// part of this level, from the start of a line.
+void KWBBaseMimeEvents::StepOverUnread() {
+    const std::string_view rest = chunk_.substr(position_);
+    if (rest.starts_with(std::string_view(delimiterStart_).substr(1))) return;
+    const char* next = FindLineStart(rest, delimiterStart_);
+    if (!next) next = static_cast<const char*>(memrchr(rest.data(), '\n', rest.size()));
+    if (!next) return;
+    position_ += static_cast<size_t>(next + 1 - rest.data());
+    heldLineEnd_ = {};
+}
+
+bool KWBBaseMimeEvents::IsRead() const { return phase_ == Phase::Part && PartIsRead(); }
+
 void KWBBaseMimeEvents::BeginFirstPart() {
     phase_ = Phase::Part;
-    delimiterStart_ = "\n--" + entity_.contentType.boundary;
     OnFirstBoundary(Offset());
     OnPartBegin(Offset());
 }
@@ -457,14 +487,14 @@ const char* KWBBaseMimeEvents::FindDelimiterStart(std::string_view rest) {
     // Two dashes are looked for more slowly than the whole delimiter, so only for a piece that a multipart reads.
     runHasDashLine_ = runHasDashLine_ || !PartsAreMultipart();
     if (!runHasDashLine_) {
-        const char* dashLine = Find(rest, kDashLineStart);
+        const char* dashLine = FindLineStart(rest, kDashLineStart);
         if (!dashLine) return nullptr;
         const std::string_view behindDashes(dashLine + kDashLineStart.size(), rest.data() + rest.size());
         if (behindDashes.starts_with(entity_.contentType.boundary)) return dashLine;
         runHasDashLine_ = true;
         rest.remove_prefix(static_cast<size_t>(dashLine + 1 - rest.data()));
     }
-    return Find(rest, delimiterStart_);
+    return FindLineStart(rest, delimiterStart_);
 }
 
 void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {

@@ -100,6 +100,8 @@ protected:
     virtual void OnLastBoundary(ptrdiff_t offset) = 0;
     // Whether the current part is itself read as a multipart, which the shape of its pieces spares a search.
     virtual bool PartsAreMultipart() const { return true; }
+    // Whether anything reads the data of the current part: a part that nobody reads is only searched for its end.
+    virtual bool PartIsRead() const { return true; }
 
     virtual void Reset();
     virtual void Finish() {}
@@ -135,6 +137,8 @@ private:
 
     void ScanMultipart();
     LineKind Classify(std::string_view lineText) const;
+    void StepOverUnread();
+    bool IsRead() const;
     void BeginFirstPart();
     void AddPartLine(std::string_view line);
     bool ExtendRun();
