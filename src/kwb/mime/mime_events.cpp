@@ -140,8 +140,9 @@ bool KWBBaseMimeEvents::HoldLine(std::string_view lineEnd, std::string_view text
     if (text.size() > kMaxLineBytes || !CanHoldLines(lineEnd.size() + text.size())) return false;
     uint64_t checkedAt = 0;
     if (text.starts_with(kDashes)) {
-        if (!boundaries_ || boundaries_->MayDelimit(text)) return false;
-        checkedAt = boundaries_->FoundNothing();
+        if (!boundaries_) return false;
+        checkedAt = boundaries_->LookAtLine(text);
+        if (checkedAt == 0 || (linesHeld_ && !OpenBoundaries::Joinable(linesCheckedAt_, checkedAt))) return false;
     }
     if (!std::exchange(linesHeld_, true)) {
         if (!lines_) lines_ = std::make_unique<std::string[]>(2);
@@ -155,9 +156,9 @@ bool KWBBaseMimeEvents::HoldLine(std::string_view lineEnd, std::string_view text
     return true;
 }
 
-// Held lines are vouched for as of the earliest look at them.
+// Held lines are vouched for by what all the looks at them vouched for.
 void KWBBaseMimeEvents::NoteLinesCheckedAt(uint64_t checkedAt) {
-    if (checkedAt != 0 && (linesCheckedAt_ == 0 || checkedAt < linesCheckedAt_)) linesCheckedAt_ = checkedAt;
+    linesCheckedAt_ = OpenBoundaries::Joined(linesCheckedAt_, checkedAt);
 }
 
 void KWBBaseMimeEvents::FlushLines(bool runFollows) {
@@ -222,8 +223,14 @@ void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows, uint6
     const size_t lastEnd = lastFeed > 0 && lines[lastFeed - 1] == '\r' ? lastFeed - 1 : lastFeed;
     const std::string_view goingOn = runFollows ? lines : lines.substr(0, lastEnd);
     if (CanHoldLines(heldLineEnd_.size() + carry_->size() + goingOn.size()) && HoldLine(heldLineEnd_, *carry_)) {
-        lines_[linesIndex_] += goingOn;
-        NoteLinesCheckedAt(checkedAt);
+        if (OpenBoundaries::Joinable(linesCheckedAt_, checkedAt)) {
+            lines_[linesIndex_] += goingOn;
+            NoteLinesCheckedAt(checkedAt);
+        } else {
+            // Lines that two looks vouch for apart go on apart.
+            FlushLines(false);
+            if (!goingOn.empty()) OnPartData({goingOn, PieceRun::Cut::AtLineEnds}, PieceShape::Lines, checkedAt);
+        }
     } else {
         FlushLines(false);
         HandOn(heldLineEnd_, PieceShape::Unknown);

@@ -399,6 +399,23 @@ TEST(MimeEvents, HandsMoreTextOfADeepNestOnInNoMorePiecesAtDepth) {
     }
 }
 
+// The same where the lines held back end parts of a multipart at the bottom of the nest: the levels above it take its
+// delimiters on the word of one look, and hold them back with the other lines.
+TEST(MimeEvents, HandsTinyPartsDeepInANestOnInNoMorePiecesAtDepth) {
+    constexpr size_t kLevels = 99;
+    const auto piecesByDepth = [&](size_t parts) {
+        std::string body = "Content-Type: multipart/mixed; boundary=t\r\n\r\n--t\r\n";
+        for (size_t part = 0; part < parts; ++part) body += "\r\nx\r\n--t\r\n";
+        return Read<Current>(Blocks(Nest(kLevels) + body, 4096)).handedOn;
+    };
+    const std::vector<size_t> once = piecesByDepth(30'000), twice = piecesByDepth(60'000);
+    const size_t outermost = twice[1] - once[1];
+    EXPECT_GE(outermost, 300'000 / 4096);
+    for (size_t depth = 2; depth < kLevels; ++depth) {
+        ASSERT_LE(twice[depth] - once[depth], outermost + 2) << depth;
+    }
+}
+
 // Every level copies the lines that it holds back, so wide lines in wide chunks must not make it hold more.
 TEST(MimeEvents, HoldsBackAtMostSixteenKibibytesOfLinesAtALevel) {
     std::string text;
