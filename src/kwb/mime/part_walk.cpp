@@ -86,6 +86,7 @@ void PartWalk::FeedRoot(KWBRecursiveMimePartScanner& root, PieceRun chunk) {
 }
 
 void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel) {
+    if (MayDoNow()) return scanner.CreateChild(childRole, maxLevel);
     Submit(Step{.action = Action::OpenChild, .scanner = &scanner, .childRole = childRole, .maxLevel = maxLevel}, true);
 }
 
