@@ -42,6 +42,14 @@ std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, l
 // them: a multipart of tiny parts searches once a part, and finds its delimiter a few bytes on.
 constexpr size_t kNearbyBytes = 256;
 
+// Boundaries are short, and a call to compare them would cost more than the comparison.
+bool SameBytes(const char* at, std::string_view bytes) {
+    for (const char byte : bytes) {
+        if (*at++ != byte) return false;
+    }
+    return true;
+}
+
 // The first LF of `text` that begins `lineStart` there, a LF and then two dashes and perhaps more.
 const char* FindLineStart(std::string_view text, std::string_view lineStart) {
     if (text.size() < lineStart.size()) return nullptr;
@@ -49,7 +57,7 @@ const char* FindLineStart(std::string_view text, std::string_view lineStart) {
     const char* at = nearby.data();
     const char* const last = nearby.data() + nearby.size() - lineStart.size();
     while ((at = static_cast<const char*>(memchr(at, '\n', static_cast<size_t>(last - at) + 1)))) {
-        if (at[1] == '-' && at[2] == '-' && memcmp(at + 3, lineStart.data() + 3, lineStart.size() - 3) == 0) return at;
+        if (at[1] == '-' && at[2] == '-' && SameBytes(at + 3, lineStart.substr(3))) return at;
         if (at++ == last) break;
     }
     if (nearby.size() == text.size()) return nullptr;
@@ -430,15 +438,37 @@ void KWBBaseMimeEvents::ScanMultipart() {
 }
 
 // What nobody reads, the preamble or a part that no level below takes, goes up to the next line that may delimit a
-// part of this level, from the start of a line.
+// part of this level, from the start of a line. Parts that nobody reads either, one behind the other, go the same way.
 void KWBBaseMimeEvents::StepOverUnread() {
+    do {
+        if (!StepToPossibleDelimiter()) return;
+    } while (phase_ == Phase::Part && EndUnreadPart() && !IsRead());
+}
+
+bool KWBBaseMimeEvents::StepToPossibleDelimiter() {
     const std::string_view rest = chunk_.substr(position_);
-    if (rest.starts_with(std::string_view(delimiterStart_).substr(1))) return;
-    const char* next = FindLineStart(rest, delimiterStart_);
+    // Behind a LF in the chunk, the search looks at this line too.
+    const bool behindLineFeed = position_ > 0 && chunk_[position_ - 1] == '\n';
+    if (!behindLineFeed && rest.starts_with(std::string_view(delimiterStart_).substr(1))) return true;
+    const char* next = FindLineStart(behindLineFeed ? chunk_.substr(position_ - 1) : rest, delimiterStart_);
+    if (next == rest.data() - 1) return true;
     if (!next) next = static_cast<const char*>(memrchr(rest.data(), '\n', rest.size()));
-    if (!next) return;
+    if (!next) return false;
     position_ += static_cast<size_t>(next + 1 - rest.data());
     heldLineEnd_ = {};
+    return true;
+}
+
+// A whole delimiter line of the chunk, as ScanMultipart would read it; anything else is left to it.
+bool KWBBaseMimeEvents::EndUnreadPart() {
+    const std::string_view rest = chunk_.substr(position_);
+    const size_t lineFeed = rest.find('\n');
+    if (lineFeed == rest.npos) return false;
+    const std::string_view line = rest.substr(0, lineFeed + 1);
+    if (Classify(WithoutLineEnd(line)) != LineKind::Delimiter) return false;
+    position_ += line.size();
+    EndPart(LineKind::Delimiter, line.size());
+    return true;
 }
 
 bool KWBBaseMimeEvents::IsRead() const { return phase_ == Phase::Part && PartIsRead(); }

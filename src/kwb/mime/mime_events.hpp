@@ -138,6 +138,8 @@ private:
     void ScanMultipart();
     LineKind Classify(std::string_view lineText) const;
     void StepOverUnread();
+    bool StepToPossibleDelimiter();
+    bool EndUnreadPart();
     bool IsRead() const;
     void BeginFirstPart();
     void AddPartLine(std::string_view line);
