@@ -80,8 +80,7 @@ KWBBaseMimeEvents::~KWBBaseMimeEvents() {
 size_t KWBBaseMimeEvents::HeldBytes() { return heldBytes; }
 
 void KWBBaseMimeEvents::ChargeHeldBytes() {
-    size_t bytes = carries_[0].capacity() + carries_[1].capacity();
-    if (lines_) bytes += lines_[0].capacity() + lines_[1].capacity();
+    const size_t bytes = carries_[0].capacity() + carries_[1].capacity() + lines_.Capacity();
     if (bytes == chargedBytes_) return;
     heldBytes = heldBytes - chargedBytes_ + bytes;
     chargedBytes_ = bytes;
@@ -89,15 +88,13 @@ void KWBBaseMimeEvents::ChargeHeldBytes() {
 
 void KWBBaseMimeEvents::Reset() {
     LeaveParts();
-    linesHeld_ = false;
+    lines_.Drop();
     lineOfRunTaken_ = false;
     phase_ = Phase::Headers;
     collectHeaders_ = true;
     headerText_.clear();
     DropCarry();
-    run_.reset();
-    runHasDashLine_ = false;
-    runTakenOnTrust_ = false;
+    run_ = {};
     heldLineEnd_ = {};
 }
 
@@ -116,7 +113,7 @@ void KWBBaseMimeEvents::LeaveParts() {
 // A long line is cut in place, so its pieces are not kept.
 bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
     if (piece.data() == kCrLf.data() || piece.data() == kLf.data()) return true;
-    if (lines_ && (Inside(lines_[0], piece) || Inside(lines_[1], piece))) return true;
+    if (lines_.Keeps(piece)) return true;
     return !inLongLine_ && carry_->size() <= kLongestLineKeptAside && Inside(*carry_, piece);
 }
 
@@ -138,8 +135,8 @@ bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
 }
 
 bool KWBBaseMimeEvents::CanHoldLines(size_t bytes) const {
-    if (!linesHeld_ && (linesBegunInCall_ || IsOverHeldBytes())) return false;
-    return (linesHeld_ ? lines_[linesIndex_].size() : 0) + bytes <= kMaxHeldLinesBytes;
+    if (!lines_.AreHeld() && (lines_.BegunInCall() || IsOverHeldBytes())) return false;
+    return lines_.Size() + bytes <= kMaxHeldLinesBytes;
 }
 
 // Only whole lines that no level can take for a delimiter are held back: a line that begins with two dashes only when
@@ -150,29 +147,16 @@ bool KWBBaseMimeEvents::HoldLine(std::string_view lineEnd, std::string_view text
     if (text.starts_with(kDashes)) {
         if (!boundaries_) return false;
         checkedAt = boundaries_->LookAtLine(text);
-        if (checkedAt == 0 || (linesHeld_ && !OpenBoundaries::Joinable(linesCheckedAt_, checkedAt))) return false;
+        if (checkedAt == 0 || !lines_.MayJoin(checkedAt)) return false;
     }
-    if (!std::exchange(linesHeld_, true)) {
-        if (!lines_) lines_ = std::make_unique<std::string[]>(2);
-        linesIndex_ ^= 1;
-        lines_[linesIndex_].clear();
-        linesCheckedAt_ = 0;
-        linesBegunInCall_ = true;
-    }
-    lines_[linesIndex_].append(lineEnd).append(text);
-    NoteLinesCheckedAt(checkedAt);
+    lines_.Add(lineEnd, text, checkedAt);
     return true;
 }
 
-// Held lines are vouched for by what all the looks at them vouched for.
-void KWBBaseMimeEvents::NoteLinesCheckedAt(uint64_t checkedAt) {
-    linesCheckedAt_ = OpenBoundaries::Joined(linesCheckedAt_, checkedAt);
-}
-
 void KWBBaseMimeEvents::FlushLines(bool runFollows) {
-    if (!std::exchange(linesHeld_, false)) return;
-    OnPartData({lines_[linesIndex_], PieceRun::Cut::AtLineEnds},
-               runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines, linesCheckedAt_);
+    if (!lines_.AreHeld()) return;
+    const uint64_t checkedAt = lines_.CheckedAt();
+    OnPartData(lines_.Take(), runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines, checkedAt);
 }
 
 // Inside nested multiparts, every level but the outermost gets its part in pieces that are one line or less, or a
@@ -202,9 +186,8 @@ void KWBBaseMimeEvents::FlushLines(bool runFollows) {
 }
 
 void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, uint64_t checkedAt, PieceRun::Cut cut) {
-    linesBegunInCall_ = false;
-    // The buffer of lines that were handed on before the last call is no longer read.
-    if (lines_ && !linesHeld_ && IsOverHeldBytes()) std::string().swap(lines_[linesIndex_ ^ 1]);
+    lines_.NewCall();
+    if (IsOverHeldBytes()) lines_.ReleaseHandedOn();
     checkedAt_ = checkedAt;
     const bool isLines = shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun;
     cut_ = isLines ? PieceRun::Cut::AtLineEnds : cut;
@@ -231,9 +214,8 @@ void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows, uint6
     const size_t lastEnd = lastFeed > 0 && lines[lastFeed - 1] == '\r' ? lastFeed - 1 : lastFeed;
     const std::string_view goingOn = runFollows ? lines : lines.substr(0, lastEnd);
     if (CanHoldLines(heldLineEnd_.size() + carry_->size() + goingOn.size()) && HoldLine(heldLineEnd_, *carry_)) {
-        if (OpenBoundaries::Joinable(linesCheckedAt_, checkedAt)) {
-            lines_[linesIndex_] += goingOn;
-            NoteLinesCheckedAt(checkedAt);
+        if (lines_.MayJoin(checkedAt)) {
+            lines_.Add(goingOn, checkedAt);
         } else {
             // Lines that two looks vouch for apart go on apart.
             FlushLines(false);
@@ -276,7 +258,7 @@ void KWBBaseMimeEvents::ReadRunBehindTakenLine(std::string_view run, PieceShape 
     chunk_ = run;
     shape_ = shape;
     position_ = lineEnd.size();
-    run_ = run.substr(0, 0);
+    run_.bytes = run.substr(0, 0);
     heldLineEnd_ = lineEnd;
     ScanMultipart();
 }
@@ -329,7 +311,7 @@ void KWBBaseMimeEvents::PassOnPieceOfLongLine(std::string_view piece) {
 }
 
 void KWBBaseMimeEvents::End() {
-    linesBegunInCall_ = false;
+    lines_.NewCall();
     lineOfRunTaken_ = false;
     if (phase_ == Phase::Part && !carry_->empty()) ReportUnfinishedLine();
     FlushLines(false);
@@ -418,15 +400,15 @@ void KWBBaseMimeEvents::CompleteHeaders() {
 
 void KWBBaseMimeEvents::ScanMultipart() {
     while (phase_ != Phase::Epilogue) {
-        if (!run_ && carry_->empty() && !inLongLine_ && !IsRead()) StepOverUnread();
-        const bool atDelimiterStart = run_ && ExtendRun();
+        if (!run_.IsOpen() && carry_->empty() && !inLongLine_ && !IsRead()) StepOverUnread();
+        const bool atDelimiterStart = run_.IsOpen() && ExtendRun();
         const auto line = ReadLine();
         if (!line) break;
         const LineKind kind = Classify(WithoutLineEnd(*line));
         if (phase_ == Phase::Preamble) {
             if (kind == LineKind::Delimiter) BeginFirstPart();
         } else if (kind == LineKind::Content) {
-            runHasDashLine_ = runHasDashLine_ || atDelimiterStart;
+            run_.hasDashLine = run_.hasDashLine || atDelimiterStart;
             AddPartLine(*line);
         } else {
             EndPart(kind, line->size());
@@ -484,14 +466,14 @@ void KWBBaseMimeEvents::BeginFirstPart() {
 void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
     const std::string_view text = WithoutLineEnd(line);
     const std::string_view lineEnd = LineEndOf(line);
-    if (run_) {
-        run_ = std::string_view(run_->data(), text.data() + text.size());
+    if (run_.IsOpen()) {
+        run_.ExtendTo(text.data() + text.size());
     } else if (carry_->empty() && heldLineEnd_.empty()) {
-        run_ = text;
+        run_.bytes = text;
     } else {
         ReportAfterHeldLineEnd(text);
         const bool lineEndIsInChunk = position_ >= lineEnd.size();
-        if (lineEndIsInChunk) run_ = chunk_.substr(position_ - lineEnd.size(), 0);
+        if (lineEndIsInChunk) run_.bytes = chunk_.substr(position_ - lineEnd.size(), 0);
     }
     heldLineEnd_ = lineEnd;
 }
@@ -501,7 +483,7 @@ void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
 bool KWBBaseMimeEvents::ExtendRun() {
     const std::string_view rest = chunk_.substr(position_ - 1);  // from the last line's LF on
     const bool mustSearch = MustSearch();
-    runTakenOnTrust_ = runTakenOnTrust_ || (!mustSearch && shape_ == PieceShape::NoOpenDelimiter);
+    run_.takenOnTrust = run_.takenOnTrust || (!mustSearch && shape_ == PieceShape::NoOpenDelimiter);
     const char* found = mustSearch ? FindDelimiterStart(rest) : nullptr;
     const bool atDelimiterStart = found != nullptr;
     if (!found) found = static_cast<const char*>(memrchr(rest.data(), '\n', rest.size()));
@@ -522,13 +504,13 @@ bool KWBBaseMimeEvents::MustSearch() const {
 // next level as a piece that it need not search; from then on only for this level's delimiter.
 const char* KWBBaseMimeEvents::FindDelimiterStart(std::string_view rest) {
     // Two dashes are looked for more slowly than the whole delimiter, so only for a piece that a multipart reads.
-    runHasDashLine_ = runHasDashLine_ || !PartsAreMultipart();
-    if (!runHasDashLine_) {
+    run_.hasDashLine = run_.hasDashLine || !PartsAreMultipart();
+    if (!run_.hasDashLine) {
         const char* dashLine = FindLineStart(rest, kDashLineStart);
         if (!dashLine) return nullptr;
         const std::string_view behindDashes(dashLine + kDashLineStart.size(), rest.data() + rest.size());
         if (behindDashes.starts_with(entity_.contentType.boundary)) return dashLine;
-        runHasDashLine_ = true;
+        run_.hasDashLine = true;
         rest.remove_prefix(static_cast<size_t>(dashLine + 1 - rest.data()));
     }
     return FindLineStart(rest, delimiterStart_);
@@ -549,27 +531,25 @@ void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
 }
 
 void KWBBaseMimeEvents::ReportRun() {
-    const auto run = std::exchange(run_, std::nullopt);
-    const bool hasRun = run && !run->empty();
+    const PendingRun run = std::exchange(run_, {});
+    const bool hasRun = run.IsOpen() && !run.bytes->empty();
     // Looked at before anything is handed on, which may open a multipart below.
-    const RunShape shape = hasRun ? ShapeOfRun(*run) : RunShape{};
-    runHasDashLine_ = false;
-    runTakenOnTrust_ = false;
+    const RunShape shape = hasRun ? ShapeOfRun(run) : RunShape{};
     // A run that is reported begins with the line end of the last line held back.
     FlushLines(hasRun);
-    if (hasRun) OnPartData({*run, cut_}, shape.shape, shape.checkedAt);
+    if (hasRun) OnPartData({*run.bytes, cut_}, shape.shape, shape.checkedAt);
 }
 
 // Lines that begin with two dashes are looked at once for all levels, rather than searched by each for its own
 // delimiter, when a level below would search them.
-KWBBaseMimeEvents::RunShape KWBBaseMimeEvents::ShapeOfRun(std::string_view run) const {
-    if (!runHasDashLine_) {
-        return runTakenOnTrust_ ? RunShape{PieceShape::NoOpenDelimiter, checkedAt_} : RunShape{PieceShape::NoDashLine};
+KWBBaseMimeEvents::RunShape KWBBaseMimeEvents::ShapeOfRun(const PendingRun& run) const {
+    if (!run.hasDashLine) {
+        return run.takenOnTrust ? RunShape{PieceShape::NoOpenDelimiter, checkedAt_} : RunShape{PieceShape::NoDashLine};
     }
     if (!boundaries_ || !PartsAreMultipart()) return {};
     // With no multipart open below the part's own, a look would cost what the part's search does, and spare no other.
     if (boundaries_->OpenCount() <= openOutside_ + 2) return {};
-    const uint64_t look = boundaries_->LookAt(run);
+    const uint64_t look = boundaries_->LookAt(*run.bytes);
     if (look == 0) return {};
     return {PieceShape::NoOpenDelimiter, look};
 }
