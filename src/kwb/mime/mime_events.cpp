@@ -41,6 +41,7 @@ std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, l
 // Lines as long as this are looked at one by one before a general search is set up, which costs as much as reading
 // them: a multipart of tiny parts searches once a part, and finds its delimiter a few bytes on.
 constexpr size_t kNearbyBytes = 256;
+constexpr size_t kCloseBytes = 16;
 
 // Boundaries are short, and a call to compare them would cost more than the comparison.
 bool SameBytes(const char* at, std::string_view bytes) {
@@ -56,9 +57,16 @@ const char* FindLineStart(std::string_view text, std::string_view lineStart) {
     const std::string_view nearby = text.substr(0, std::min(text.size(), kNearbyBytes + lineStart.size()));
     const char* at = nearby.data();
     const char* const last = nearby.data() + nearby.size() - lineStart.size();
-    while ((at = static_cast<const char*>(memchr(at, '\n', static_cast<size_t>(last - at) + 1)))) {
-        if (at[1] == '-' && at[2] == '-' && SameBytes(at + 3, lineStart.substr(3))) return at;
-        if (at++ == last) break;
+    const auto isLineStart = [&](const char* lineFeed) {
+        return lineFeed[1] == '-' && lineFeed[2] == '-' && SameBytes(lineFeed + 3, lineStart.substr(3));
+    };
+    // The first few bytes are looked at one by one: a call to find a LF costs more than a tiny part holds.
+    for (const char* const close = std::min(last, at + kCloseBytes); at <= close; ++at) {
+        if (*at == '\n' && isLineStart(at)) return at;
+    }
+    while (at <= last && (at = static_cast<const char*>(memchr(at, '\n', static_cast<size_t>(last - at) + 1)))) {
+        if (isLineStart(at)) return at;
+        ++at;
     }
     if (nearby.size() == text.size()) return nullptr;
     const std::string_view far = text.substr(nearby.size() - lineStart.size() + 1);
