@@ -3,8 +3,6 @@
 #include <functional>
 #include <utility>
 
-#include "kwb/mime/open_boundaries.hpp"
-
 namespace kwb {
 namespace {
 
@@ -16,28 +14,14 @@ bool Inside(const std::string& buffer, std::string_view piece) {
 
 }  // namespace
 
-bool HeldLines::MayJoin(uint64_t checkedAt) const { return !held_ || OpenBoundaries::Joinable(checkedAt_, checkedAt); }
-
 // The buffer of the lines handed on last is still read, so the other one takes the lines that begin now.
-void HeldLines::BeginIfNoneHeld() {
-    if (std::exchange(held_, true)) return;
+void HeldLines::Begin() {
+    held_ = true;
     if (!buffers_) buffers_ = std::make_unique<std::string[]>(2);
     index_ ^= 1;
     Current().clear();
     checkedAt_ = 0;
     begunInCall_ = true;
-}
-
-void HeldLines::Add(std::string_view lines, uint64_t checkedAt) {
-    BeginIfNoneHeld();
-    Current() += lines;
-    checkedAt_ = OpenBoundaries::Joined(checkedAt_, checkedAt);
-}
-
-void HeldLines::Add(std::string_view lineEnd, std::string_view text, uint64_t checkedAt) {
-    BeginIfNoneHeld();
-    Current().append(lineEnd).append(text);
-    checkedAt_ = OpenBoundaries::Joined(checkedAt_, checkedAt);
 }
 
 PieceRun HeldLines::Take() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "kwb/mime/open_boundaries.hpp"
 #include "kwb/mime/run_of_pieces.hpp"
 
 namespace kwb {
@@ -21,11 +22,19 @@ public:
     bool BegunInCall() const { return begunInCall_; }
     void NewCall() { begunInCall_ = false; }
     // Whether lines that come with `checkedAt` may join those held: what two looks vouch for apart, one code may not.
-    bool MayJoin(uint64_t checkedAt) const;
+    bool MayJoin(uint64_t checkedAt) const { return !held_ || OpenBoundaries::Joinable(checkedAt_, checkedAt); }
 
     // Holds back `lines`, which begin with a line end and end with a text, or one line end and its text.
-    void Add(std::string_view lines, uint64_t checkedAt);
-    void Add(std::string_view lineEnd, std::string_view text, uint64_t checkedAt);
+    void Add(std::string_view lines, uint64_t checkedAt) {
+        BeginIfNoneHeld();
+        Current() += lines;
+        checkedAt_ = OpenBoundaries::Joined(checkedAt_, checkedAt);
+    }
+    void Add(std::string_view lineEnd, std::string_view text, uint64_t checkedAt) {
+        BeginIfNoneHeld();
+        Current().append(lineEnd).append(text);
+        checkedAt_ = OpenBoundaries::Joined(checkedAt_, checkedAt);
+    }
     // Hands on what is held, and holds nothing from then on.
     PieceRun Take();
     uint64_t CheckedAt() const { return checkedAt_; }
@@ -40,7 +49,10 @@ public:
 
 private:
     std::string& Current() const { return buffers_[index_]; }
-    void BeginIfNoneHeld();
+    void BeginIfNoneHeld() {
+        if (!held_) Begin();
+    }
+    void Begin();
 
     std::unique_ptr<std::string[]> buffers_;  // made when first needed, as most levels never hold lines back
     uint8_t index_ = 0;

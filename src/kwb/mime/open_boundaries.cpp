@@ -82,20 +82,6 @@ uint64_t OpenBoundaries::LookAtLine(std::string_view lineText) {
     return AddKeys(KeysDelimitedBy(lineText), onlyKey) ? CodeOf(onlyKey) : 0;
 }
 
-// Looks of one version found no key or the same key, or they cannot be joined.
-bool OpenBoundaries::Joinable(uint64_t code, uint64_t other) {
-    if (code == 0 || other == 0 || code >> kSlotBits != other >> kSlotBits) return true;
-    const uint64_t slot = code & kMostSlots, otherSlot = other & kMostSlots;
-    return slot == 0 || otherSlot == 0 || slot == otherSlot;
-}
-
-// A look of an earlier version vouches for nothing that a level may trust, as a boundary has opened since.
-uint64_t OpenBoundaries::Joined(uint64_t code, uint64_t other) {
-    if (code == 0 || other == 0) return code | other;
-    if (code >> kSlotBits != other >> kSlotBits) return std::min(code, other) & ~uint64_t{kMostSlots};
-    return std::max(code, other);
-}
-
 // Whether the keys, with the one key found before (0 for none), are still one key, which then stands in `only`.
 bool OpenBoundaries::AddKeys(const Keys& keys, uint64_t& only) {
     for (int i = 0; i < keys.count; ++i) {
