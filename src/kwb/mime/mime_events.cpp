@@ -38,8 +38,39 @@ bool Inside(const std::string& buffer, std::string_view piece) {
 
 std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, line.size() - LineEndOf(line).size()); }
 
-const char* Find(std::string_view text, std::string_view what) {
-    return static_cast<const char*>(memmem(text.data(), text.size(), what.data(), what.size()));
+// Lines as long as this are looked at one by one before a general search is set up, which costs as much as reading
+// them: a multipart of tiny parts searches once a part, and finds its delimiter a few bytes on.
+constexpr size_t kNearbyBytes = 256;
+constexpr size_t kCloseBytes = 16;
+
+// Boundaries are short, and a call to compare them would cost more than the comparison.
+bool SameBytes(const char* at, std::string_view bytes) {
+    for (const char byte : bytes) {
+        if (*at++ != byte) return false;
+    }
+    return true;
+}
+
+// The first LF of `text` that begins `lineStart` there, a LF and then two dashes and perhaps more.
+const char* FindLineStart(std::string_view text, std::string_view lineStart) {
+    if (text.size() < lineStart.size()) return nullptr;
+    const std::string_view nearby = text.substr(0, std::min(text.size(), kNearbyBytes + lineStart.size()));
+    const char* at = nearby.data();
+    const char* const last = nearby.data() + nearby.size() - lineStart.size();
+    const auto isLineStart = [&](const char* lineFeed) {
+        return lineFeed[1] == '-' && lineFeed[2] == '-' && SameBytes(lineFeed + 3, lineStart.substr(3));
+    };
+    // The first few bytes are looked at one by one: a call to find a LF costs more than a tiny part holds.
+    for (const char* const close = std::min(last, at + kCloseBytes); at <= close; ++at) {
+        if (*at == '\n' && isLineStart(at)) return at;
+    }
+    while (at <= last && (at = static_cast<const char*>(memchr(at, '\n', static_cast<size_t>(last - at) + 1)))) {
+        if (isLineStart(at)) return at;
+        ++at;
+    }
+    if (nearby.size() == text.size()) return nullptr;
+    const std::string_view far = text.substr(nearby.size() - lineStart.size() + 1);
+    return static_cast<const char*>(memmem(far.data(), far.size(), lineStart.data(), lineStart.size()));
 }
 
 // Room kept by all levels at work on this thread, which reads one message, with those attached to it, at a time.
@@ -57,8 +88,7 @@ KWBBaseMimeEvents::~KWBBaseMimeEvents() {
 size_t KWBBaseMimeEvents::HeldBytes() { return heldBytes; }
 
 void KWBBaseMimeEvents::ChargeHeldBytes() {
-    size_t bytes = carries_[0].capacity() + carries_[1].capacity();
-    if (lines_) bytes += lines_[0].capacity() + lines_[1].capacity();
+    const size_t bytes = carries_[0].capacity() + carries_[1].capacity() + lines_.Capacity();
     if (bytes == chargedBytes_) return;
     heldBytes = heldBytes - chargedBytes_ + bytes;
     chargedBytes_ = bytes;
@@ -66,15 +96,13 @@ void KWBBaseMimeEvents::ChargeHeldBytes() {
 
 void KWBBaseMimeEvents::Reset() {
     LeaveParts();
-    linesHeld_ = false;
+    lines_.Drop();
     lineOfRunTaken_ = false;
     phase_ = Phase::Headers;
     collectHeaders_ = true;
     headerText_.clear();
     DropCarry();
-    run_.reset();
-    runHasDashLine_ = false;
-    runTakenOnTrust_ = false;
+    run_ = {};
     heldLineEnd_ = {};
 }
 
@@ -93,7 +121,7 @@ void KWBBaseMimeEvents::LeaveParts() {
 // A long line is cut in place, so its pieces are not kept.
 bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
     if (piece.data() == kCrLf.data() || piece.data() == kLf.data()) return true;
-    if (lines_ && (Inside(lines_[0], piece) || Inside(lines_[1], piece))) return true;
+    if (lines_.Keeps(piece)) return true;
     return !inLongLine_ && carry_->size() <= kLongestLineKeptAside && Inside(*carry_, piece);
 }
 
@@ -115,8 +143,8 @@ bool KWBBaseMimeEvents::Keeps(std::string_view piece) const {
 }
 
 bool KWBBaseMimeEvents::CanHoldLines(size_t bytes) const {
-    if (!linesHeld_ && (linesBegunInCall_ || IsOverHeldBytes())) return false;
-    return (linesHeld_ ? lines_[linesIndex_].size() : 0) + bytes <= kMaxHeldLinesBytes;
+    if (!lines_.AreHeld() && (lines_.BegunInCall() || IsOverHeldBytes())) return false;
+    return lines_.Size() + bytes <= kMaxHeldLinesBytes;
 }
 
 // Only whole lines that no level can take for a delimiter are held back: a line that begins with two dashes only when
@@ -125,30 +153,18 @@ bool KWBBaseMimeEvents::HoldLine(std::string_view lineEnd, std::string_view text
     if (text.size() > kMaxLineBytes || !CanHoldLines(lineEnd.size() + text.size())) return false;
     uint64_t checkedAt = 0;
     if (text.starts_with(kDashes)) {
-        if (!boundaries_ || boundaries_->MayDelimit(text)) return false;
-        checkedAt = boundaries_->FoundNothing();
+        if (!boundaries_) return false;
+        checkedAt = boundaries_->LookAtLine(text);
+        if (checkedAt == 0 || !lines_.MayJoin(checkedAt)) return false;
     }
-    if (!std::exchange(linesHeld_, true)) {
-        if (!lines_) lines_ = std::make_unique<std::string[]>(2);
-        linesIndex_ ^= 1;
-        lines_[linesIndex_].clear();
-        linesCheckedAt_ = 0;
-        linesBegunInCall_ = true;
-    }
-    lines_[linesIndex_].append(lineEnd).append(text);
-    NoteLinesCheckedAt(checkedAt);
+    lines_.Add(lineEnd, text, checkedAt);
     return true;
 }
 
-// Held lines are vouched for as of the earliest look at them.
-void KWBBaseMimeEvents::NoteLinesCheckedAt(uint64_t checkedAt) {
-    if (checkedAt != 0 && (linesCheckedAt_ == 0 || checkedAt < linesCheckedAt_)) linesCheckedAt_ = checkedAt;
-}
-
 void KWBBaseMimeEvents::FlushLines(bool runFollows) {
-    if (!std::exchange(linesHeld_, false)) return;
-    OnPartData({lines_[linesIndex_], PieceRun::Cut::AtLineEnds},
-               runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines, linesCheckedAt_);
+    if (!lines_.AreHeld()) return;
+    const uint64_t checkedAt = lines_.CheckedAt();
+    OnPartData(lines_.Take(), runFollows ? PieceShape::LinesBeforeRun : PieceShape::Lines, checkedAt);
 }
 
 // Inside nested multiparts, every level but the outermost gets its part in pieces that are one line or less, or a
@@ -178,9 +194,8 @@ void KWBBaseMimeEvents::FlushLines(bool runFollows) {
 }
 
 void KWBBaseMimeEvents::ProcessData(std::string_view chunk, PieceShape shape, uint64_t checkedAt, PieceRun::Cut cut) {
-    linesBegunInCall_ = false;
-    // The buffer of lines that were handed on before the last call is no longer read.
-    if (lines_ && !linesHeld_ && IsOverHeldBytes()) std::string().swap(lines_[linesIndex_ ^ 1]);
+    lines_.NewCall();
+    if (IsOverHeldBytes()) lines_.ReleaseHandedOn();
     checkedAt_ = checkedAt;
     const bool isLines = shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun;
     cut_ = isLines ? PieceRun::Cut::AtLineEnds : cut;
@@ -207,8 +222,13 @@ void KWBBaseMimeEvents::TakeLines(std::string_view lines, bool runFollows, uint6
     const size_t lastEnd = lastFeed > 0 && lines[lastFeed - 1] == '\r' ? lastFeed - 1 : lastFeed;
     const std::string_view goingOn = runFollows ? lines : lines.substr(0, lastEnd);
     if (CanHoldLines(heldLineEnd_.size() + carry_->size() + goingOn.size()) && HoldLine(heldLineEnd_, *carry_)) {
-        lines_[linesIndex_] += goingOn;
-        NoteLinesCheckedAt(checkedAt);
+        if (lines_.MayJoin(checkedAt)) {
+            lines_.Add(goingOn, checkedAt);
+        } else {
+            // Lines that two looks vouch for apart go on apart.
+            FlushLines(false);
+            if (!goingOn.empty()) OnPartData({goingOn, PieceRun::Cut::AtLineEnds}, PieceShape::Lines, checkedAt);
+        }
     } else {
         FlushLines(false);
         HandOn(heldLineEnd_, PieceShape::Unknown);
@@ -246,7 +266,7 @@ void KWBBaseMimeEvents::ReadRunBehindTakenLine(std::string_view run, PieceShape 
     chunk_ = run;
     shape_ = shape;
     position_ = lineEnd.size();
-    run_ = run.substr(0, 0);
+    run_.bytes = run.substr(0, 0);
     heldLineEnd_ = lineEnd;
     ScanMultipart();
 }
@@ -299,7 +319,7 @@ void KWBBaseMimeEvents::PassOnPieceOfLongLine(std::string_view piece) {
 }
 
 void KWBBaseMimeEvents::End() {
-    linesBegunInCall_ = false;
+    lines_.NewCall();
     lineOfRunTaken_ = false;
     if (phase_ == Phase::Part && !carry_->empty()) ReportUnfinishedLine();
     FlushLines(false);
@@ -377,6 +397,7 @@ void KWBBaseMimeEvents::CompleteHeaders() {
     entity_.headers.SetText(headerText_);
     entity_.contentType = ParseContentType(entity_.headers, chunk_);
     phase_ = entity_.contentType.IsMultipart() ? Phase::Preamble : Phase::Body;
+    if (phase_ == Phase::Preamble) delimiterStart_ = "\n--" + entity_.contentType.boundary;
     if (phase_ == Phase::Preamble && boundaries_) {
         openOutside_ = boundaries_->OpenCount();
         boundaries_->Open(entity_.contentType.boundary);
@@ -387,14 +408,15 @@ void KWBBaseMimeEvents::CompleteHeaders() {
 
 void KWBBaseMimeEvents::ScanMultipart() {
     while (phase_ != Phase::Epilogue) {
-        const bool atDelimiterStart = run_ && ExtendRun();
+        if (!run_.IsOpen() && carry_->empty() && !inLongLine_ && !IsRead()) StepOverUnread();
+        const bool atDelimiterStart = run_.IsOpen() && ExtendRun();
         const auto line = ReadLine();
         if (!line) break;
         const LineKind kind = Classify(WithoutLineEnd(*line));
         if (phase_ == Phase::Preamble) {
             if (kind == LineKind::Delimiter) BeginFirstPart();
         } else if (kind == LineKind::Content) {
-            runHasDashLine_ = runHasDashLine_ || atDelimiterStart;
+            run_.hasDashLine = run_.hasDashLine || atDelimiterStart;
             AddPartLine(*line);
         } else {
             EndPart(kind, line->size());
@@ -405,9 +427,44 @@ void KWBBaseMimeEvents::ScanMultipart() {
     ShortenLongLine();
 }
 
+// What nobody reads, the preamble or a part that no level below takes, goes up to the next line that may delimit a
+// part of this level, from the start of a line. Parts that nobody reads either, one behind the other, go the same way.
+void KWBBaseMimeEvents::StepOverUnread() {
+    do {
+        if (!StepToPossibleDelimiter()) return;
+    } while (phase_ == Phase::Part && EndUnreadPart() && !IsRead());
+}
+
+bool KWBBaseMimeEvents::StepToPossibleDelimiter() {
+    const std::string_view rest = chunk_.substr(position_);
+    // Behind a LF in the chunk, the search looks at this line too.
+    const bool behindLineFeed = position_ > 0 && chunk_[position_ - 1] == '\n';
+    if (!behindLineFeed && rest.starts_with(std::string_view(delimiterStart_).substr(1))) return true;
+    const char* next = FindLineStart(behindLineFeed ? chunk_.substr(position_ - 1) : rest, delimiterStart_);
+    if (next == rest.data() - 1) return true;
+    if (!next) next = static_cast<const char*>(memrchr(rest.data(), '\n', rest.size()));
+    if (!next) return false;
+    position_ += static_cast<size_t>(next + 1 - rest.data());
+    heldLineEnd_ = {};
+    return true;
+}
+
+// A whole delimiter line of the chunk, as ScanMultipart would read it; anything else is left to it.
+bool KWBBaseMimeEvents::EndUnreadPart() {
+    const std::string_view rest = chunk_.substr(position_);
+    const size_t lineFeed = rest.find('\n');
+    if (lineFeed == rest.npos) return false;
+    const std::string_view line = rest.substr(0, lineFeed + 1);
+    if (Classify(WithoutLineEnd(line)) != LineKind::Delimiter) return false;
+    position_ += line.size();
+    EndPart(LineKind::Delimiter, line.size());
+    return true;
+}
+
+bool KWBBaseMimeEvents::IsRead() const { return phase_ == Phase::Part && PartIsRead(); }
+
 void KWBBaseMimeEvents::BeginFirstPart() {
     phase_ = Phase::Part;
-    delimiterStart_ = "\n--" + entity_.contentType.boundary;
     OnFirstBoundary(Offset());
     OnPartBegin(Offset());
 }
@@ -417,14 +474,14 @@ void KWBBaseMimeEvents::BeginFirstPart() {
 void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
     const std::string_view text = WithoutLineEnd(line);
     const std::string_view lineEnd = LineEndOf(line);
-    if (run_) {
-        run_ = std::string_view(run_->data(), text.data() + text.size());
+    if (run_.IsOpen()) {
+        run_.ExtendTo(text.data() + text.size());
     } else if (carry_->empty() && heldLineEnd_.empty()) {
-        run_ = text;
+        run_.bytes = text;
     } else {
         ReportAfterHeldLineEnd(text);
         const bool lineEndIsInChunk = position_ >= lineEnd.size();
-        if (lineEndIsInChunk) run_ = chunk_.substr(position_ - lineEnd.size(), 0);
+        if (lineEndIsInChunk) run_.bytes = chunk_.substr(position_ - lineEnd.size(), 0);
     }
     heldLineEnd_ = lineEnd;
 }
@@ -434,7 +491,7 @@ void KWBBaseMimeEvents::AddPartLine(std::string_view line) {
 bool KWBBaseMimeEvents::ExtendRun() {
     const std::string_view rest = chunk_.substr(position_ - 1);  // from the last line's LF on
     const bool mustSearch = MustSearch();
-    runTakenOnTrust_ = runTakenOnTrust_ || (!mustSearch && shape_ == PieceShape::NoOpenDelimiter);
+    run_.takenOnTrust = run_.takenOnTrust || (!mustSearch && shape_ == PieceShape::NoOpenDelimiter);
     const char* found = mustSearch ? FindDelimiterStart(rest) : nullptr;
     const bool atDelimiterStart = found != nullptr;
     if (!found) found = static_cast<const char*>(memrchr(rest.data(), '\n', rest.size()));
@@ -455,16 +512,16 @@ bool KWBBaseMimeEvents::MustSearch() const {
 // next level as a piece that it need not search; from then on only for this level's delimiter.
 const char* KWBBaseMimeEvents::FindDelimiterStart(std::string_view rest) {
     // Two dashes are looked for more slowly than the whole delimiter, so only for a piece that a multipart reads.
-    runHasDashLine_ = runHasDashLine_ || !PartsAreMultipart();
-    if (!runHasDashLine_) {
-        const char* dashLine = Find(rest, kDashLineStart);
+    run_.hasDashLine = run_.hasDashLine || !PartsAreMultipart();
+    if (!run_.hasDashLine) {
+        const char* dashLine = FindLineStart(rest, kDashLineStart);
         if (!dashLine) return nullptr;
         const std::string_view behindDashes(dashLine + kDashLineStart.size(), rest.data() + rest.size());
         if (behindDashes.starts_with(entity_.contentType.boundary)) return dashLine;
-        runHasDashLine_ = true;
+        run_.hasDashLine = true;
         rest.remove_prefix(static_cast<size_t>(dashLine + 1 - rest.data()));
     }
-    return Find(rest, delimiterStart_);
+    return FindLineStart(rest, delimiterStart_);
 }
 
 void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
@@ -482,27 +539,25 @@ void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
 }
 
 void KWBBaseMimeEvents::ReportRun() {
-    const auto run = std::exchange(run_, std::nullopt);
-    const bool hasRun = run && !run->empty();
+    const PendingRun run = std::exchange(run_, {});
+    const bool hasRun = run.IsOpen() && !run.bytes->empty();
     // Looked at before anything is handed on, which may open a multipart below.
-    const RunShape shape = hasRun ? ShapeOfRun(*run) : RunShape{};
-    runHasDashLine_ = false;
-    runTakenOnTrust_ = false;
+    const RunShape shape = hasRun ? ShapeOfRun(run) : RunShape{};
     // A run that is reported begins with the line end of the last line held back.
     FlushLines(hasRun);
-    if (hasRun) OnPartData({*run, cut_}, shape.shape, shape.checkedAt);
+    if (hasRun) OnPartData({*run.bytes, cut_}, shape.shape, shape.checkedAt);
 }
 
 // Lines that begin with two dashes are looked at once for all levels, rather than searched by each for its own
 // delimiter, when a level below would search them.
-KWBBaseMimeEvents::RunShape KWBBaseMimeEvents::ShapeOfRun(std::string_view run) const {
-    if (!runHasDashLine_) {
-        return runTakenOnTrust_ ? RunShape{PieceShape::NoOpenDelimiter, checkedAt_} : RunShape{PieceShape::NoDashLine};
+KWBBaseMimeEvents::RunShape KWBBaseMimeEvents::ShapeOfRun(const PendingRun& run) const {
+    if (!run.hasDashLine) {
+        return run.takenOnTrust ? RunShape{PieceShape::NoOpenDelimiter, checkedAt_} : RunShape{PieceShape::NoDashLine};
     }
     if (!boundaries_ || !PartsAreMultipart()) return {};
     // With no multipart open below the part's own, a look would cost what the part's search does, and spare no other.
     if (boundaries_->OpenCount() <= openOutside_ + 2) return {};
-    const uint64_t look = boundaries_->LookAt(run);
+    const uint64_t look = boundaries_->LookAt(*run.bytes);
     if (look == 0) return {};
     return {PieceShape::NoOpenDelimiter, look};
 }

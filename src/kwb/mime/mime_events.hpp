@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "kwb/mime/held_lines.hpp"
 #include "kwb/mime/mime_entity.hpp"
 #include "kwb/mime/open_boundaries.hpp"
 #include "kwb/mime/run_of_pieces.hpp"
@@ -100,12 +101,23 @@ protected:
     virtual void OnLastBoundary(ptrdiff_t offset) = 0;
     // Whether the current part is itself read as a multipart, which the shape of its pieces spares a search.
     virtual bool PartsAreMultipart() const { return true; }
+    // Whether anything reads the data of the current part: a part that nobody reads is only searched for its end.
+    virtual bool PartIsRead() const { return true; }
 
     virtual void Reset();
     virtual void Finish() {}
 
 private:
     enum class Phase { Headers, Body, Preamble, Part, Epilogue };
+    // Whole lines of the part, in this chunk, that are not reported yet, and what is known of them.
+    struct PendingRun {
+        std::optional<std::string_view> bytes;
+        bool hasDashLine = false;   // that the search of this level found, and no level looked at
+        bool takenOnTrust = false;  // lines of a piece of NoOpenDelimiter, which were not searched
+
+        bool IsOpen() const { return bytes.has_value(); }
+        void ExtendTo(const char* end) { bytes = std::string_view(bytes->data(), end); }
+    };
     enum class LineKind { Content, Delimiter, ClosingDelimiter };
 
     ptrdiff_t Offset() const;
@@ -130,11 +142,14 @@ private:
     void ReadRunBehindTakenLine(std::string_view run, PieceShape shape);
     bool CanHoldLines(size_t bytes) const;
     bool HoldLine(std::string_view lineEnd, std::string_view text);
-    void NoteLinesCheckedAt(uint64_t checkedAt);
     void FlushLines(bool runFollows);
 
     void ScanMultipart();
     LineKind Classify(std::string_view lineText) const;
+    void StepOverUnread();
+    bool StepToPossibleDelimiter();
+    bool EndUnreadPart();
+    bool IsRead() const;
     void BeginFirstPart();
     void AddPartLine(std::string_view line);
     bool ExtendRun();
@@ -148,7 +163,7 @@ private:
         PieceShape shape = PieceShape::Unknown;
         uint64_t checkedAt = 0;
     };
-    RunShape ShapeOfRun(std::string_view run) const;
+    RunShape ShapeOfRun(const PendingRun& run) const;
     void ReportAfterHeldLineEnd(std::string_view text, bool mayHold = true);
     void ReportUnfinishedLine();
 
@@ -170,21 +185,14 @@ private:
     // The carry is one of two, and a line handed on from it stays in the other until the next call; strings are not
     // swapped, as a short one lies inside the object.
     std::string carries_[2];
-    std::string* carry_ = &carries_[0];    // a line that began in an earlier chunk
-    bool inLongLine_ = false;              // the carry holds only the end of its line
-    std::optional<std::string_view> run_;  // whole lines of the part, in this chunk, that are not reported yet
-    bool runHasDashLine_ = false;          // that the search of this level found, and no level looked at
-    bool runTakenOnTrust_ = false;         // lines of a piece of NoOpenDelimiter, which were not searched
-    std::string_view heldLineEnd_;         // belongs to the part unless a delimiter line comes next
+    std::string* carry_ = &carries_[0];  // a line that began in an earlier chunk
+    bool inLongLine_ = false;            // the carry holds only the end of its line
+    PendingRun run_;
+    std::string_view heldLineEnd_;  // belongs to the part unless a delimiter line comes next
 
-    // Lines that go on as one piece, held back until something else is handed on or the call ends. A piece made in one
-    // call is handed on by the next, and lasts until the one after; so one of two buffers makes it.
-    std::unique_ptr<std::string[]> lines_;  // made when first needed, as most levels never hold lines back
-    uint8_t linesIndex_ = 0;
-    bool linesHeld_ = false;
-    uint64_t linesCheckedAt_ = 0;  // when a text of them that begins with two dashes was looked at, if one does
+    // Lines that go on as one piece, held back until something else is handed on or the call ends.
+    HeldLines lines_;
     size_t chargedBytes_ = 0;      // of the room that this level keeps, to the thread
-    bool linesBegunInCall_ = false;
     bool lineOfRunTaken_ = false;  // the lines taken last ended with the first line of the run that comes now
 };
 

@@ -77,6 +77,11 @@ uint64_t OpenBoundaries::LookAt(std::string_view lines) {
     return CodeOf(onlyKey);
 }
 
+uint64_t OpenBoundaries::LookAtLine(std::string_view lineText) {
+    uint64_t onlyKey = 0;
+    return AddKeys(KeysDelimitedBy(lineText), onlyKey) ? CodeOf(onlyKey) : 0;
+}
+
 // Whether the keys, with the one key found before (0 for none), are still one key, which then stands in `only`.
 bool OpenBoundaries::AddKeys(const Keys& keys, uint64_t& only) {
     for (int i = 0; i < keys.count; ++i) {

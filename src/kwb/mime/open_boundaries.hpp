@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,22 @@ public:
     uint64_t LookAt(std::string_view lines);
     // The code of a look that found that no line may delimit a part.
     uint64_t FoundNothing() const { return version_ << kSlotBits; }
+    // The code of a look at the text of one line that begins with two dashes: 0 where it may delimit parts of two
+    // boundaries.
+    uint64_t LookAtLine(std::string_view lineText);
+    // Whether one code vouches for what two looks vouched for, each of lines that follow the others; and that code. No
+    // look at all (0) stands for lines without two dashes.
+    static bool Joinable(uint64_t code, uint64_t other) {
+        if (code == 0 || other == 0 || code >> kSlotBits != other >> kSlotBits) return true;
+        const uint64_t slot = code & kMostSlots, otherSlot = other & kMostSlots;
+        return slot == 0 || otherSlot == 0 || slot == otherSlot;
+    }
+    // A look of an earlier version vouches for nothing that a level may trust, as a boundary has opened since.
+    static uint64_t Joined(uint64_t code, uint64_t other) {
+        if (code == 0 || other == 0) return code | other;
+        if (code >> kSlotBits != other >> kSlotBits) return std::min(code, other) & ~uint64_t{kMostSlots};
+        return std::max(code, other);
+    }
     // Whether a level of `boundary` may take lines on the word of the look of `code`.
     bool Trusts(uint64_t code, std::string_view boundary) const;
     // Whether no multipart has opened since the look of `code`.

@@ -63,8 +63,9 @@ void KWBRecursiveMimePartScanner::OnBody(PieceRun body, ptrdiff_t offset) {
 
 void KWBRecursiveMimePartScanner::OnFirstBoundary(ptrdiff_t offset) { walk_.Do(Action::PreambleEnd, *this, offset); }
 
+// The level only grows, so a scanner past the bound of parts opens no more children, and need not ask.
 void KWBRecursiveMimePartScanner::OnPartBegin(ptrdiff_t offset) {
-    walk_.Open(*this, Role::Part, kMaxPartLevel);
+    if (level_ < kMaxPartLevel) walk_.Open(*this, Role::Part, kMaxPartLevel);
     walk_.Do(Action::MultipartPartBegin, *this, offset);
 }
 
@@ -98,7 +99,9 @@ void KWBRecursiveMimePartScanner::CreateChild(Role role, int maxLevel) {
     if (level_ < maxLevel) child_.reset(new KWBRecursiveMimePartScanner(parser_, role, ++level_, walk_));
 }
 
+// Where nothing waits, the scanner's child is known to be there or not.
 void KWBRecursiveMimePartScanner::CloseChild() {
+    if (!child_ && walk_.MayDoNow()) return;
     walk_.Do(Action::EndChild, *this);
     walk_.Do(Action::DropChild, *this);
 }

@@ -43,6 +43,8 @@ private:
     void OnPartEnd(ptrdiff_t offset) override;
     void OnLastBoundary(ptrdiff_t offset) override;
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
+    // A child may still be waiting to be opened.
+    bool PartIsRead() const override { return child_ || !walk_.MayDoNow(); }
     void Reset() override;
     void Finish() override;
 
@@ -59,5 +61,46 @@ private:
     PartWalk& walk_;
     std::unique_ptr<KWBRecursiveMimePartScanner> child_;
 };
+
+// A step that nobody has to wait for, which most are, is done first, and an event goes straight to the parser.
+void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data, bool kept) {
+    if (!MayDoNow()) return Submit(action, scanner, offset, data, kept);
+    if (action >= Action::BodyStart) return Tell(action, scanner, offset, data);
+    DoNow(action, scanner, offset, data, kept);
+}
+
+[[gnu::always_inline]] inline void PartWalk::Tell(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset,
+                                                  PieceRun data) {
+    IMimeParser& parser = scanner.parser_;
+    const MimeEntity& entity = scanner.Entity();
+    switch (action) {
+        case Action::BodyStart:
+            return parser.OnBodyStart(offset);
+        case Action::EmbeddedMessage:
+            return parser.OnEmbeddedMessage();
+        case Action::Headers:
+            return parser.OnHeaders(entity, offset);
+        case Action::MessageBegin:
+            return parser.OnMessageBegin(entity, offset);
+        case Action::PartBegin:
+            return parser.OnPartBegin(entity, offset);
+        case Action::MessageEnd:
+            return parser.OnMessageEnd();
+        case Action::PartEnd:
+            return parser.OnPartEnd();
+        case Action::PreambleEnd:
+            return parser.OnPreambleEnd(entity, offset);
+        case Action::MultipartPartBegin:
+            return parser.OnMultipartPartBegin(entity, offset);
+        case Action::MultipartPartEnd:
+            return parser.OnMultipartPartEnd(entity, offset);
+        case Action::Epilogue:
+            return parser.OnEpilogue(entity, offset);
+        case Action::BodyData:
+            return parser.OnBodyRun(data, offset);
+        default:
+            return;
+    }
+}
 
 }  // namespace kwb

@@ -16,14 +16,9 @@ bool Holds(std::string_view outer, std::string_view inner) {
 // Like the carry of a scanner, a level may not hold on to the room for a long line.
 constexpr size_t kMaxIdleBytes = 16384;
 
-// Where the outermost walk at work on this thread began. The stack grows down from there.
-[[gnu::tls_model("initial-exec")]] thread_local const char* stackTop = nullptr;
-
-size_t StackTaken() { return static_cast<size_t>(stackTop - static_cast<const char*>(__builtin_frame_address(0))); }
-
-bool MayCallDeeper() { return StackTaken() < PartWalk::kDirectStackBytes; }
-
 }  // namespace
+
+thread_local const char* PartWalk::stackTop_ = nullptr;
 
 std::string_view PartWalk::Level::DataOf(const Step& step) const {
     return step.copiedAt ? std::string_view(bytes).substr(*step.copiedAt, step.data.size()) : step.data;
@@ -36,18 +31,19 @@ void PartWalk::Level::Clear() {
     next = 0;
 }
 
-// As Submit, with the step that nobody has to wait for, which most are, done first.
-void PartWalk::Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data, bool kept) {
+void PartWalk::DoNow(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data, bool kept) {
     const Step step{.action = action, .scanner = &scanner, .offset = offset, .data = data.bytes, .cut = data.cut};
-    if (running_ && levels_[asked_].steps.empty() && MayCallDeeper()) {
-        return Execute(step, step.data, Lasts(step.data, kept));
-    }
-    Submit(step, kept);
+    Execute(step, step.data, Lasts(step.data, kept));
+}
+
+void PartWalk::Submit(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data, bool kept) {
+    Submit(Step{.action = action, .scanner = &scanner, .offset = offset, .data = data.bytes, .cut = data.cut}, kept);
 }
 
 // Most pieces go straight down: this spares them the making of a step that nobody has to wait for.
 void PartWalk::Feed(KWBRecursiveMimePartScanner& scanner, PieceRun data, PieceShape shape, uint64_t checkedAt) {
-    if (running_ && levels_[asked_].steps.empty() && MayCallDeeper()) {
+    if (MayDoNow()) {
+        if (!scanner.child_) return;
         // Most pieces lie in the input, which spares asking the scanner.
         const bool dataLasts = Lasts(data.bytes, /*kept=*/false) || scanner.Keeps(data.bytes);
         return FeedDirectly(scanner, data, dataLasts, shape, checkedAt);
@@ -90,6 +86,7 @@ void PartWalk::FeedRoot(KWBRecursiveMimePartScanner& root, PieceRun chunk) {
 }
 
 void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel) {
+    if (MayDoNow()) return scanner.CreateChild(childRole, maxLevel);
     Submit(Step{.action = Action::OpenChild, .scanner = &scanner, .childRole = childRole, .maxLevel = maxLevel}, true);
 }
 
@@ -99,7 +96,7 @@ void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, in
 void PartWalk::Submit(const Step& step, bool kept) {
     if (!running_) return RunFrom(step);
     // RunWaiting leaves the level asked for where it is, and empty.
-    const std::vector<Step>& waiting = levels_[asked_].steps;
+    const std::vector<Step>& waiting = asking_->steps;
     if (!waiting.empty() && StackTaken() < kRunWaitingStackBytes) RunWaiting();
     if (waiting.empty() && MayCallDeeper()) return Execute(step, step.data, Lasts(step.data, kept));
     Ask(step, kept);
@@ -112,7 +109,7 @@ bool PartWalk::Lasts(std::string_view data, bool kept) const {
 }
 
 void PartWalk::Ask(Step step, bool kept) {
-    Level& level = levels_[asked_];
+    Level& level = *asking_;
     if (!Lasts(step.data, kept)) {
         step.copiedAt = level.bytes.size();
         level.bytes.append(step.data);
@@ -133,13 +130,14 @@ void PartWalk::RunFrom(const Step& first) {
                 for (Level& level : walk.levels_) level.Clear();
             }
             walk.running_ = false;
-            walk.asked_ = 0;
-            stackTop = topOutside;
+            walk.AskAt(0);
+            stackTop_ = topOutside;
             walk.input_ = {};
             walk.inputLasts_ = false;
         }
-    } stop{*this, stackTop};
-    if (!stackTop) stackTop = static_cast<const char*>(__builtin_frame_address(0));
+    } stop{*this, stackTop_};
+    if (!stackTop_) stackTop_ = static_cast<const char*>(__builtin_frame_address(0));
+    AskAt(asked_);
     running_ = true;
     // A walk that begins deep in the stack, as that of a message attached far inside others does, does each of its
     // steps from here, so that each such message takes the stack of only a few calls.
@@ -156,14 +154,15 @@ void PartWalk::RunFrom(const Step& first) {
 void PartWalk::RunWaiting() {
     const size_t base = asked_;
     while (true) {
-        if (!levels_[asked_].steps.empty()) {
-            if (++asked_ == levels_.size()) levels_.emplace_back();
+        if (!asking_->steps.empty()) {
+            if (asked_ + 1 == levels_.size()) levels_.emplace_back();
+            AskAt(asked_ + 1);
         }
         if (asked_ == base) return;
         Level& level = levels_[asked_ - 1];
         if (level.IsDone()) {
             level.Clear();
-            --asked_;
+            AskAt(asked_ - 1);
             continue;
         }
         const Step& step = level.steps[level.next++];
@@ -173,8 +172,6 @@ void PartWalk::RunWaiting() {
 
 void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) {
     KWBRecursiveMimePartScanner& scanner = *step.scanner;
-    IMimeParser& parser = scanner.parser_;
-    const MimeEntity& entity = scanner.Entity();
     if (step.action == Action::FeedRoot) {
         return CallWithInput(data, dataLasts, [&] { scanner.ProcessData(data, PieceShape::Unknown, 0, step.cut); });
     }
@@ -184,53 +181,12 @@ void PartWalk::Execute(const Step& step, std::string_view data, bool dataLasts) 
     if (step.action == Action::EndChild) {
         return CallChild(scanner, data, dataLasts, [](KWBRecursiveMimePartScanner& child) { child.End(); });
     }
-    switch (step.action) {
-        case Action::FeedRoot:
-        case Action::FeedChild:
-        case Action::EndChild:
-            break;
-        case Action::DropChild:
-            scanner.child_.reset();
-            break;
-        case Action::OpenChild:
-            scanner.CreateChild(step.childRole, step.maxLevel);
-            break;
-        case Action::BodyStart:
-            parser.OnBodyStart(step.offset);
-            break;
-        case Action::EmbeddedMessage:
-            parser.OnEmbeddedMessage();
-            break;
-        case Action::Headers:
-            parser.OnHeaders(entity, step.offset);
-            break;
-        case Action::MessageBegin:
-            parser.OnMessageBegin(entity, step.offset);
-            break;
-        case Action::PartBegin:
-            parser.OnPartBegin(entity, step.offset);
-            break;
-        case Action::MessageEnd:
-            parser.OnMessageEnd();
-            break;
-        case Action::PartEnd:
-            parser.OnPartEnd();
-            break;
-        case Action::PreambleEnd:
-            parser.OnPreambleEnd(entity, step.offset);
-            break;
-        case Action::MultipartPartBegin:
-            parser.OnMultipartPartBegin(entity, step.offset);
-            break;
-        case Action::MultipartPartEnd:
-            parser.OnMultipartPartEnd(entity, step.offset);
-            break;
-        case Action::Epilogue:
-            parser.OnEpilogue(entity, step.offset);
-            break;
-        case Action::BodyData:
-            parser.OnBodyRun({data, step.cut}, step.offset);
-            break;
+    if (step.action == Action::DropChild) {
+        scanner.child_.reset();
+    } else if (step.action == Action::OpenChild) {
+        scanner.CreateChild(step.childRole, step.maxLevel);
+    } else {
+        Tell(step.action, scanner, step.offset, {data, step.cut});
     }
 }
 

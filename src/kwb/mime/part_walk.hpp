@@ -37,6 +37,7 @@ public:
         EndChild,
         DropChild,
         OpenChild,
+        // Events that the parser hears, from here on.
         BodyStart,
         EmbeddedMessage,
         Headers,
@@ -52,9 +53,12 @@ public:
     };
 
     // `data` need only live during the call, unless it is `kept`: then it stays as it is until the scanner is called
-    // again, and is not copied.
-    void Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset = 0, PieceRun data = {},
-            bool kept = false);
+    // again, and is not copied. Defined with the scanner, so that what a part tells its parser is a direct call.
+    inline void Do(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset = 0, PieceRun data = {},
+                   bool kept = false);
+    // Whether a step asked for now is done at once, inside the call that asks: none waits before it, and the stack has
+    // room for one more level. Then the scanner's child is the one that the steps asked for so far have left.
+    bool MayDoNow() const { return running_ && asking_->steps.empty() && MayCallDeeper(); }
     void Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel);
     // Hands the root scanner of the walk a chunk of its message.
     void FeedRoot(KWBRecursiveMimePartScanner& root, PieceRun chunk);
@@ -90,7 +94,19 @@ private:
         void Clear();
     };
 
+    static size_t StackTaken() {
+        return static_cast<size_t>(stackTop_ - static_cast<const char*>(__builtin_frame_address(0)));
+    }
+    static bool MayCallDeeper() { return StackTaken() < kDirectStackBytes; }
+    // Tells the scanner's parser of an event of its entity, from BodyStart on.
+    static inline void Tell(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data);
+    void DoNow(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data, bool kept);
+    void Submit(Action action, KWBRecursiveMimePartScanner& scanner, ptrdiff_t offset, PieceRun data, bool kept);
     void Submit(const Step& step, bool kept);
+    void AskAt(size_t level) {
+        asked_ = level;
+        asking_ = &levels_[level];
+    }
     bool Lasts(std::string_view data, bool kept) const;
     void Ask(Step step, bool kept);
     void RunFrom(const Step& step);
@@ -107,12 +123,16 @@ private:
     // Steps asked for now go to levels_[asked_]; those below it wait, the last of them the one whose step is being
     // done.
     size_t asked_ = 0;
+    Level* asking_ = nullptr;  // levels_[asked_]
     // A level stays where it is while the walk grows deeper: the data of a step that is being done may lie in it.
     std::deque<Level> levels_;
     // What the innermost scanner at work was given, and whether that lives until the steps asked for now are done.
     std::string_view input_;
     bool inputLasts_ = false;
     OpenBoundaries boundaries_;
+
+    // Where the outermost walk at work on this thread began. The stack grows down from there.
+    [[gnu::tls_model("initial-exec")]] static thread_local const char* stackTop_;
 };
 
 }  // namespace kwb

@@ -23,6 +23,7 @@ struct Journal {
     std::vector<std::string> body;  // the pieces of the bodies, as the rules see them
     size_t longestLines = 0;        // of the pieces that stand for several lines
     OpenBoundaries boundaries;      // of all levels, as the part scanner shares them
+    size_t partsRead = SIZE_MAX;    // of each multipart; nobody reads the others, as beyond the part scanner's limits
 };
 
 // One level, which opens another for each of its parts, as the part scanner does.
@@ -42,7 +43,7 @@ protected:
     void OnFirstBoundary(ptrdiff_t offset) override { Note('^', offset); }
     void OnPartBegin(ptrdiff_t offset) override {
         Note('[', offset);
-        child_ = std::make_unique<Self>(journal_, depth_ + 1);
+        if (++parts_ <= journal_.partsRead) child_ = std::make_unique<Self>(journal_, depth_ + 1);
     }
     void OnPartEnd(ptrdiff_t offset) override {
         Finish();
@@ -74,6 +75,7 @@ protected:
     Journal& journal_;
     const size_t depth_;
     std::unique_ptr<Self> child_;
+    size_t parts_ = 0;
 };
 
 class Current final : public Level<KWBBaseMimeEvents, Current> {
@@ -86,7 +88,9 @@ private:
         const bool several = body.cut == PieceRun::Cut::AtLineEnds;
         body.ForEachPiece([&](std::string_view piece) { NoteBody(piece, several ? 0 : offset); });
     }
+    // Only what a level below reads is part of what the reader sees.
     void OnPartData(PieceRun data, PieceShape shape, uint64_t checkedAt) override {
+        if (!child_) return;
         data.ForEachPiece([this](std::string_view piece) { Note('D', 0, piece); });
         if (shape == PieceShape::Lines || shape == PieceShape::LinesBeforeRun) {
             journal_.longestLines = std::max(journal_.longestLines, data.bytes.size());
@@ -98,9 +102,10 @@ private:
             Searched(data.bytes);
         }
         HandedOn();
-        if (child_) child_->ProcessData(data.bytes, shape, checkedAt, data.cut);
+        child_->ProcessData(data.bytes, shape, checkedAt, data.cut);
     }
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
+    bool PartIsRead() const override { return child_ != nullptr; }
 };
 
 class Earlier final : public Level<LineByLineMimeEvents, Earlier> {
@@ -110,23 +115,26 @@ public:
 private:
     void OnBody(std::string_view data, ptrdiff_t offset) override { NoteBody(data, offset); }
     void OnPartData(std::string_view data) override {
+        if (!child_) return;
         Note('D', 0, data);
-        if (child_) child_->ProcessData(data);
+        child_->ProcessData(data);
     }
 };
 
 template <typename Top>
-Journal Read(const ::test::Chunks& chunks) {
+Journal Read(const ::test::Chunks& chunks, size_t partsRead = SIZE_MAX) {
     Journal journal;
+    journal.partsRead = partsRead;
     Top top(journal, 0);
     for (const std::string_view chunk : chunks) top.ProcessData(chunk);
     top.End();
     return journal;
 }
 
-void ExpectSameAsLineByLine(const std::string& message, const std::vector<::test::Chunks>& chunkings) {
+void ExpectSameAsLineByLine(const std::string& message, const std::vector<::test::Chunks>& chunkings,
+                            size_t partsRead = SIZE_MAX) {
     for (const auto& chunks : chunkings) {
-        const Journal current = Read<Current>(chunks), earlier = Read<Earlier>(chunks);
+        const Journal current = Read<Current>(chunks, partsRead), earlier = Read<Earlier>(chunks, partsRead);
         ASSERT_EQ(current.log, earlier.log) << testing::PrintToString(chunks);
         ASSERT_EQ(current.byDepth, earlier.byDepth) << testing::PrintToString(chunks);
     }
@@ -161,6 +169,22 @@ TEST(MimeEvents, HandsOnTheSamePiecesAtEveryDepthAsReadingLineByLine) {
                                 "Content-Type: multipart/mixed; boundary=b4\n\n", "\n--b4\n", "\n--b4--\n"},
                                40);
         ExpectSameAsLineByLine(message, ::test::Chunkings(message));
+    }
+}
+
+// What nobody reads is stepped over up to a line that may end a part, near or far.
+TEST(MimeEvents, EndsThePartsThatNobodyReadsWhereReadingLineByLineDoes) {
+    std::mt19937 random(11);
+    const std::string far(300, 'y');
+    for (int round = 0; round < 60; ++round) {
+        const std::string message =
+            Nest(1 + random() % 3, round % 2 ? "pre\n" : "") +
+            ::test::RandomText(random,
+                               {"\r\n", "\n", "\r", "text", "--", "\n--b0\n", "\r\n--b0 \r\n", "\n--b0--\r\n",
+                                "\n--b1\n", "\n--b1--\n", "\n--b2\r\n", "\n--b0x\n", "\n--b\n", "\n-b0\n", far,
+                                "Content-Type: multipart/mixed; boundary=b3\n\n", "\n--b3\n", "\n--b3--\n"},
+                               40);
+        ExpectSameAsLineByLine(message, ::test::Chunkings(message), /*partsRead=*/round % 3);
     }
 }
 
@@ -372,6 +396,23 @@ TEST(MimeEvents, HandsMoreTextOfADeepNestOnInNoMorePiecesAtDepth) {
         for (size_t depth = 2; depth < kLevels; ++depth) {
             ASSERT_LE(twice[depth] - once[depth], outermost + 2) << testing::PrintToString(line) << depth;
         }
+    }
+}
+
+// The same where the lines held back end parts of a multipart at the bottom of the nest: the levels above it take its
+// delimiters on the word of one look, and hold them back with the other lines.
+TEST(MimeEvents, HandsTinyPartsDeepInANestOnInNoMorePiecesAtDepth) {
+    constexpr size_t kLevels = 99;
+    const auto piecesByDepth = [&](size_t parts) {
+        std::string body = "Content-Type: multipart/mixed; boundary=t\r\n\r\n--t\r\n";
+        for (size_t part = 0; part < parts; ++part) body += "\r\nx\r\n--t\r\n";
+        return Read<Current>(Blocks(Nest(kLevels) + body, 4096)).handedOn;
+    };
+    const std::vector<size_t> once = piecesByDepth(30'000), twice = piecesByDepth(60'000);
+    const size_t outermost = twice[1] - once[1];
+    EXPECT_GE(outermost, 300'000 / 4096);
+    for (size_t depth = 2; depth < kLevels; ++depth) {
+        ASSERT_LE(twice[depth] - once[depth], outermost + 2) << depth;
     }
 }
 
