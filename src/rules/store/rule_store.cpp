@@ -27,7 +27,12 @@ bool Synchronize(std::shared_ptr<const Instances>& collection, CSession& session
         kwb::KwbTrace("%s::Synchronize() - Center busy, will try later", traits.logClass);
         return false;
     }
-    if (result == RuleFetcher::Result::FilesChanged || !collection->IsCurrent(*settings)) Reload(collection, settings);
+    if (result == RuleFetcher::Result::FilesChanged || !collection->IsCurrent(*settings)) {
+        Reload(collection, settings);
+        // What was read stays, but the families after this one would each wait for the same holder.
+        if (collection->GaveUpOnIndexLock())
+            throw RuleFilesLocked("another process holds the index lock of the rule files");
+    }
     memory.refused.insert(collection->Refused().begin(), collection->Refused().end());
     return true;
 }

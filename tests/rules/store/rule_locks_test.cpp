@@ -20,6 +20,7 @@
 #include "standins/center/scanner_tables.hpp"
 #include "tests/support/center_link.hpp"
 #include "tests/support/host_log.hpp"
+#include "tests/support/trace_reader.hpp"
 #include "tests/support/waiting.hpp"
 
 namespace VORNSDK {
@@ -42,6 +43,12 @@ public:
 private:
     kwb::CFileLock lock_;
 };
+
+size_t Occurrences(const std::string& text, std::string_view part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 class RuleLocksTest : public testing::Test {
 public:
@@ -121,6 +128,29 @@ TEST_F(RuleLocksTest, AStartThatFindsTheIndexLockKeptLoadsTheFilesAndWritesNothi
     EXPECT_TRUE(std::filesystem::exists(link.folder.Path("drav_droppedf.dat")));
     EXPECT_EQ(link.folder.Read("drav_k1f.dat"), earlier);
     EXPECT_TRUE(restarted.IsRefetchDue());
+}
+
+// Without a list of the scanner's sets, a turn reads the other families' files again when the local rules change; a
+// kept index lock costs that turn one wait too, and its log hears of it, as at any other lock.
+TEST_F(RuleLocksTest, AReloadWithinATurnThatFindsTheIndexLockKeptEndsTheTurn) {
+    center.Service<standin::Login>().Set("X-RuleSetMask", "0");
+    center.Service<standin::Login>().Set("X-LocalViewCustomRulesEnabled", "1");
+    sets.Publish(Family::Fixed, "k", standin::RecordSet("1", 1, {"text,f,1,0,0,1"}));
+    sets.Publish(Family::Compound, "k", standin::RecordSet("1", 1, {"(1.5 + 2 > 3),c,3,2,0,1"}));
+    link.folder.Write("customRules/mine", "raw L text\n");
+    ASSERT_THAT(Synchronize(), testing::HasSubstr("L,"));
+    link.folder.Write("customRules/mine", "raw M text\n");
+
+    auto holder = std::make_unique<HostThatHoldsOn>(link.folder.Path(kIndexLock));
+    test::TraceReader trace;
+    test::HostLog log;
+    ASSERT_TRUE(ReturnsWhileTheClockMovesOn(holder, [&] { store.SynchronizeRules(*link.broker.GetSession()); }));
+    EXPECT_EQ(Occurrences(trace.Text(), "LoadInstances() - Another process holds the index lock"), 1u);
+    EXPECT_EQ(log.CountOf(kLockedOutLine), 1u);
+
+    holder.reset();
+    EXPECT_THAT(Synchronize(), testing::AllOf(testing::HasSubstr("M,"), testing::HasSubstr("c,"),
+                                              testing::HasSubstr("f,"), testing::Not(testing::HasSubstr("L,"))));
 }
 
 // A host that dies frees its locks with it, so nobody waits for one: without moving the clock on, a synchronisation
