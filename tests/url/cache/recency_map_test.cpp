@@ -5,6 +5,10 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/url/records.hpp"
 
 namespace VORNSDK {
 namespace {
@@ -28,6 +32,41 @@ TEST(RecencyMap, SpreadsKeysChosenForTheirStandardHash) {
     }
     EXPECT_GE(shards.size(), 16U);
     EXPECT_GE(slots.size(), 48U);
+}
+
+// Lookups from many threads while one changes the map, as the cache's lookups and its changes run: each finds the
+// entry of its own key or none, and the one that changes it always finds an oldest entry while any are held.
+TEST(RecencyMap, AnswersLookupsWhileOneThreadChangesIt) {
+    RecencyMap map;
+    constexpr int kKeys = 3000;
+    const auto keyOf = [](int number) { return "k" + std::to_string(number); };
+    {
+        std::vector<std::jthread> lookups;
+        for (int thread = 0; thread < 4; ++thread) {
+            lookups.emplace_back([&, thread](std::stop_token stop) {
+                for (int number = thread; !stop.stop_requested(); number = (number + 7) % kKeys) {
+                    const std::string key = keyOf(number);
+                    const ParentRef found = number % 2 ? map.Use(key) : map.Peek(key);
+                    if (found) {
+                        ASSERT_EQ(found->GetKey(), key);
+                    }
+                }
+            });
+        }
+        std::set<std::string> held;
+        for (int round = 0; round < 20'000; ++round) {
+            const std::string key = keyOf(round * 13 % kKeys);
+            map.Put(test::Parent({.key = key}));
+            held.insert(key);
+            if (round % 3 == 0) {
+                const ParentRef oldest = map.Oldest();
+                ASSERT_TRUE(oldest);
+                map.Erase(oldest->GetKey());
+                held.erase(oldest->GetKey());
+            }
+        }
+        EXPECT_EQ(map.OldestFirst().size(), held.size());
+    }
 }
 
 }  // namespace
