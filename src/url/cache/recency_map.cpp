@@ -17,14 +17,6 @@ int64_t NextStamp() {
     return last = std::max<int64_t>(last + 1, kwb::Clock::Now().time_since_epoch().count());
 }
 
-uint64_t HashSeed() {
-    static const uint64_t seed = [] {
-        std::random_device device;
-        return uint64_t{device()} << 32 | device();
-    }();
-    return seed;
-}
-
 // Every bit of the result depends on every bit of `value`, through multiplications that the seed's bits steer.
 uint64_t Mix(uint64_t value) {
     value ^= value >> 33;
@@ -36,7 +28,12 @@ uint64_t Mix(uint64_t value) {
 
 }  // namespace
 
-uint64_t RecencyMap::HashOf(std::string_view key) { return Mix(std::hash<std::string_view>()(key) + HashSeed()); }
+uint64_t RecencyMap::DrawSeed() {
+    std::random_device device;
+    return uint64_t{device()} << 32 | device();
+}
+
+uint64_t RecencyMap::HashOf(std::string_view key) const { return Mix(std::hash<std::string_view>()(key) + seed_); }
 
 ParentRef RecencyMap::Use(std::string_view key) {
     const uint64_t hash = HashOf(key);

@@ -19,6 +19,7 @@ TEST(RecencyMap, SpreadsKeysChosenForTheirStandardHash) {
     constexpr uint64_t kPlacingBits = 0xf800'0000'0000'03ffULL;  // the shard, and the slot in a table of 1024
     const std::hash<std::string_view> standard;
     const uint64_t target = standard("0") & kPlacingBits;
+    const RecencyMap map;
     std::set<uint64_t> shards;
     std::set<uint64_t> slots;
     int found = 0;
@@ -26,7 +27,7 @@ TEST(RecencyMap, SpreadsKeysChosenForTheirStandardHash) {
         const std::string key = std::to_string(candidate);
         if ((standard(key) & kPlacingBits) != target) continue;
         ++found;
-        const uint64_t hash = RecencyMap::HashOf(key);
+        const uint64_t hash = map.HashOf(key);
         shards.insert(hash >> 59);
         slots.insert(hash & 0x3ff);
     }
