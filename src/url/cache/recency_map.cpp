@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "kwb/platform/clock.hpp"
 
@@ -16,9 +17,23 @@ int64_t NextStamp() {
     return last = std::max<int64_t>(last + 1, kwb::Clock::Now().time_since_epoch().count());
 }
 
+// Every bit of the result depends on every bit of `value`, through multiplications that the seed's bits steer.
+uint64_t Mix(uint64_t value) {
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdULL;
+    value ^= value >> 33;
+    value *= 0xc4ceb9fe1a85ec53ULL;
+    return value ^ (value >> 33);
+}
+
 }  // namespace
 
-uint64_t RecencyMap::HashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
+uint64_t RecencyMap::DrawSeed() {
+    std::random_device device;
+    return uint64_t{device()} << 32 | device();
+}
+
+uint64_t RecencyMap::HashOf(std::string_view key) const { return Mix(std::hash<std::string_view>()(key) + seed_); }
 
 ParentRef RecencyMap::Use(std::string_view key) {
     const uint64_t hash = HashOf(key);

@@ -35,6 +35,11 @@ public:
     ParentRef Oldest();
     std::vector<ParentRef> OldestFirst() const;
 
+    // Chooses a key's shard and its place in the shard's table. Keys come from pages and mail, and the hash of the
+    // standard library can be computed by anyone: keys chosen for the bits that place them would crowd one run of one
+    // table, where every lookup walks the run. So it is mixed with a number that each map draws.
+    uint64_t HashOf(std::string_view key) const;
+
 private:
     static constexpr size_t kShardCount = 32;
     // The uses that a shard logs beyond twice its entries before it drops those that are outdated: enough that a shard
@@ -66,7 +71,7 @@ private:
         int64_t lastStamp = 0;
     };
 
-    static uint64_t HashOf(std::string_view key);
+    static uint64_t DrawSeed();
     Shard& ShardOf(uint64_t hash) { return shards_[hash >> kShardShift]; }
     const Shard& ShardOf(uint64_t hash) const { return shards_[hash >> kShardShift]; }
     static constexpr int kShardShift = 59;  // The top bits choose the shard, the bottom ones the slot.
@@ -81,6 +86,7 @@ private:
     // The caller destroys what is returned once it has left the lock.
     static ParentRef Vacate(Shard& shard, size_t slot);
 
+    const uint64_t seed_ = DrawSeed();
     std::array<Shard, kShardCount> shards_;
 };
 

@@ -36,7 +36,8 @@ CEffectiveTldService::CEffectiveTldService(std::string_view list) {
     for (size_t end; (end = list.find_first_of(kLineEnds)) != npos; list.remove_prefix(end + 1)) {
         AddLine(rules, list.substr(0, end));
     }
-    slots_.resize(std::bit_ceil(std::max<size_t>(1, rules.size() + rules.size() / 2)));
+    // One slot at least stays free, where a search for a name that is no rule's ends.
+    slots_.resize(std::bit_ceil(rules.size() + rules.size() / 2 + 1));
     nameBits_.resize(std::bit_ceil(std::max<size_t>(1, rules.size() / 8)));
     for (const auto& [name, nameRules] : rules) Keep(name, nameRules);
 }

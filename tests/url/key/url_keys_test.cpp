@@ -40,6 +40,21 @@ TEST(EffectiveTld, FollowsNormalWildcardAndExceptionRules) {
     }
 }
 
+// A name that is no rule's may still pass the map of bits, and then looks through the table, which must have room.
+TEST(EffectiveTld, AnswersEveryHostFromAListOfOneRule) {
+    const CEffectiveTldService service("com\n"sv);
+    int answered = 0;
+    for (const char* letters = "abcdefghijklmnopqrstuvwxyz"; char first : std::string_view(letters)) {
+        for (char second : std::string_view(letters)) {
+            for (char third : std::string_view(letters)) {
+                const std::string host{first, second, third};
+                answered += service.GetEffectiveTld(host).isListed == (host == "com");
+            }
+        }
+    }
+    EXPECT_EQ(answered, 26 * 26 * 26);
+}
+
 TEST(EffectiveTld, BuiltInListHasTheRegistriesButNotTheHostingServices) {
     const auto service = CWebSecTldServiceProvider().GetService();
     EXPECT_EQ(service->GetEffectiveTld("a.b.co.uk").domain, "b.co.uk");
