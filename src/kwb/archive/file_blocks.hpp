@@ -20,7 +20,8 @@ namespace kwb {
 class FileBlocks {
 public:
     static constexpr size_t kBlockSize = 4096;
-    // Blocks take no more than the file, and this much at the most.
+    // The blocks kept add up to no more than the file, and to this much at the most; their stores may take up to one
+    // store's worth more.
     static constexpr uint64_t kMaxKept = 64 << 20;
 
     explicit FileBlocks(const FileTail& file);
