@@ -33,8 +33,6 @@ bool HeldLines::Keeps(std::string_view piece) const {
     return buffers_ && (Inside(buffers_[0], piece) || Inside(buffers_[1], piece));
 }
 
-size_t HeldLines::Capacity() const { return buffers_ ? buffers_[0].capacity() + buffers_[1].capacity() : 0; }
-
 void HeldLines::ReleaseHandedOn() {
     if (buffers_ && !held_) std::string().swap(buffers_[index_ ^ 1]);
 }

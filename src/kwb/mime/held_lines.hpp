@@ -43,7 +43,7 @@ public:
 
     // Whether `piece` lies in either buffer, and so lasts until the call after the one that handed it on.
     bool Keeps(std::string_view piece) const;
-    size_t Capacity() const;
+    size_t Capacity() const { return buffers_ ? buffers_[0].capacity() + buffers_[1].capacity() : 0; }
     // Lets go of the room of the lines handed on before the last call, which nobody reads any more.
     void ReleaseHandedOn();
 

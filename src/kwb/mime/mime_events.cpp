@@ -14,7 +14,9 @@ namespace {
 constexpr std::string_view kDashes = "--";
 // Where a delimiter line of any level may begin.
 constexpr std::string_view kDashLineStart = "\n--";
-constexpr size_t kTypicalHeaderBytes = 4096;
+// Room for a header at first. Small enough for the allocator's quick path, which a larger request misses: most parts'
+// headers fit, and a mail of tiny parts would pay the slow path once a part.
+constexpr size_t kFirstHeaderRoom = 512;
 // Every level of nesting carries its own copy of a long line, so none may hold on to the room for one.
 constexpr size_t kMaxIdleCarryBytes = 16384;
 // A carried line handed on is kept aside, rather than copied by every level that waits, when it is no longer than this.
@@ -373,7 +375,7 @@ void KWBBaseMimeEvents::ShortenLongLine() {
 }
 
 bool KWBBaseMimeEvents::FindRFC822Headers() {
-    headerText_.reserve(kTypicalHeaderBytes);
+    headerText_.reserve(kFirstHeaderRoom);
     while (const auto line = ReadLine()) {
         if (collectHeaders_) CollectHeaderLine(*line);
         const bool isEmpty = WithoutLineEnd(*line).empty();

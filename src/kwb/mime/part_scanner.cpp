@@ -102,8 +102,7 @@ void KWBRecursiveMimePartScanner::CreateChild(Role role, int maxLevel) {
 // Where nothing waits, the scanner's child is known to be there or not.
 void KWBRecursiveMimePartScanner::CloseChild() {
     if (!child_ && walk_.MayDoNow()) return;
-    walk_.Do(Action::EndChild, *this);
-    walk_.Do(Action::DropChild, *this);
+    walk_.Close(*this);
 }
 
 }  // namespace kwb

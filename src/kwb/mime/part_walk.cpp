@@ -90,6 +90,20 @@ void PartWalk::Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, in
     Submit(Step{.action = Action::OpenChild, .scanner = &scanner, .childRole = childRole, .maxLevel = maxLevel}, true);
 }
 
+// Every part ends so: where nothing waits, neither step need be made.
+void PartWalk::Close(KWBRecursiveMimePartScanner& scanner) {
+    if (MayDoNow()) {
+        CallChild(scanner, {}, /*dataLasts=*/true, [](KWBRecursiveMimePartScanner& child) { child.End(); });
+    } else {
+        Submit(Step{.action = Action::EndChild, .scanner = &scanner}, /*kept=*/true);
+    }
+    if (MayDoNow()) {
+        scanner.child_.reset();
+    } else {
+        Submit(Step{.action = Action::DropChild, .scanner = &scanner}, /*kept=*/true);
+    }
+}
+
 // A step that would wait behind others is done after them, at once, where the stack still has room for a good many
 // levels: left waiting, it would need a copy of its data, and so would each later step of the scanners above it, and
 // a long line would be copied once for each level of parts.

@@ -60,6 +60,8 @@ public:
     // room for one more level. Then the scanner's child is the one that the steps asked for so far have left.
     bool MayDoNow() const { return running_ && asking_->steps.empty() && MayCallDeeper(); }
     void Open(KWBRecursiveMimePartScanner& scanner, MimeRole childRole, int maxLevel);
+    // Ends the scanner's child and then drops it, as the two steps EndChild and DropChild would.
+    void Close(KWBRecursiveMimePartScanner& scanner);
     // Hands the root scanner of the walk a chunk of its message.
     void FeedRoot(KWBRecursiveMimePartScanner& root, PieceRun chunk);
     // Hands a piece of the scanner's part to its child, with what is known of the piece's lines.

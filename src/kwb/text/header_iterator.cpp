@@ -22,10 +22,24 @@ size_t NextHeaderLine(std::string_view text) {
     return length;
 }
 
+// Inside this file, so that GetValue, which every part's header is read with, makes no call for them.
+[[gnu::always_inline]] inline bool EndsBlock(std::string_view rest) {
+    return rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n");
+}
+
+[[gnu::always_inline]] inline void AppendLine(std::string& value, std::string_view line) {
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    while (!line.empty()) {
+        const size_t length = std::min(line.find('\r'), line.size());
+        value += line.substr(0, length);
+        line.remove_prefix(std::min(length + 1, line.size()));
+    }
+}
+
 }  // namespace
 
 CHeaderIterator::CHeaderIterator(std::string_view text, BlockStart start) {
-    const bool walksNothing = start == BlockStart::AtFirstLine ? text.empty() : EndsHeaderBlock(text);
+    const bool walksNothing = start == BlockStart::AtFirstLine ? text.empty() : EndsBlock(text);
     if (!walksNothing) rest_ = text;
 }
 
@@ -46,11 +60,11 @@ std::string CHeaderIterator::GetValue() const {
     for (std::string_view rest = rest_.substr(colon + 1);; value += ' ') {
         rest = TrimLeft(rest);
         const std::string_view line = rest.substr(0, LineLength(rest));
-        AppendValueLine(value, line);
+        AppendLine(value, line);
         rest.remove_prefix(line.size());
 
         if (const size_t last = line.find_last_not_of(" \t\r\n"); last != npos) afterSemicolon = line[last] == ';';
-        if (EndsHeaderBlock(rest) || !(IsBlank(rest.front()) || afterSemicolon)) return value;
+        if (EndsBlock(rest) || !(IsBlank(rest.front()) || afterSemicolon)) return value;
     }
 }
 
@@ -66,7 +80,7 @@ CHeaderIterator CHeaderIterator::Find(std::string_view name) const {
 
 CHeaderIterator& CHeaderIterator::operator++() {
     rest_.remove_prefix(NextHeaderLine(rest_));
-    if (EndsHeaderBlock(rest_)) rest_ = {};
+    if (EndsBlock(rest_)) rest_ = {};
     return *this;
 }
 
@@ -75,15 +89,8 @@ std::optional<std::string> FindHeaderValue(std::string_view text, std::string_vi
     return header.AtEnd() ? std::nullopt : std::optional(header.GetValue());
 }
 
-bool EndsHeaderBlock(std::string_view rest) { return rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n"); }
+bool EndsHeaderBlock(std::string_view rest) { return EndsBlock(rest); }
 
-void AppendValueLine(std::string& value, std::string_view line) {
-    if (line.ends_with('\n')) line.remove_suffix(1);
-    while (!line.empty()) {
-        const size_t length = std::min(line.find('\r'), line.size());
-        value += line.substr(0, length);
-        line.remove_prefix(std::min(length + 1, line.size()));
-    }
-}
+void AppendValueLine(std::string& value, std::string_view line) { AppendLine(value, line); }
 
 }  // namespace kwb
