@@ -488,6 +488,10 @@ std::string ZipEntriesTakingTurns(size_t scale) { return AsMail(EntriesTakingTur
 std::string OrdinaryAsEntriesTakingTurns(size_t scale) {
     return AsMail(OrdinaryZipAsLarge(EntriesTakingTurns()), scale);
 }
+// The same programs as a writer lays them out, each behind its own local header: an ordinary zip of as many entries.
+std::string EntriesTakingTurnsInFileOrder(size_t scale) {
+    return AsMail(standin::MakeZip(std::vector<standin::ZipEntry>(20'001, {"a.exe", "MZ", false})), scale);
+}
 
 // 100,000 folders for each step of scale, taking turns among local headers: 5 of them 75 KB apart, 8 of them 30 KB
 // apart in strides of 3, 64 of them 5 KB apart in strides of 31, 1,000 of them close together in strides of 499; each
@@ -839,6 +843,7 @@ HOSTILE(ZipDamagedBzip2Blocks);
 HOSTILE(OrdinaryAsDamagedBzip2Blocks);
 HOSTILE(ZipEntriesTakingTurns);
 HOSTILE(OrdinaryAsEntriesTakingTurns);
+HOSTILE(EntriesTakingTurnsInFileOrder);
 HOSTILE(ZipFoldersTakingTurns5);
 HOSTILE(ZipFoldersTakingTurns8);
 HOSTILE(ZipFoldersTakingTurns64);
