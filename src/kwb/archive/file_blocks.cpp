@@ -43,7 +43,7 @@ const char* FileBlocks::Block(uint64_t index, bool keptOnly) {
     const char*& block = blocks_[static_cast<size_t>(index)];
     if (block || keptOnly || room_ < kBlockSize) return block;
     if (storeUsed_ == storeSize_) {
-        storeSize_ = std::clamp(keptBlocks_, kFirstStoreBlocks, kMaxStoreBlocks);
+        storeSize_ = std::clamp(keptBlocks_, kFirstStoreBlocks, kFullStoreBlocks);
         stores_.push_back(std::make_unique_for_overwrite<char[]>(storeSize_ * kBlockSize));
         storeUsed_ = 0;
     }

@@ -35,7 +35,7 @@ public:
 private:
     // Blocks are kept in stores that grow with what is kept, up to this many blocks each.
     static constexpr size_t kFirstStoreBlocks = 16;
-    static constexpr size_t kMaxStoreBlocks = 256;
+    static constexpr size_t kFullStoreBlocks = 256;
 
     std::optional<std::string_view> Read(uint64_t offset, size_t count, std::string& joined, bool keptOnly);
     // The bytes of a block: kBlockSize, fewer at the end of the file.
