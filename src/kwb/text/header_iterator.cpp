@@ -68,7 +68,12 @@ std::string CHeaderIterator::GetValue() const {
     }
 }
 
+// Names are looked up one after another on every part's header, and most differ in length: the byte behind the name
+// tells those apart before their letters are compared.
 bool CHeaderIterator::HasName(std::string_view name) const {
+    if (rest_.size() <= name.size()) return false;
+    const char behind = rest_[name.size()];
+    if (behind != ':' && !IsBlank(behind)) return false;
     return StartsWithNoCase(rest_, name) && TrimLeft(rest_.substr(name.size())).starts_with(':');
 }
 

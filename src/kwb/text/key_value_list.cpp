@@ -1,5 +1,7 @@
 #include "kwb/text/key_value_list.hpp"
 
+#include <algorithm>
+
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/numbers.hpp"
 #include "kwb/text/tokenizers.hpp"
@@ -62,12 +64,24 @@ std::string_view CKeyValueList::ItemAt(size_t index) const {
     return {};
 }
 
+// The separators are one or two bytes: a search for them with find_first_of makes a call for every byte of the item.
+size_t CKeyValueList::SeparatorIn(std::string_view item) const {
+    const auto isSeparator = [this](char c) {
+        for (const char separator : keyValueSeparators_) {
+            if (c == separator) return true;
+        }
+        return false;
+    };
+    const auto separator = std::find_if(item.begin(), item.end(), isSeparator);
+    return separator == item.end() ? std::string_view::npos : static_cast<size_t>(separator - item.begin());
+}
+
 std::string_view CKeyValueList::KeyOf(std::string_view item) const {
-    return TrimRight(item.substr(0, item.find_first_of(keyValueSeparators_)));
+    return TrimRight(item.substr(0, SeparatorIn(item)));
 }
 
 std::string_view CKeyValueList::ValueOf(std::string_view item) const {
-    const size_t separator = item.find_first_of(keyValueSeparators_);
+    const size_t separator = SeparatorIn(item);
     if (separator == std::string_view::npos) return {};
 
     std::string_view value = TrimLeft(item.substr(separator + 1));

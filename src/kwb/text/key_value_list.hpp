@@ -40,6 +40,7 @@ public:
 private:
     std::optional<std::string_view> FindValue(std::string_view key) const;
     std::string_view ItemAt(size_t index) const;
+    size_t SeparatorIn(std::string_view item) const;
     std::string_view KeyOf(std::string_view item) const;
     std::string_view ValueOf(std::string_view item) const;
 
