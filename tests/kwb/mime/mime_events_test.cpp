@@ -317,7 +317,7 @@ TEST(MimeEvents, LooksAtNoLinesWhereOnlyTheMultipartOfThePartReadsThem) {
 }
 
 // Three nests of 99 levels, each waiting for a line of 300,000 bytes, would keep 74 MB: all levels together keep at
-// most 32 MiB, and levels that may not keep theirs hand on what they have, so that the innermost parts still get every
+// most 16 MiB, and levels that may not keep theirs hand on what they have, so that the innermost parts still get every
 // byte.
 TEST(MimeEvents, KeepsOfUnfinishedLinesAtMostSixteenMebibytesOverAllLevels) {
     const std::string line(300'000, 'x');
