@@ -181,8 +181,8 @@ TEST(MimeEvents, EndsThePartsThatNobodyReadsWhereReadingLineByLineDoes) {
             Nest(1 + random() % 3, round % 2 ? "pre\n" : "") +
             ::test::RandomText(random,
                                {"\r\n", "\n", "\r", "text", "--", "\n--b0\n", "\r\n--b0 \r\n", "\n--b0--\r\n",
-                                "\n--b1\n", "\n--b1--\n", "\n--b2\r\n", "\n--b0x\n", "\n--b\n", "\n-b0\n", far,
-                                "Content-Type: multipart/mixed; boundary=b3\n\n", "\n--b3\n", "\n--b3--\n"},
+                                "\n--b0\r", "\n--b1\n", "\n--b1--\n", "\n--b2\r\n", "\n--b0x\n", "\n--b\n", "\n-b0\n",
+                                far, "Content-Type: multipart/mixed; boundary=b3\n\n", "\n--b3\n", "\n--b3--\n"},
                                40);
         ExpectSameAsLineByLine(message, ::test::Chunkings(message), /*partsRead=*/round % 3);
     }
