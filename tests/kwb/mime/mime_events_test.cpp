@@ -188,6 +188,18 @@ TEST(MimeEvents, EndsThePartsThatNobodyReadsWhereReadingLineByLineDoes) {
     }
 }
 
+// Deep in a nest, the levels above hand on the delimiter lines of tiny parts among the lines that they hold back, in
+// runs that stand for a piece a line; past the parts that are read, those lines end parts just as well.
+TEST(MimeEvents, EndsTinyPartsThatNobodyReadsDeepInANestWhereReadingLineByLineDoes) {
+    std::string parts;
+    for (int part = 0; part < 40; ++part) {
+        parts += part % 5 == 3 ? "\r\n--tx\r\n--t \t\r\n" : part % 5 == 4 ? "\nx\n--t\n" : "\r\nx\r\n--t\r\n";
+    }
+    const std::string message =
+        Nest(12) + "Content-Type: multipart/mixed; boundary=t\r\n\r\n--t\r\n" + parts + "\r\nx\r\n--t-- \r\n";
+    ExpectSameAsLineByLine(message, ::test::Chunkings(message), /*partsRead=*/2);
+}
+
 TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
     std::string lines;
     for (int line = 0; line < 60; ++line) lines += line % 7 ? "<p>words, more words</p>\r\n" : "--b3 is no delimiter\n";
