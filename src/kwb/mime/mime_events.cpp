@@ -75,8 +75,8 @@ const char* FindLineStart(std::string_view text, std::string_view lineStart) {
     return static_cast<const char*>(memmem(far.data(), far.size(), lineStart.data(), lineStart.size()));
 }
 
-// The first line from `line`, itself the start of a line, that begins with `lineStart` behind its LF. The bytes of a
-// tiny part are looked at one by one, as in FindLineStart.
+// The start of the first line from `line` on, itself the start of a line, that begins as `lineStart` does behind its
+// LF: with two dashes and the boundary. The bytes of a tiny part are looked at one by one, as in FindLineStart.
 const char* FindLineBeginning(const char* line, const char* end, std::string_view lineStart) {
     const std::string_view delimiter = lineStart.substr(1);
     if (static_cast<size_t>(end - line) < delimiter.size()) return nullptr;

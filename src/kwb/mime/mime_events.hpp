@@ -102,7 +102,7 @@ protected:
     // Whether the current part is itself read as a multipart, which the shape of its pieces spares a search.
     virtual bool PartsAreMultipart() const { return true; }
     // Whether anything reads the data of the current part: a part that nobody reads is only searched for its end. Once
-    // nobody reads a part, nobody reads the parts behind it either, while the call of ProcessData lasts.
+    // nobody reads a part, nobody may read the parts behind it either until ProcessData returns.
     virtual bool PartIsRead() const { return true; }
     // A delimiter line between two parts that nobody reads: does what OnPartEnd at the line and then OnPartBegin behind
     // it would, which a scanner past its bound of parts may do for less.
