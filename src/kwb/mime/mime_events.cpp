@@ -75,6 +75,31 @@ const char* FindLineStart(std::string_view text, std::string_view lineStart) {
     return static_cast<const char*>(memmem(far.data(), far.size(), lineStart.data(), lineStart.size()));
 }
 
+// The start of the first line from `line` on, itself the start of a line, that begins as `lineStart` does behind its
+// LF: with two dashes and the boundary. The bytes of a tiny part are looked at one by one, as in FindLineStart.
+const char* FindLineBeginning(const char* line, const char* end, std::string_view lineStart) {
+    const std::string_view delimiter = lineStart.substr(1);
+    if (static_cast<size_t>(end - line) < delimiter.size()) return nullptr;
+    if (SameBytes(line, delimiter)) return line;
+    const char* const last = end - delimiter.size();
+    const char* const nearEnd = std::min(last, line + kNearbyBytes);
+    for (const char* at = line; at < nearEnd; ++at) {
+        if (*at == '\n' && SameBytes(at + 1, delimiter)) return at + 1;
+    }
+    const auto* found = static_cast<const char*>(
+        memmem(nearEnd, static_cast<size_t>(end - nearEnd), lineStart.data(), lineStart.size()));
+    return found ? found + 1 : nullptr;
+}
+
+// Behind the boundary of a line that begins with the delimiter: the end of the line where it is a delimiter line, with
+// nothing but blanks before its line end, as Classify reads it; else null, also where the chunk does not finish it.
+const char* EndOfDelimiterLine(const char* at, const char* end) {
+    while (at < end && IsBlank(*at)) ++at;
+    if (at < end && *at == '\n') return at + 1;
+    if (end - at >= 2 && at[0] == '\r' && at[1] == '\n') return at + 2;
+    return nullptr;
+}
+
 // Room kept by all levels at work on this thread, which reads one message, with those attached to it, at a time.
 [[gnu::tls_model("initial-exec")]] thread_local size_t heldBytes = 0;
 
@@ -432,9 +457,8 @@ void KWBBaseMimeEvents::ScanMultipart() {
 // What nobody reads, the preamble or a part that no level below takes, goes up to the next line that may delimit a
 // part of this level, from the start of a line. Parts that nobody reads either, one behind the other, go the same way.
 void KWBBaseMimeEvents::StepOverUnread() {
-    do {
-        if (!StepToPossibleDelimiter()) return;
-    } while (phase_ == Phase::Part && EndUnreadPart() && !IsRead());
+    if (phase_ == Phase::Part) return StepOverUnreadParts();
+    StepToPossibleDelimiter();
 }
 
 bool KWBBaseMimeEvents::StepToPossibleDelimiter() {
@@ -451,16 +475,33 @@ bool KWBBaseMimeEvents::StepToPossibleDelimiter() {
     return true;
 }
 
-// A whole delimiter line of the chunk, as ScanMultipart would read it; anything else is left to it.
-bool KWBBaseMimeEvents::EndUnreadPart() {
+// The delimiter lines of parts that nobody reads, one behind the other, are reported as the loop finds them, from line
+// start to line start: a mail of tiny parts holds little else. A closing delimiter line, and a line that the chunk does
+// not finish, are left to ScanMultipart, from their start.
+void KWBBaseMimeEvents::StepOverUnreadParts() {
+    // Lines held back belong to the part that ends, as EndPart would hand them on.
+    FlushLines(false);
+    heldLineEnd_ = {};
+    const std::string_view delimiter = std::string_view(delimiterStart_).substr(1);
+    const char* const start = chunk_.data();
+    const char* const end = start + chunk_.size();
+    const char* line = start + position_;
+    while ((line = FindLineBeginning(line, end, delimiterStart_))) {
+        if (const char* const behind = EndOfDelimiterLine(line + delimiter.size(), end)) {
+            position_ = static_cast<size_t>(behind - start);
+            const ptrdiff_t offset = Offset();
+            OnDelimiterOfUnreadParts(offset - (behind - line), offset);
+            line = behind;
+            continue;
+        }
+        position_ = static_cast<size_t>(line - start);
+        const auto* lineFeed = static_cast<const char*>(memchr(line, '\n', static_cast<size_t>(end - line)));
+        if (!lineFeed || Classify(WithoutLineEnd(std::string_view(line, lineFeed + 1))) != LineKind::Content) return;
+        line = lineFeed + 1;
+    }
     const std::string_view rest = chunk_.substr(position_);
-    const size_t lineFeed = rest.find('\n');
-    if (lineFeed == rest.npos) return false;
-    const std::string_view line = rest.substr(0, lineFeed + 1);
-    if (Classify(WithoutLineEnd(line)) != LineKind::Delimiter) return false;
-    position_ += line.size();
-    EndPart(LineKind::Delimiter, line.size());
-    return true;
+    const auto* lastLineFeed = static_cast<const char*>(memrchr(rest.data(), '\n', rest.size()));
+    if (lastLineFeed) position_ = static_cast<size_t>(lastLineFeed + 1 - start);
 }
 
 bool KWBBaseMimeEvents::IsRead() const { return phase_ == Phase::Part && PartIsRead(); }

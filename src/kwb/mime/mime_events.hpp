@@ -101,8 +101,15 @@ protected:
     virtual void OnLastBoundary(ptrdiff_t offset) = 0;
     // Whether the current part is itself read as a multipart, which the shape of its pieces spares a search.
     virtual bool PartsAreMultipart() const { return true; }
-    // Whether anything reads the data of the current part: a part that nobody reads is only searched for its end.
+    // Whether anything reads the data of the current part: a part that nobody reads is only searched for its end. Once
+    // nobody reads a part, nobody may read the parts behind it either until ProcessData returns.
     virtual bool PartIsRead() const { return true; }
+    // A delimiter line between two parts that nobody reads: does what OnPartEnd at the line and then OnPartBegin behind
+    // it would, which a scanner past its bound of parts may do for less.
+    virtual void OnDelimiterOfUnreadParts(ptrdiff_t lineOffset, ptrdiff_t offset) {
+        OnPartEnd(lineOffset);
+        OnPartBegin(offset);
+    }
 
     virtual void Reset();
     virtual void Finish() {}
@@ -148,7 +155,7 @@ private:
     LineKind Classify(std::string_view lineText) const;
     void StepOverUnread();
     bool StepToPossibleDelimiter();
-    bool EndUnreadPart();
+    void StepOverUnreadParts();
     bool IsRead() const;
     void BeginFirstPart();
     void AddPartLine(std::string_view line);

@@ -78,6 +78,13 @@ void KWBRecursiveMimePartScanner::OnPartEnd(ptrdiff_t offset) {
     walk_.Do(Action::MultipartPartEnd, *this, offset);
 }
 
+// Between parts that nobody reads, the scanner is past its bound of parts and nothing waits, so that there is no child
+// to close or open and the parser may hear of the line at once.
+void KWBRecursiveMimePartScanner::OnDelimiterOfUnreadParts(ptrdiff_t lineOffset, ptrdiff_t offset) {
+    parser_.OnMultipartPartEnd(Entity(), lineOffset);
+    parser_.OnMultipartPartBegin(Entity(), offset);
+}
+
 void KWBRecursiveMimePartScanner::OnLastBoundary(ptrdiff_t offset) { walk_.Do(Action::Epilogue, *this, offset); }
 
 void KWBRecursiveMimePartScanner::Reset() {

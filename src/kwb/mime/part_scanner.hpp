@@ -45,6 +45,7 @@ private:
     bool PartsAreMultipart() const override { return child_ && child_->ReadsParts(); }
     // A child may still be waiting to be opened.
     bool PartIsRead() const override { return child_ || !walk_.MayDoNow(); }
+    void OnDelimiterOfUnreadParts(ptrdiff_t lineOffset, ptrdiff_t offset) override;
     void Reset() override;
     void Finish() override;
 

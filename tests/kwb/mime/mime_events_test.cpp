@@ -181,11 +181,23 @@ TEST(MimeEvents, EndsThePartsThatNobodyReadsWhereReadingLineByLineDoes) {
             Nest(1 + random() % 3, round % 2 ? "pre\n" : "") +
             ::test::RandomText(random,
                                {"\r\n", "\n", "\r", "text", "--", "\n--b0\n", "\r\n--b0 \r\n", "\n--b0--\r\n",
-                                "\n--b1\n", "\n--b1--\n", "\n--b2\r\n", "\n--b0x\n", "\n--b\n", "\n-b0\n", far,
-                                "Content-Type: multipart/mixed; boundary=b3\n\n", "\n--b3\n", "\n--b3--\n"},
+                                "\n--b0\r", "\n--b1\n", "\n--b1--\n", "\n--b2\r\n", "\n--b0x\n", "\n--b\n", "\n-b0\n",
+                                far, "Content-Type: multipart/mixed; boundary=b3\n\n", "\n--b3\n", "\n--b3--\n"},
                                40);
         ExpectSameAsLineByLine(message, ::test::Chunkings(message), /*partsRead=*/round % 3);
     }
+}
+
+// Deep in a nest, the levels above hand on the delimiter lines of tiny parts among the lines that they hold back, in
+// runs that stand for a piece a line; past the parts that are read, those lines end parts just as well.
+TEST(MimeEvents, EndsTinyPartsThatNobodyReadsDeepInANestWhereReadingLineByLineDoes) {
+    std::string parts;
+    for (int part = 0; part < 40; ++part) {
+        parts += part % 5 == 3 ? "\r\n--tx\r\n--t \t\r\n" : part % 5 == 4 ? "\nx\n--t\n" : "\r\nx\r\n--t\r\n";
+    }
+    const std::string message =
+        Nest(12) + "Content-Type: multipart/mixed; boundary=t\r\n\r\n--t\r\n" + parts + "\r\nx\r\n--t-- \r\n";
+    ExpectSameAsLineByLine(message, ::test::Chunkings(message), /*partsRead=*/2);
 }
 
 TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {

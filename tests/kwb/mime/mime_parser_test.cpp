@@ -146,6 +146,47 @@ TEST(MimeParser, DropsWhatLiesBeyondTheLevelLimits) {
     EXPECT_EQ(Events(Repeat(kEmbedded, 52) + "\nx"), Repeat("@", 52));
 }
 
+// Each delimiter line is placed in the chunk that holds its LF: a part ends at the start of the line, and the next
+// begins behind it. Parts past the bound of parts are only searched for their ends, which lie where they would for
+// parts that are read. An attached message, whose levels go straight to the parser, gets the chunks as they come, from
+// where its own header begins.
+TEST(MimeParser, PlacesTheDelimitersPastTheBoundOfPartsWhereverTheMessageIsCut) {
+    const std::string_view contents[] = {"\r\nx", "\nx", "", "\r\n--bx", "\n--b-", "\n--b\rx"};
+    const std::string_view delimiters[] = {"\r\n--b\r\n", "\n--b\n", "\r\n--b \t\r\n"};
+    std::string message = kEmbedded + kMixed + "--b\n";
+    for (size_t part = 0; part < 130; ++part)
+        message += std::string(contents[part % 6]) + std::string(delimiters[part % 3]);
+    message += "\r\n--b-- \r\nepilogue\n--b\n";
+
+    for (const auto& chunks : test::Chunkings(message)) {
+        const auto chunkStart = [&](size_t lineFeed) {
+            size_t start = 0;
+            for (const std::string_view chunk : chunks) {
+                start = static_cast<size_t>(chunk.data() - message.data());
+                if (lineFeed < start + chunk.size()) break;
+            }
+            return static_cast<ptrdiff_t>(std::max(start, kEmbedded.size()));
+        };
+        std::vector<ptrdiff_t> expected;
+        for (size_t line = kEmbedded.size(), lineFeed; (lineFeed = message.find('\n', line)) != message.npos;
+             line = lineFeed + 1) {
+            std::string_view text = std::string_view(message).substr(line, lineFeed - line);
+            if (text.ends_with('\r')) text.remove_suffix(1);
+            if (!text.starts_with("--b")) continue;
+            const std::string_view rest = TrimRight(text.substr(3));
+            const ptrdiff_t start = chunkStart(lineFeed), lineOffset = static_cast<ptrdiff_t>(line) - start,
+                            behind = static_cast<ptrdiff_t>(lineFeed + 1) - start;
+            if (rest == "--") {
+                expected.insert(expected.end(), {lineOffset, lineOffset});
+                break;
+            }
+            if (rest.empty()) expected.insert(expected.end(), {expected.empty() ? behind : lineOffset, behind});
+        }
+        ASSERT_EQ(expected.size(), 2 * 132u);
+        ASSERT_EQ(Recorder().Parse(chunks).positions, expected) << testing::PrintToString(chunks);
+    }
+}
+
 // A multipart `depth` levels deep, with leaves before and after each deeper part and some levels embedded as messages,
 // and the events that it gives. `level` counts as the scanners count: siblings and embedded messages raise it too.
 struct Tree {
