@@ -7,6 +7,7 @@
 
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/trace.hpp"
+#include "kwb/mime/line_search.hpp"
 
 namespace kwb {
 namespace {
@@ -39,41 +40,6 @@ bool Inside(const std::string& buffer, std::string_view piece) {
 }
 
 std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, line.size() - LineEndOf(line).size()); }
-
-// Lines as long as this are looked at one by one before a general search is set up, which costs as much as reading
-// them: a multipart of tiny parts searches once a part, and finds its delimiter a few bytes on.
-constexpr size_t kNearbyBytes = 256;
-constexpr size_t kCloseBytes = 16;
-
-// Boundaries are short, and a call to compare them would cost more than the comparison.
-bool SameBytes(const char* at, std::string_view bytes) {
-    for (const char byte : bytes) {
-        if (*at++ != byte) return false;
-    }
-    return true;
-}
-
-// The first LF of `text` that begins `lineStart` there, a LF and then two dashes and perhaps more.
-const char* FindLineStart(std::string_view text, std::string_view lineStart) {
-    if (text.size() < lineStart.size()) return nullptr;
-    const std::string_view nearby = text.substr(0, std::min(text.size(), kNearbyBytes + lineStart.size()));
-    const char* at = nearby.data();
-    const char* const last = nearby.data() + nearby.size() - lineStart.size();
-    const auto isLineStart = [&](const char* lineFeed) {
-        return lineFeed[1] == '-' && lineFeed[2] == '-' && SameBytes(lineFeed + 3, lineStart.substr(3));
-    };
-    // The first few bytes are looked at one by one: a call to find a LF costs more than a tiny part holds.
-    for (const char* const close = std::min(last, at + kCloseBytes); at <= close; ++at) {
-        if (*at == '\n' && isLineStart(at)) return at;
-    }
-    while (at <= last && (at = static_cast<const char*>(memchr(at, '\n', static_cast<size_t>(last - at) + 1)))) {
-        if (isLineStart(at)) return at;
-        ++at;
-    }
-    if (nearby.size() == text.size()) return nullptr;
-    const std::string_view far = text.substr(nearby.size() - lineStart.size() + 1);
-    return static_cast<const char*>(memmem(far.data(), far.size(), lineStart.data(), lineStart.size()));
-}
 
 // The start of the first line from `line` on, itself the start of a line, that begins as `lineStart` does behind its
 // LF: with two dashes and the boundary. The bytes of a tiny part are looked at one by one, as in FindLineStart.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kwb/base/ascii.hpp"
+#include "kwb/mime/line_search.hpp"
 
 namespace kwb {
 namespace {
@@ -60,8 +61,7 @@ uint64_t OpenBoundaries::LookAt(std::string_view lines) {
     const char* at = lines.data();
     uint64_t onlyKey = 0;
     const char* firstOfKey = nullptr;
-    while (const auto* dashLine = static_cast<const char*>(
-               memmem(at, static_cast<size_t>(end - at), kDashLineStart.data(), kDashLineStart.size()))) {
+    while (const char* dashLine = FindLineStart(std::string_view(at, end), kDashLineStart)) {
         const char* text = dashLine + 1;
         at = LineEnd(text, end);
         const Keys keys = KeysDelimitedBy(LineText(text, at, end));
