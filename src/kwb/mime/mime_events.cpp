@@ -397,6 +397,8 @@ void KWBBaseMimeEvents::CollectHeaderLine(std::string_view line) {
 
 void KWBBaseMimeEvents::CompleteHeaders() {
     entity_.headers.SetText(headerText_);
+    // Every level of a deep nest keeps its header while its parts are read: one copy of it, not two.
+    std::string().swap(headerText_);
     entity_.contentType = ParseContentType(entity_.headers, chunk_);
     phase_ = entity_.contentType.IsMultipart() ? Phase::Preamble : Phase::Body;
     if (phase_ == Phase::Preamble) delimiterStart_ = "\n--" + entity_.contentType.boundary;
