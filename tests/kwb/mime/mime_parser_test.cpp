@@ -278,7 +278,8 @@ TEST(MimeParser, ReadsRunsOfPiecesAsThePiecesOneByOne) {
         }
         text += test::RandomText(random,
                                  {"\r\n", "\n", "\r", "text", "--", "\r\n--b0\r\n", "\n--b1 \n", "\r\n--b2--\r\n",
-                                  "Content-Type: text/plain\r\n\r\n", "\n\n", kEmbedded},
+                                  "Content-Type: text/plain\r\n\r\n", "\n\n", kEmbedded,
+                                  "Content-Type: multipart/mixed\r\n\r\n", "boundary=\"b1\"\n"},
                                  60);
         const std::vector<std::string_view> pieces = RandomPieces(random, text);
         SCOPED_TRACE(testing::PrintToString(pieces));

@@ -162,6 +162,9 @@ private:
                 case 6:
                     text += "--";
                     break;
+                case 7:
+                    text += "a header that lacks it borrows boundary=\"" + Boundary() + "\"";
+                    break;
                 default:
                     text += "words " + std::to_string(random_() % 1000);
             }
@@ -178,7 +181,12 @@ private:
         if (kind < 2) return Leaf();
         if (kind < 4) return Embedded(depth);
         const std::string boundary = Boundary();
-        std::string entity = "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"" + LineEnd() + LineEnd();
+        // A header without its boundary borrows the first quoted one of the chunk that it ends in, if any.
+        const bool borrows = random_() % 8 == 0;
+        std::string entity =
+            borrows
+                ? "Content-Type: multipart/mixed" + LineEnd() + LineEnd() + "boundary=\"" + boundary + "\"" + LineEnd()
+                : "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"" + LineEnd() + LineEnd();
         if (random_() % 2) entity += Text();
         // One part goes deeper, so that the message grows with its depth, not beyond.
         const int parts = 1 + static_cast<int>(random_() % 3);
@@ -232,6 +240,25 @@ TEST(PartScanner, GivesTheEventsAndPiecesOfLevelsThatEachReadEveryPieceInDeepNes
         const std::string message = maker.Message(40 + static_cast<int>(random() % 80));
         const auto chunks = Cut(random, message);
         ASSERT_EQ(Parsed(chunks), Scanned(chunks)) << round;
+    }
+}
+
+// Deep in a nest a level is handed lines that stand for pieces of a line each: a header that lacks its boundary finds
+// none in the piece that ends it, so what follows is its body.
+TEST(PartScanner, BorrowsABoundaryFromNoMoreThanThePieceThatEndsTheHeader) {
+    const std::string inner = "Content-Type: multipart/mixed\r\n\r\nboundary=\"zz\"\r\n--zz\r\n\r\ninner\r\n--zz--\r\n";
+    for (const int depth : {0, 1, 3, 8}) {
+        std::string text = inner;
+        for (int level = depth; level > 0; --level) {
+            const std::string boundary = "b" + std::to_string(level);
+            text = "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n" + text +
+                   "\r\n--" + boundary + "--\r\n";
+        }
+        for (const size_t size : {1, 7, 64, 4096}) {
+            std::vector<std::string_view> chunks;
+            for (size_t at = 0; at < text.size(); at += size) chunks.push_back(std::string_view(text).substr(at, size));
+            EXPECT_EQ(Parsed(chunks), Scanned(chunks)) << depth << " levels, chunks of " << size;
+        }
     }
 }
 
