@@ -20,8 +20,8 @@ struct Log {
     std::string text;
 };
 
-// Scanners as the design describes them, one level calling the next, each reading every piece line by line: what
-// the walk, the held lines and the runs of pieces must give the same as.
+// The plainest scanners: each level calls the next and reads every piece line by line, with a decoder of its own.
+// The walk, the held lines and the runs of pieces must give what they give.
 class PlainScanner final : public LineByLineMimeEvents {
 public:
     PlainScanner(Log& log, MimeRole role, int level) : log_(log), role_(role), level_(level) {}
@@ -126,7 +126,7 @@ std::string Parsed(const std::vector<std::string_view>& chunks) {
 }
 
 // Messages of nested multiparts and embedded messages, some of them encoded, whose text holds lines that begin like
-// the delimiters of the levels around them, or of none, and lines too long to wait for.
+// the delimiters of the levels around them, or of none, and lines too long to hold back.
 class MessageMaker {
 public:
     // A deep maker makes a leaf only where the depth runs out.
