@@ -388,7 +388,9 @@ void KWBBaseMimeEvents::CollectHeaderLine(std::string_view line) {
 
 void KWBBaseMimeEvents::CompleteHeaders() {
     entity_.headers.SetText(headerText_);
-    entity_.contentType = ParseContentType(entity_.headers, chunk_);
+    // Every level of a deep nest keeps its header while its parts are read: one copy of it, not two.
+    std::string().swap(headerText_);
+    entity_.contentType = ParseContentType(entity_.headers, PieceOfHeaderEnd());
     phase_ = entity_.contentType.IsMultipart() ? Phase::Preamble : Phase::Body;
     if (phase_ == Phase::Preamble) delimiterStart_ = "\n--" + entity_.contentType.boundary;
     if (phase_ == Phase::Preamble && boundaries_) {
@@ -397,6 +399,14 @@ void KWBBaseMimeEvents::CompleteHeaders() {
         boundaryOpen_ = true;
     }
     OnHeaders(Offset());
+}
+
+// A header that lacks its boundary borrows one from the chunk that it ended in. Where the chunk stands for its pieces,
+// that is the piece of the empty line's end, which holds none.
+std::string_view KWBBaseMimeEvents::PieceOfHeaderEnd() const {
+    if (cut_ == PieceRun::Cut::Whole) return chunk_;
+    const auto lineEnd = static_cast<size_t>(Offset());
+    return chunk_.substr(position_ - lineEnd, lineEnd);
 }
 
 void KWBBaseMimeEvents::ScanMultipart() {

@@ -138,6 +138,7 @@ private:
     bool FindRFC822Headers();
     void CollectHeaderLine(std::string_view line);
     void CompleteHeaders();
+    std::string_view PieceOfHeaderEnd() const;
 
     void Read(std::string_view chunk, PieceShape shape);
     bool TakePieceOfLine(std::string_view piece, PieceShape shape);

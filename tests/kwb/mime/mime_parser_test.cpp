@@ -1,11 +1,13 @@
 #include "kwb/mime/mime_parser.hpp"
 
 #include <gmock/gmock.h>
+#include <malloc.h>
 
 #include "kwb/base/ascii.hpp"
 #include "kwb/base/base64.hpp"
 #include "kwb/mime/run_of_pieces_joiner.hpp"
 #include "tests/support/chunking.hpp"
+#include "tests/support/resident_memory.hpp"
 #include "tests/support/trace_reader.hpp"
 
 namespace kwb {
@@ -317,7 +319,8 @@ TEST(MimeParser, ReadsRunsOfPiecesAsThePiecesOneByOne) {
         }
         text += test::RandomText(random,
                                  {"\r\n", "\n", "\r", "text", "--", "\r\n--b0\r\n", "\n--b1 \n", "\r\n--b2--\r\n",
-                                  "Content-Type: text/plain\r\n\r\n", "\n\n", kEmbedded},
+                                  "Content-Type: text/plain\r\n\r\n", "\n\n", kEmbedded,
+                                  "Content-Type: multipart/mixed\r\n\r\n", "boundary=\"b1\"\n"},
                                  60);
         const std::vector<std::string_view> pieces = RandomPieces(random, text);
         SCOPED_TRACE(testing::PrintToString(pieces));
@@ -335,6 +338,36 @@ TEST(MimeParser, ReadsRunsOfPiecesAsThePiecesOneByOne) {
         ASSERT_EQ(WithoutEmpty(inRuns.pieces), WithoutEmpty(oneByOne.pieces));
         ASSERT_EQ(inRuns.positions, oneByOne.positions);
     }
+}
+
+// Heap in use while the innermost part of a nest is read, beside the room for lines that all levels share a bound of.
+struct HeapAtInnermost : KWBMimeParser {
+    void OnDecodedData(std::string_view data) override {
+        if (data == "innermost") inUse = mallinfo2().uordblks - KWBBaseMimeEvents::HeldBytes();
+    }
+    size_t inUse = 0;
+};
+
+// Headers of thousands of open levels would otherwise take a mail's size several times over.
+TEST(MimeParser, KeepsOneCopyOfTheHeaderOfEachOpenLevel) {
+    if (!test::kMemoryIsMeasured) GTEST_SKIP() << "a sanitizer's heap gives other figures";
+    constexpr int kLevels = KWBRecursiveMimePartScanner::kMaxPartLevel - 1;
+    const std::string pad = "X-Pad: " + std::string(9000, 'p') + "\r\n";
+    std::string head, tail;
+    for (int level = 0; level < kLevels; ++level) {
+        const std::string boundary = "b" + std::to_string(level);
+        head += pad + "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n";
+        tail = "\r\n--" + boundary + "--\r\n" + tail;
+    }
+    const std::string text = head + "\r\ninnermost" + tail;
+    HeapAtInnermost parser;
+    const size_t before = mallinfo2().uordblks - KWBBaseMimeEvents::HeldBytes();
+    parser.Root().Begin();
+    for (size_t at = 0; at < text.size(); at += 4096)
+        parser.Root().ProcessData(std::string_view(text).substr(at, 4096));
+    parser.Root().End();
+    ASSERT_GT(parser.inUse, before);
+    EXPECT_LT(parser.inUse - before, kLevels * pad.size() * 3 / 2);
 }
 
 }  // namespace
