@@ -36,7 +36,6 @@ DashLineIndex::Cover::~Cover() { index_.Reset(outside_); }
 void DashLineIndex::Reset(std::string_view chunk) {
     chunk_ = chunk;
     built_ = false;
-    searches_ = 0;
     Release(lines_);
     Release(dashLines_);
     unfinishedLine_ = UINT32_MAX;
@@ -48,34 +47,35 @@ bool DashLineIndex::Covers(std::string_view text) const {
            notAfter(text.data() + text.size(), chunk_.data() + chunk_.size());
 }
 
-// The first search that the index could answer is left to the level: where only one level searches, an index would
-// cost as much again.
 bool DashLineIndex::Answers(std::string_view text) {
     if (text.size() < kMinIndexedBytes || chunk_.size() > UINT32_MAX || !Covers(text)) return false;
-    if (!built_ && ++searches_ < 2) return false;
     if (!built_) Build();
     return true;
 }
 
+// One look at each line, which costs about what a search for a delimiter does.
 void DashLineIndex::Build() {
     built_ = true;
     bytesIndexed += chunk_.size();
     const char* const begin = chunk_.data();
     const char* const end = begin + chunk_.size();
-    const char* at = begin;
-    while (const auto* lineFeed = static_cast<const char*>(
-               memmem(at, static_cast<size_t>(end - at), kDashLineStart.data(), kDashLineStart.size()))) {
-        const auto offset = static_cast<uint32_t>(lineFeed - begin);
-        dashLines_.push_back(offset);
+    const auto nextLineFeed = [end](const char* from) {
+        return static_cast<const char*>(memchr(from, '\n', static_cast<size_t>(end - from)));
+    };
+    for (const char* lineFeed = nextLineFeed(begin); lineFeed;) {
         const char* text = lineFeed + 1;
-        const auto* nextLineFeed = static_cast<const char*>(memchr(text, '\n', static_cast<size_t>(end - text)));
-        if (!nextLineFeed) {
-            unfinishedLine_ = offset;
-            break;
+        const char* next = nextLineFeed(text);
+        if (end - text >= 2 && text[0] == '-' && text[1] == '-') {
+            const auto offset = static_cast<uint32_t>(lineFeed - begin);
+            dashLines_.push_back(offset);
+            if (!next) {
+                unfinishedLine_ = offset;
+                break;
+            }
+            const char* textEnd = next[-1] == '\r' ? next - 1 : next;
+            AddLine(offset, {text, static_cast<size_t>(textEnd - text)});
         }
-        const char* textEnd = nextLineFeed[-1] == '\r' ? nextLineFeed - 1 : nextLineFeed;
-        AddLine(offset, {text, static_cast<size_t>(textEnd - text)});
-        at = nextLineFeed;
+        lineFeed = next;
     }
     std::sort(lines_.begin(), lines_.end());
 }
@@ -90,8 +90,11 @@ void DashLineIndex::AddLine(uint32_t offset, std::string_view text) {
     }
 }
 
+// Boundaries are short, and a look-up checks the line it finds: a quick hash does.
 uint32_t DashLineIndex::KeyOf(std::string_view boundary) {
-    return static_cast<uint32_t>(std::hash<std::string_view>{}(TrimRight(boundary)));
+    uint32_t key = 2166136261u;
+    for (const char byte : TrimRight(boundary)) key = (key ^ static_cast<uint8_t>(byte)) * 16777619u;
+    return key;
 }
 
 DashLineIndex::Found DashLineIndex::Find(std::string_view text, std::string_view boundary) {

@@ -14,7 +14,7 @@ namespace kwb {
 // Found once, the lines of one boundary are looked up from then on.
 //
 // The index answers only for bytes inside the chunk that it covers, which must stay as they are meanwhile. It is made
-// at the second search of a chunk that is long enough, so that a chunk that one level searches costs that search alone.
+// at the first search of the chunk that is long enough, and costs about what that search would.
 class DashLineIndex {
 public:
     // Searches shorter than this are left to the level, which finds its delimiter near or soon knows there is none.
@@ -33,9 +33,9 @@ public:
         std::string_view outside_;
     };
 
-    // Whether the index answers a search of `text` for delimiter lines. Counts the search.
+    // Whether the index answers a search of `text` for delimiter lines, which it is made for at the first.
     bool Answers(std::string_view text);
-    // Whether the index is made, and answers a search of `text` without counting it.
+    // Whether the index is made, and answers a search of `text`.
     bool Indexes(std::string_view text) const { return built_ && text.size() >= kMinIndexedBytes && Covers(text); }
 
     struct Found {
@@ -68,7 +68,6 @@ private:
 
     std::string_view chunk_;
     bool built_ = false;
-    uint32_t searches_ = 0;
     std::vector<Line> lines_;               // sorted by key and offset
     std::vector<uint32_t> dashLines_;       // of every LF followed by two dashes, in order
     uint32_t unfinishedLine_ = UINT32_MAX;  // the LF of a last line that the chunk does not end, whose text is unknown
