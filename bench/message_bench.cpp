@@ -679,6 +679,14 @@ std::string DeepMessages5100(size_t scale) {
     return test::Multipart({mail}, "top");
 }
 
+// Beside it, a flat message as large, and as many entities as the nest has, each with its header, in ten by ten parts
+// of as many multiparts as the nest has messages: what the entities cost at least.
+std::string FlatAsDeepMessages5100(size_t scale) {
+    const std::string line = "Some words on a line of text.\r\n";
+    return MailAbout("a", {TextPart(Repeat(line, DeepMessages5100(scale).size() / line.size()))});
+}
+std::string PartsAsDeepMessages5100(size_t scale) { return TreeOf(TextPart("text"), 51 * scale / 2, 2); }
+
 // A line of 300,000 bytes at the bottom of the same nest, which every level of every message waits for.
 std::string LineInside5100Levels(size_t scale) {
     std::string mail = TextPart(Repeat("x", scale * 300'000));
@@ -823,6 +831,8 @@ HOSTILE(OneDirectoryAsUnderEntryWeighingBound1000);
 HOSTILE(UnderExtraFieldBound1000);
 HOSTILE(ProgramBehindMessages);
 HOSTILE(DeepMessages5100);
+HOSTILE(FlatAsDeepMessages5100);
+HOSTILE(PartsAsDeepMessages5100);
 HOSTILE(LineInside5100Levels);
 HOSTILE(TextInside51Messages10MB);
 HOSTILE(OverlappingLocalHeaders1000);

@@ -71,6 +71,15 @@ const char* EndOfDelimiterLine(const char* at, const char* end) {
 
 bool IsOverHeldBytes() { return heldBytes > KWBBaseMimeEvents::kMaxHeldBytes; }
 
+[[gnu::tls_model("initial-exec")]] thread_local uint64_t bytesSearched = 0;
+
+// The first LF of `text` that begins `lineStart`, counted as searched up to there.
+const char* SearchLineStart(std::string_view text, std::string_view lineStart) {
+    const char* found = FindLineStart(text, lineStart);
+    bytesSearched += found ? static_cast<size_t>(found - text.data()) : text.size();
+    return found;
+}
+
 }  // namespace
 
 KWBBaseMimeEvents::~KWBBaseMimeEvents() {
@@ -79,6 +88,8 @@ KWBBaseMimeEvents::~KWBBaseMimeEvents() {
 }
 
 size_t KWBBaseMimeEvents::HeldBytes() { return heldBytes; }
+
+uint64_t KWBBaseMimeEvents::BytesSearched() { return bytesSearched; }
 
 void KWBBaseMimeEvents::ChargeHeldBytes() {
     const size_t bytes = carries_[0].capacity() + carries_[1].capacity() + lines_.Capacity();
@@ -532,15 +543,24 @@ bool KWBBaseMimeEvents::MustSearch() const {
 const char* KWBBaseMimeEvents::FindDelimiterStart(std::string_view rest) {
     // Two dashes are looked for more slowly than the whole delimiter, so only for a piece that a multipart reads.
     run_.hasDashLine = run_.hasDashLine || !PartsAreMultipart();
+    if (dashLines_ && dashLines_->Answers(rest)) return FindIndexedDelimiterStart(rest);
     if (!run_.hasDashLine) {
-        const char* dashLine = FindLineStart(rest, kDashLineStart);
+        const char* dashLine = SearchLineStart(rest, kDashLineStart);
         if (!dashLine) return nullptr;
         const std::string_view behindDashes(dashLine + kDashLineStart.size(), rest.data() + rest.size());
         if (behindDashes.starts_with(entity_.contentType.boundary)) return dashLine;
         run_.hasDashLine = true;
         rest.remove_prefix(static_cast<size_t>(dashLine + 1 - rest.data()));
     }
-    return FindLineStart(rest, delimiterStart_);
+    return SearchLineStart(rest, delimiterStart_);
+}
+
+// Lines that begin like a delimiter line but may end no part of this level are passed over: they would be taken as
+// text, and the run, which holds a line of two dashes then, goes on past them as it would.
+const char* KWBBaseMimeEvents::FindIndexedDelimiterStart(std::string_view rest) {
+    const DashLineIndex::Found found = dashLines_->Find(rest, entity_.contentType.boundary);
+    run_.hasDashLine = run_.hasDashLine || found.dashLineBefore;
+    return found.lineStart;
 }
 
 void KWBBaseMimeEvents::EndPart(LineKind delimiter, size_t lineLength) {
@@ -576,6 +596,8 @@ KWBBaseMimeEvents::RunShape KWBBaseMimeEvents::ShapeOfRun(const PendingRun& run)
     if (!boundaries_ || !PartsAreMultipart()) return {};
     // With no multipart open below the part's own, a look would cost what the part's search does, and spare no other.
     if (boundaries_->OpenCount() <= openOutside_ + 2) return {};
+    // Where the lines of two dashes are indexed, each level below finds its own among them at once.
+    if (dashLines_ && dashLines_->Indexes(*run.bytes)) return {};
     const uint64_t look = boundaries_->LookAt(*run.bytes);
     if (look == 0) return {};
     return {PieceShape::NoOpenDelimiter, look};

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "kwb/mime/dash_line_index.hpp"
 #include "kwb/mime/held_lines.hpp"
 #include "kwb/mime/mime_entity.hpp"
 #include "kwb/mime/open_boundaries.hpp"
@@ -67,6 +68,9 @@ public:
 
     // What the levels at work on this thread keep now; see kMaxHeldBytes.
     static size_t HeldBytes();
+    // Of the bytes that levels on this thread searched themselves for lines that may delimit their parts, to show that
+    // the depth of a nest does not multiply them.
+    static uint64_t BytesSearched();
 
     // Reads the parts of a multipart now, rather than a header, a body or what follows the closing delimiter.
     bool ReadsParts() const { return phase_ == Phase::Preamble || phase_ == Phase::Part; }
@@ -83,6 +87,8 @@ protected:
     // The boundaries that all levels of the message share. Without them, a level hands on no piece of NoOpenDelimiter,
     // and searches every such piece that it gets.
     void ShareBoundaries(OpenBoundaries& boundaries) { boundaries_ = &boundaries; }
+    // Where the lines of two dashes lie in the chunk that the outermost level reads, for all levels of the message.
+    void ShareDashLines(DashLineIndex& index) { dashLines_ = &index; }
     // A multipart that is done, or whose object goes, no longer reads its parts: called before `boundaries` goes.
     void LeaveParts();
 
@@ -163,6 +169,7 @@ private:
     bool ExtendRun();
     bool MustSearch() const;
     const char* FindDelimiterStart(std::string_view rest);
+    const char* FindIndexedDelimiterStart(std::string_view rest);
     void EndPart(LineKind delimiter, size_t lineLength);
     // Hands on a piece that no level has looked at for delimiters of other levels.
     void HandOn(std::string_view data, PieceShape shape) { OnPartData({data, cut_}, shape, 0); }
@@ -182,6 +189,7 @@ private:
     std::string headerText_;
     std::string delimiterStart_;  // LF, two dashes and the boundary
     OpenBoundaries* boundaries_ = nullptr;
+    DashLineIndex* dashLines_ = nullptr;
     bool boundaryOpen_ = false;  // this level's boundary is among them
     size_t openOutside_ = 0;     // of them when it opened, the levels outside this one
 

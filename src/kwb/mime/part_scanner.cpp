@@ -15,11 +15,13 @@ KWBRecursiveMimePartScanner::KWBRecursiveMimePartScanner(IMimeParser& parser, Ro
       ownWalk_(std::make_unique<PartWalk>()),
       walk_(*ownWalk_) {
     ShareBoundaries(walk_.Boundaries());
+    ShareDashLines(walk_.DashLines());
 }
 
 KWBRecursiveMimePartScanner::KWBRecursiveMimePartScanner(IMimeParser& parser, Role role, int level, PartWalk& walk)
     : parser_(parser), role_(role), level_(level), walk_(walk) {
     ShareBoundaries(walk_.Boundaries());
+    ShareDashLines(walk_.DashLines());
 }
 
 // Children go one at a time, so that a deep chain takes no stack. The root's walk goes before its base.

@@ -82,6 +82,9 @@ void PartWalk::CallWithInput(std::string_view data, bool dataLasts, Call call) {
 // A root fed from inside another walk, as an attached message is, reads its chunk as a step of its own: once that
 // walk is deep in the stack, the steps that the chunk asks for are done after it, not inside it.
 void PartWalk::FeedRoot(KWBRecursiveMimePartScanner& root, PieceRun chunk) {
+    // The chunk stays as it is until the walk that it begins is done, and every level below reads it in place.
+    std::optional<DashLineIndex::Cover> cover;
+    if (!running_) cover.emplace(dashLines_, chunk.bytes);
     Submit(Step{.action = Action::FeedRoot, .scanner = &root, .data = chunk.bytes, .cut = chunk.cut}, /*kept=*/true);
 }
 

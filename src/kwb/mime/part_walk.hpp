@@ -69,6 +69,7 @@ public:
 
     // Of all the scanners of the message.
     OpenBoundaries& Boundaries() { return boundaries_; }
+    DashLineIndex& DashLines() { return dashLines_; }
 
 private:
     struct Step {
@@ -132,6 +133,7 @@ private:
     std::string_view input_;
     bool inputLasts_ = false;
     OpenBoundaries boundaries_;
+    DashLineIndex dashLines_;  // of the chunk that the root reads
 
     // Where the outermost walk at work on this thread began. The stack grows down from there.
     [[gnu::tls_model("initial-exec")]] static thread_local const char* stackTop_;

@@ -23,6 +23,7 @@ struct Journal {
     std::vector<std::string> body;  // the pieces of the bodies, as the rules see them
     size_t longestLines = 0;        // of the pieces that stand for several lines
     OpenBoundaries boundaries;      // of all levels, as the part scanner shares them
+    DashLineIndex dashLines;        // of the chunk being read, where the levels look up their delimiters, if asked to
     size_t partsRead = SIZE_MAX;    // of each multipart; nobody reads the others, as beyond the part scanner's limits
 };
 
@@ -80,7 +81,10 @@ protected:
 
 class Current final : public Level<KWBBaseMimeEvents, Current> {
 public:
-    Current(Journal& journal, size_t depth) : Level(journal, depth) { ShareBoundaries(journal.boundaries); }
+    Current(Journal& journal, size_t depth) : Level(journal, depth) {
+        ShareBoundaries(journal.boundaries);
+        ShareDashLines(journal.dashLines);
+    }
 
 private:
     // A piece of a run that stands for several came, when read line by line, in a call of its own.
@@ -121,20 +125,24 @@ private:
     }
 };
 
+// With `indexed`, each chunk is indexed while it is read, as a walk does with the chunks of an attached message.
 template <typename Top>
-Journal Read(const ::test::Chunks& chunks, size_t partsRead = SIZE_MAX) {
+Journal Read(const ::test::Chunks& chunks, size_t partsRead = SIZE_MAX, bool indexed = false) {
     Journal journal;
     journal.partsRead = partsRead;
     Top top(journal, 0);
-    for (const std::string_view chunk : chunks) top.ProcessData(chunk);
+    for (const std::string_view chunk : chunks) {
+        const DashLineIndex::Cover cover(journal.dashLines, indexed ? chunk : std::string_view());
+        top.ProcessData(chunk);
+    }
     top.End();
     return journal;
 }
 
 void ExpectSameAsLineByLine(const std::string& message, const std::vector<::test::Chunks>& chunkings,
-                            size_t partsRead = SIZE_MAX) {
+                            size_t partsRead = SIZE_MAX, bool indexed = false) {
     for (const auto& chunks : chunkings) {
-        const Journal current = Read<Current>(chunks, partsRead), earlier = Read<Earlier>(chunks, partsRead);
+        const Journal current = Read<Current>(chunks, partsRead, indexed), earlier = Read<Earlier>(chunks, partsRead);
         ASSERT_EQ(current.log, earlier.log) << testing::PrintToString(chunks);
         ASSERT_EQ(current.byDepth, earlier.byDepth) << testing::PrintToString(chunks);
     }
@@ -224,6 +232,7 @@ TEST(MimeEvents, HandsOnTheSamePiecesOfDeepNestsAndLongLines) {
         std::vector<::test::Chunks> chunkings{{c.message}};
         for (const size_t size : c.blocks) chunkings.push_back(Blocks(c.message, size));
         ExpectSameAsLineByLine(c.message, chunkings);
+        ExpectSameAsLineByLine(c.message, chunkings, SIZE_MAX, /*indexed=*/true);
     }
 }
 
@@ -484,6 +493,7 @@ TEST(MimeEvents, EndsPartsAtTheLinesOfTwoDashesThatDelimitSomeLevel) {
             for (const std::string_view block : Blocks(body, size)) chunks.push_back(block);
         }
         ExpectSameAsLineByLine(message, chunkings);
+        ExpectSameAsLineByLine(message, chunkings, SIZE_MAX, /*indexed=*/true);
         ExpectSameBodyAsLineByLine(chunkings);
     }
 }

@@ -370,5 +370,144 @@ TEST(MimeParser, KeepsOneCopyOfTheHeaderOfEachOpenLevel) {
     EXPECT_LT(parser.inUse - before, kLevels * pad.size() * 3 / 2);
 }
 
+// Cuts a text as the levels deep in a nest hand it on: a piece for each line end and each text between two, but for
+// a CR apart from its LF now and then, which breaks a run.
+std::vector<std::string_view> LineByLinePieces(std::mt19937& random, std::string_view text) {
+    std::vector<std::string_view> pieces;
+    for (size_t at = 0; at < text.size();) {
+        const size_t lineFeed = std::min(text.find('\n', at), text.size());
+        const bool crLf = lineFeed > at && text[lineFeed - 1] == '\r';
+        const size_t textEnd = crLf && random() % 200 ? lineFeed - 1 : lineFeed;
+        if (textEnd > at) pieces.push_back(text.substr(at, textEnd - at));
+        if (lineFeed < text.size()) pieces.push_back(text.substr(textEnd, lineFeed + 1 - textEnd));
+        at = lineFeed + 1;
+    }
+    return pieces;
+}
+
+// What an attached message is given deep in a nest: its lines one piece at a time, joined into long runs.
+Recorder& ReadInRuns(Recorder& recorder, const std::vector<std::string_view>& pieces) {
+    recorder.Root().Begin();
+    PieceRunJoiner joiner;
+    const auto read = [&](PieceRun run) { recorder.Feed(run); };
+    for (const std::string_view piece : pieces) joiner.Add({piece}, read);
+    joiner.Flush(read);
+    recorder.Root().End();
+    return recorder;
+}
+
+// Nested multiparts whose boundaries begin one another, and lines of two dashes of all kinds, as an attached message
+// gets them in long runs: where the levels look up their delimiters among lines indexed once, the same parts end at
+// the same lines, with the same pieces, as where each level reads its pieces line by line.
+TEST(MimeParser, ReadsLongRunsOfADeepNestAsThePiecesOneByOne) {
+    std::mt19937 random(9);
+    const std::vector<std::string> boundaries = {"m1", "m10", "m1 ", "m", "m1--", "x", "m10--", "m1\t"};
+    const std::vector<std::string> suffixes = {"", "", "--", " ", "--\t", "0", "x", "--x", " --"};
+    const auto pick = [&](const auto& from) { return from[random() % from.size()]; };
+    const uint64_t indexedBefore = DashLineIndex::BytesIndexed();
+    for (int round = 0; round < 150; ++round) {
+        std::vector<std::string> nest;
+        for (size_t level = 0, levels = 1 + random() % 99; level < levels; ++level) nest.push_back(pick(boundaries));
+        std::string text;
+        for (const std::string& boundary : nest) {
+            text += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n";
+        }
+        text += "\r\n";
+        for (size_t line = 0, lines = random() % 3000; line < lines; ++line) {
+            const unsigned kind = random() % 8;
+            if (kind < 3) {
+                text += "--" + pick(kind == 0 ? boundaries : nest) + pick(suffixes);
+            } else if (kind == 3) {
+                text += "Content-Type: multipart/mixed; boundary=\"" + pick(boundaries) + "\"\r\n";
+            } else {
+                text += "some words of text";
+            }
+            text += pick(std::vector<std::string_view>{"\r\n", "\n", "\r\n\r\n", "\r"});
+        }
+        SCOPED_TRACE(round);
+        const std::vector<std::string_view> pieces = LineByLinePieces(random, text);
+        Recorder oneByOne, inRuns;
+        oneByOne.Parse(pieces);
+        ReadInRuns(inRuns, pieces);
+
+        ASSERT_EQ(inRuns.log, oneByOne.log);
+        ASSERT_EQ(WithoutEmpty(inRuns.pieces), WithoutEmpty(oneByOne.pieces));
+        ASSERT_EQ(inRuns.positions, oneByOne.positions);
+    }
+    EXPECT_GT(DashLineIndex::BytesIndexed(), indexedBefore);
+}
+
+test::Chunks Blocks(std::string_view text, size_t size) {
+    test::Chunks chunks;
+    for (size_t at = 0; at < text.size(); at += size) chunks.push_back(text.substr(at, size));
+    return chunks;
+}
+
+std::string MultipartOf(const std::string& part, const std::string& boundary) {
+    return "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n" + part + "\r\n--" +
+           boundary + "--\r\n";
+}
+
+// Reads a part named "m.eml" as a message attached to it, with a parser of its own, as attachments are read: in runs
+// of the pieces that its part gets, or piece by piece.
+struct Attaching : Recorder {
+    explicit Attaching(bool inRuns) : inRuns(inRuns) {}
+
+    void OnPartBegin(const MimeEntity& entity, ptrdiff_t position) override {
+        Recorder::OnPartBegin(entity, position);
+        if (entity.headers.Text().find("name=m.eml") == std::string::npos) return;
+        attached = std::make_unique<Attaching>(inRuns);
+        attached->Root().Begin();
+    }
+    void OnPartEnd() override {
+        if (attached) {
+            joiner.Flush([&](PieceRun run) { attached->Feed(run); });
+            attached->Root().End();
+            log += "{" + attached->log + "}";
+            pieces.insert(pieces.end(), attached->pieces.begin(), attached->pieces.end());
+            attached.reset();
+        }
+        Recorder::OnPartEnd();
+    }
+    void OnBodyRun(PieceRun body, ptrdiff_t position) override {
+        if (!attached) return Recorder::OnBodyRun(body, position);
+        if (inRuns) return joiner.Add(body, [&](PieceRun run) { attached->Feed(run); });
+        body.ForEachPiece([&](std::string_view piece) { attached->Root().ProcessData(piece); });
+    }
+
+    const bool inRuns;
+    std::unique_ptr<Attaching> attached;
+    PieceRunJoiner joiner;
+};
+
+// Messages attached one inside the other, each 99 multiparts deep: every level of an attached message reads nearly all
+// of each long run that it gets, and looks for the line that closes its part at the end, behind the lines of the parts
+// and messages inside it. The lines of two dashes of each message are found about once, however deep, and the parts
+// and pieces are those of reading the message piece by piece.
+TEST(MimeParser, SearchesTheLinesOfMessagesAttachedOneInsideTheOtherAboutOnce) {
+    constexpr int kLevels = 99;
+    constexpr int kAttached = 12;
+    std::string message = "Content-Type: text/plain\r\n\r\ntext\r\n";
+    size_t attachedBytes = 0;
+    for (int attached = kAttached; attached >= 0; --attached) {
+        if (attached < kAttached) message = "Content-Type: text/plain; name=m.eml\r\n\r\n" + message;
+        for (int level = kLevels; level > 0; --level) {
+            message = MultipartOf(message, "m" + std::to_string(attached) + "l" + std::to_string(level));
+        }
+        if (attached > 0) attachedBytes += message.size();
+    }
+
+    Attaching inRuns(true), oneByOne(false);
+    const uint64_t before = KWBBaseMimeEvents::BytesSearched() + DashLineIndex::BytesIndexed();
+    inRuns.Parse(Blocks(message, 4096));
+    const uint64_t searched = KWBBaseMimeEvents::BytesSearched() + DashLineIndex::BytesIndexed() - before;
+    oneByOne.Parse(Blocks(message, 4096));
+
+    EXPECT_LT(searched, 4 * attachedBytes);
+    EXPECT_EQ(inRuns.log, oneByOne.log);
+    EXPECT_EQ(WithoutEmpty(inRuns.pieces), WithoutEmpty(oneByOne.pieces));
+    EXPECT_THAT(inRuns.log, testing::EndsWith("P.]" + Repeat("$]", kLevels - 1) + "$M."));
+}
+
 }  // namespace
 }  // namespace kwb
