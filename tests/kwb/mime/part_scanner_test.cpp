@@ -222,25 +222,25 @@ private:
     const bool deep_;
 };
 
-TEST(PartScanner, GivesTheEventsAndPiecesOfLevelsThatEachReadEveryPiece) {
-    std::mt19937 random(29);
-    for (int round = 0; round < 400; ++round) {
-        MessageMaker maker(random, false);
-        const std::string message = maker.Message(1 + static_cast<int>(random() % 12));
+// Random messages of `fewestLevels` levels and up to `moreLevels` more, cut at random, read by the scanner and by
+// levels that each read every piece.
+void ExpectLikeLevelsThatEachReadEveryPiece(unsigned seed, int rounds, bool deep, int fewestLevels, int moreLevels) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < rounds; ++round) {
+        MessageMaker maker(random, deep);
+        const std::string message = maker.Message(fewestLevels + static_cast<int>(random() % moreLevels));
         const auto chunks = Cut(random, message);
         ASSERT_EQ(Parsed(chunks), Scanned(chunks)) << round << testing::PrintToString(message.substr(0, 3000));
     }
 }
 
+TEST(PartScanner, GivesTheEventsAndPiecesOfLevelsThatEachReadEveryPiece) {
+    ExpectLikeLevelsThatEachReadEveryPiece(29, 400, false, 1, 12);
+}
+
 // As deep as the levels may go, where most of them wait on the heap.
 TEST(PartScanner, GivesTheEventsAndPiecesOfLevelsThatEachReadEveryPieceInDeepNests) {
-    std::mt19937 random(30);
-    for (int round = 0; round < 40; ++round) {
-        MessageMaker maker(random, true);
-        const std::string message = maker.Message(40 + static_cast<int>(random() % 80));
-        const auto chunks = Cut(random, message);
-        ASSERT_EQ(Parsed(chunks), Scanned(chunks)) << round;
-    }
+    ExpectLikeLevelsThatEachReadEveryPiece(30, 40, true, 40, 80);
 }
 
 // Deep in a nest a level is handed lines that stand for pieces of a line each: a header that lacks its boundary finds
