@@ -29,12 +29,28 @@ std::string LongLineBehindParts() {
     return wrappers + TextPart(Repeat("word ", 4'000'000));
 }
 
+// Messages attached one inside the other, each in 100 levels of parts whose headers hold a long line: each level of
+// each message is once handed a copy of such a line.
+std::string LongHeadersInNestedMessages() {
+    const std::string pad = "X-Pad: " + std::string(9'000, 'p') + "\r\n";
+    std::string head, tail;
+    for (int message = 0; message < 10; ++message) {
+        if (message > 0) head += "Content-Type: text/plain; name=m.eml\r\n\r\n";
+        for (int level = 0; level < 100; ++level) {
+            const std::string boundary = "m" + std::to_string(message) + "l" + std::to_string(level);
+            head += pad + "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n";
+            tail = "\r\n--" + boundary + "--\r\n" + tail;
+        }
+    }
+    return head + TextPart("text") + tail;
+}
+
 using HostileMail = EngineFixture;
 
 TEST_F(HostileMail, AddsLittleMemoryWhateverItsShape) {
     SKIP_WHERE_FREED_MEMORY_IS_KEPT();
-    // Each of these messages is 20 MB; what the engine may add while it reads one. Every level of parts may hold
-    // the start of a long line, 256 KiB, and no more than that.
+    // What the engine may add while it reads one of these messages, of 20 MB but for the last, of 9 MB. Every level of
+    // parts may hold the start of a long line, 256 KiB, and no more than that.
     const struct {
         const char* shape;
         std::string (*make)();
@@ -42,6 +58,8 @@ TEST_F(HostileMail, AddsLittleMemoryWhateverItsShape) {
     } cases[] = {
         {"a line that is one link", LongLink, 16},
         {"a line behind 99 levels of parts", LongLineBehindParts, 32},
+        // 9 MB of headers that their levels keep, the room that all levels share, and what a level keeps when done.
+        {"long header lines of nested messages", LongHeadersInNestedMessages, 33},
     };
     const Engine engine = Start();
     for (const auto& c : cases) {

@@ -13,8 +13,9 @@ bool Holds(std::string_view outer, std::string_view inner) {
     return notAfter(outer.data(), inner.data()) && notAfter(inner.data() + inner.size(), outer.data() + outer.size());
 }
 
-// Like the carry of a scanner, a level may not hold on to the room for a long line.
-constexpr size_t kMaxIdleBytes = 16384;
+// Like the carry of a scanner, a level may not hold on to the room for a long line. Messages attached one inside the
+// other have thousands of levels, and each that once copied a long header line would keep its room.
+constexpr size_t kMaxIdleBytes = 1024;
 
 }  // namespace
 
