@@ -58,10 +58,11 @@ const char* FindLineBeginning(const char* line, const char* end, std::string_vie
 }
 
 // Behind the boundary of a line that begins with the delimiter: the end of the line where it is a delimiter line, with
-// nothing but blanks before its line end, as Classify reads it; else null, also where the chunk does not finish it.
+// nothing but blanks before its line end, as Classify reads it; else null, also where the chunk does not finish it. A
+// boundary may end in a CR, which is the line end's where a LF follows it at once.
 const char* EndOfDelimiterLine(const char* at, const char* end) {
     while (at < end && IsBlank(*at)) ++at;
-    if (at < end && *at == '\n') return at + 1;
+    if (at < end && *at == '\n') return at[-1] == '\r' ? nullptr : at + 1;
     if (end - at >= 2 && at[0] == '\r' && at[1] == '\n') return at + 2;
     return nullptr;
 }

@@ -196,6 +196,15 @@ TEST(MimeEvents, EndsThePartsThatNobodyReadsWhereReadingLineByLineDoes) {
     }
 }
 
+// A boundary borrowed from a quoted text may end in a CR. The CR of a line's CR LF is its line end all the same, so
+// that "--a" and a CR LF end no part of "a\r", whether or not anybody reads the part.
+TEST(MimeEvents, TakesTheCrBeforeALineFeedForTheLineEndInPartsThatNobodyReads) {
+    std::string message = "Content-Type: multipart/mixed\r\n\r\nboundary=\"a\r\"\r\n--a\r\r\n";
+    for (int part = 0; part < 3; ++part) message += "x\r\n--a\r\ny\r\n--a\r \r\n";
+    message += "z\r\n--a\r--\r\n";
+    for (const size_t partsRead : {0, 1, 2}) ExpectSameAsLineByLine(message, ::test::Chunkings(message), partsRead);
+}
+
 // Deep in a nest, the levels above hand on the delimiter lines of tiny parts among the lines that they hold back, in
 // runs that stand for a piece a line; past the parts that are read, those lines end parts just as well.
 TEST(MimeEvents, EndsTinyPartsThatNobodyReadsDeepInANestWhereReadingLineByLineDoes) {

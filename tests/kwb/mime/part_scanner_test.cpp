@@ -13,10 +13,12 @@ namespace kwb {
 namespace {
 
 // The log of a message's structure and of its decoded pieces, each piece in braces, as both scanners below write it.
+// A delimiter line goes with the offset that it is reported at, in the piece of the level that reads it.
 struct Log {
     void Piece(std::string_view piece) {
         if (!piece.empty()) text.append("{").append(piece).append("}");
     }
+    void Delimit(char mark, ptrdiff_t offset) { text.append(1, mark).append(std::to_string(offset)); }
     std::string text;
 };
 
@@ -47,19 +49,19 @@ private:
         if (!embedded_) return log_.Piece(bodyDecoder_.Decode(data));
         if (child_) child_->ProcessData(embeddedDecoder_.Decode(data));
     }
-    void OnFirstBoundary(ptrdiff_t) override { log_.text += '^'; }
-    void OnPartBegin(ptrdiff_t) override {
+    void OnFirstBoundary(ptrdiff_t offset) override { log_.Delimit('^', offset); }
+    void OnPartBegin(ptrdiff_t offset) override {
         if (level_ < KWBRecursiveMimePartScanner::kMaxPartLevel) Open(MimeRole::Part);
-        log_.text += '[';
+        log_.Delimit('[', offset);
     }
     void OnPartData(std::string_view data) override {
         if (child_) child_->ProcessData(data);
     }
-    void OnPartEnd(ptrdiff_t) override {
+    void OnPartEnd(ptrdiff_t offset) override {
         Close();
-        log_.text += ']';
+        log_.Delimit(']', offset);
     }
-    void OnLastBoundary(ptrdiff_t) override { log_.text += '$'; }
+    void OnLastBoundary(ptrdiff_t offset) override { log_.Delimit('$', offset); }
     void Finish() override {
         if (child_) return Close();
         if (std::exchange(begun_, false)) log_.text += role_ == MimeRole::Message ? "M." : "P.";
@@ -89,10 +91,10 @@ struct Recorder final : KWBMimeParser {
         log.text += "P(" + entity.contentType.subtype + ")";
     }
     void OnPartEnd() override { log.text += "P."; }
-    void OnPreambleEnd(const MimeEntity&, ptrdiff_t) override { log.text += '^'; }
-    void OnMultipartPartBegin(const MimeEntity&, ptrdiff_t) override { log.text += '['; }
-    void OnMultipartPartEnd(const MimeEntity&, ptrdiff_t) override { log.text += ']'; }
-    void OnEpilogue(const MimeEntity&, ptrdiff_t) override { log.text += '$'; }
+    void OnPreambleEnd(const MimeEntity&, ptrdiff_t offset) override { log.Delimit('^', offset); }
+    void OnMultipartPartBegin(const MimeEntity&, ptrdiff_t offset) override { log.Delimit('[', offset); }
+    void OnMultipartPartEnd(const MimeEntity&, ptrdiff_t offset) override { log.Delimit(']', offset); }
+    void OnEpilogue(const MimeEntity&, ptrdiff_t offset) override { log.Delimit('$', offset); }
     void OnEmbeddedMessage() override { log.text += '@'; }
     void OnDecodedData(std::string_view data) override { log.Piece(data); }
 
